@@ -1,0 +1,139 @@
+#pragma once
+
+// The exception hierarchy of the base library the components were designed against.
+// Every kind keeps that library's full type name and result code, so log lines and error
+// reports read the same ("System.InvalidOperationException - text HResult=-2146233079").
+
+#include <cstdint>
+#include <exception>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace plat {
+
+// Result codes of the base library and the platform, as signed 32-bit values.
+namespace HResults {
+inline constexpr std::int32_t Exception = -2146233088;            // 0x80131500
+inline constexpr std::int32_t Argument = -2147024809;             // 0x80070057 E_INVALIDARG
+inline constexpr std::int32_t ArgumentNull = -2147467261;         // 0x80004003 E_POINTER
+inline constexpr std::int32_t ArgumentOutOfRange = -2146233086;   // 0x80131502
+inline constexpr std::int32_t InvalidOperation = -2146233079;     // 0x80131509
+inline constexpr std::int32_t ObjectDisposed = -2146232798;       // 0x80131622
+inline constexpr std::int32_t NotSupported = -2146233067;         // 0x80131515
+inline constexpr std::int32_t NotImplemented = -2147467263;       // 0x80004001 E_NOTIMPL
+inline constexpr std::int32_t Format = -2146233033;               // 0x80131537
+inline constexpr std::int32_t Timeout = -2146233083;              // 0x80131505
+inline constexpr std::int32_t OperationCanceled = -2146233029;    // 0x8013153B
+inline constexpr std::int32_t IO = -2146232800;                   // 0x80131620
+inline constexpr std::int32_t FileNotFound = -2147024894;         // 0x80070002
+inline constexpr std::int32_t UnauthorizedAccess = -2147024891;   // 0x80070005 E_ACCESSDENIED
+inline constexpr std::int32_t Fail = -2147467259;                 // 0x80004005 E_FAIL
+}  // namespace HResults
+
+// Base of every exception the system throws. `what()` is the message.
+// Copyable (exceptions are copied by std::make_exception_ptr and friends).
+class Exception : public std::exception {
+public:
+    explicit Exception(std::string message = {}, std::exception_ptr inner = nullptr);
+
+    [[nodiscard]] const char* what() const noexcept override { return message_.c_str(); }
+    [[nodiscard]] const std::string& Message() const noexcept { return message_; }
+    [[nodiscard]] std::int32_t HResult() const noexcept { return hresult_; }
+    [[nodiscard]] const std::exception_ptr& InnerException() const noexcept { return inner_; }
+
+    // Full dotted name of the base-library type this kind stands for.
+    [[nodiscard]] virtual std::string_view TypeName() const noexcept { return "System.Exception"; }
+
+    // A small string-keyed map that handlers use to mark an exception (for example
+    // "already reported"). Not synchronized: a caller that shares one exception object between
+    // threads guards it.
+    [[nodiscard]] std::map<std::string, std::string>& Data() noexcept { return data_; }
+    [[nodiscard]] const std::map<std::string, std::string>& Data() const noexcept { return data_; }
+
+protected:
+    Exception(std::string message, std::int32_t hresult, std::exception_ptr inner);
+    void SetHResult(std::int32_t hresult) noexcept { hresult_ = hresult; }
+
+private:
+    std::string message_;
+    std::int32_t hresult_;
+    std::exception_ptr inner_;
+    std::map<std::string, std::string> data_;
+};
+
+// Declares a kind of the hierarchy with its type name, result code and default message.
+#define PLAT_DECLARE_EXCEPTION(Name, Base, FullName, Code, DefaultMessage)                     \
+    class Name : public Base {                                                                 \
+    public:                                                                                    \
+        explicit Name(std::string message = DefaultMessage, std::exception_ptr inner = nullptr) \
+            : Base(std::move(message), inner) {                                                \
+            SetHResult(Code);                                                                  \
+        }                                                                                      \
+        [[nodiscard]] std::string_view TypeName() const noexcept override { return FullName; } \
+    }
+
+PLAT_DECLARE_EXCEPTION(ArgumentException, Exception, "System.ArgumentException",
+                       HResults::Argument, "Value does not fall within the expected range.");
+PLAT_DECLARE_EXCEPTION(ArgumentNullException, ArgumentException, "System.ArgumentNullException",
+                       HResults::ArgumentNull, "Value cannot be null.");
+PLAT_DECLARE_EXCEPTION(ArgumentOutOfRangeException, ArgumentException,
+                       "System.ArgumentOutOfRangeException", HResults::ArgumentOutOfRange,
+                       "Specified argument was out of the range of valid values.");
+PLAT_DECLARE_EXCEPTION(InvalidOperationException, Exception, "System.InvalidOperationException",
+                       HResults::InvalidOperation,
+                       "Operation is not valid due to the current state of the object.");
+PLAT_DECLARE_EXCEPTION(ObjectDisposedException, InvalidOperationException,
+                       "System.ObjectDisposedException", HResults::ObjectDisposed,
+                       "Cannot access a disposed object.");
+PLAT_DECLARE_EXCEPTION(NotSupportedException, Exception, "System.NotSupportedException",
+                       HResults::NotSupported, "Specified method is not supported.");
+PLAT_DECLARE_EXCEPTION(NotImplementedException, Exception, "System.NotImplementedException",
+                       HResults::NotImplemented, "The method or operation is not implemented.");
+PLAT_DECLARE_EXCEPTION(FormatException, Exception, "System.FormatException", HResults::Format,
+                       "One of the identified items was in an invalid format.");
+PLAT_DECLARE_EXCEPTION(TimeoutException, Exception, "System.TimeoutException", HResults::Timeout,
+                       "The operation has timed out.");
+PLAT_DECLARE_EXCEPTION(OperationCanceledException, Exception, "System.OperationCanceledException",
+                       HResults::OperationCanceled, "The operation was canceled.");
+PLAT_DECLARE_EXCEPTION(TaskCanceledException, OperationCanceledException,
+                       "System.Threading.Tasks.TaskCanceledException",
+                       HResults::OperationCanceled, "A task was canceled.");
+PLAT_DECLARE_EXCEPTION(IOException, Exception, "System.IO.IOException", HResults::IO,
+                       "I/O error occurred.");
+PLAT_DECLARE_EXCEPTION(FileNotFoundException, IOException, "System.IO.FileNotFoundException",
+                       HResults::FileNotFound, "Unable to find the specified file.");
+PLAT_DECLARE_EXCEPTION(UnauthorizedAccessException, Exception,
+                       "System.UnauthorizedAccessException", HResults::UnauthorizedAccess,
+                       "Attempted to perform an unauthorized operation.");
+
+// A failure reported by the platform with its own result code (the form platform calls take
+// when they fail with an HRESULT).
+class PlatformException : public Exception {
+public:
+    explicit PlatformException(std::int32_t hresult, std::string message = {},
+                               std::exception_ptr inner = nullptr);
+    [[nodiscard]] std::string_view TypeName() const noexcept override {
+        return "System.Runtime.InteropServices.COMException";
+    }
+};
+
+// Several failures at once (WhenAll, a cancellation whose callbacks threw).
+class AggregateException : public Exception {
+public:
+    explicit AggregateException(std::vector<std::exception_ptr> inner,
+                                std::string message = "One or more errors occurred.");
+    [[nodiscard]] std::string_view TypeName() const noexcept override {
+        return "System.AggregateException";
+    }
+    [[nodiscard]] const std::vector<std::exception_ptr>& InnerExceptions() const noexcept {
+        return inner_exceptions_;
+    }
+
+private:
+    std::vector<std::exception_ptr> inner_exceptions_;
+};
+
+}  // namespace plat
