@@ -192,7 +192,7 @@ SteadyClock::~SteadyClock() {
 SteadyTime SteadyClock::Now() const { return std::chrono::steady_clock::now(); }
 WallTime SteadyClock::WallNow() const { return std::chrono::system_clock::now(); }
 
-std::unique_ptr<ITimer> SteadyClock::CreateTimer(std::function<void()> callback, Duration due,
+std::unique_ptr<ITimer> SteadyClock::DoCreateTimer(std::function<void()> callback, Duration due,
                                                  Duration period,
                                                  std::shared_ptr<SyncContext> target) {
     return queue_->Create(std::move(callback), due, period, std::move(target));
@@ -215,7 +215,7 @@ WallTime ManualClock::WallNow() const {
            std::chrono::duration_cast<WallTime::duration>(Now().time_since_epoch());
 }
 
-std::unique_ptr<ITimer> ManualClock::CreateTimer(std::function<void()> callback, Duration due,
+std::unique_ptr<ITimer> ManualClock::DoCreateTimer(std::function<void()> callback, Duration due,
                                                  Duration period,
                                                  std::shared_ptr<SyncContext> target) {
     return queue_->Create(std::move(callback), due, period, std::move(target));

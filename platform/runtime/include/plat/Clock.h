@@ -39,14 +39,21 @@ public:
     // posted to `target` when one is given, else inline on the clock's own thread (or, for
     // ManualClock, inside Advance). Timers hold the clock weakly: a timer outliving its
     // clock never fires.
-    [[nodiscard]] virtual std::unique_ptr<ITimer> CreateTimer(
+    [[nodiscard]] std::unique_ptr<ITimer> CreateTimer(
         std::function<void()> callback, Duration due, Duration period = Duration::zero(),
-        std::shared_ptr<SyncContext> target = nullptr) = 0;
+        std::shared_ptr<SyncContext> target = nullptr) {
+        return DoCreateTimer(std::move(callback), due, period, std::move(target));
+    }
 
     // A task that completes after `delay`, or ends Canceled when `token` is canceled first.
     // A zero or negative delay completes at once.
     [[nodiscard]] Task<void> Delay(Duration delay,
                                    CancellationToken token = CancellationToken::None());
+
+protected:
+    [[nodiscard]] virtual std::unique_ptr<ITimer> DoCreateTimer(
+        std::function<void()> callback, Duration due, Duration period,
+        std::shared_ptr<SyncContext> target) = 0;
 };
 
 // The process's clock: a SteadyClock unless a test installed another.
@@ -82,9 +89,11 @@ public:
 
     [[nodiscard]] SteadyTime Now() const override;
     [[nodiscard]] WallTime WallNow() const override;
-    [[nodiscard]] std::unique_ptr<ITimer> CreateTimer(std::function<void()> callback, Duration due,
-                                                      Duration period,
-                                                      std::shared_ptr<SyncContext> target) override;
+
+protected:
+    [[nodiscard]] std::unique_ptr<ITimer> DoCreateTimer(std::function<void()> callback,
+                                                        Duration due, Duration period,
+                                                        std::shared_ptr<SyncContext> target) override;
 
 private:
     class Worker;
@@ -103,9 +112,6 @@ public:
 
     [[nodiscard]] SteadyTime Now() const override;
     [[nodiscard]] WallTime WallNow() const override;
-    [[nodiscard]] std::unique_ptr<ITimer> CreateTimer(std::function<void()> callback, Duration due,
-                                                      Duration period,
-                                                      std::shared_ptr<SyncContext> target) override;
 
     // Moves time forward by `step`, firing every timer that falls due on the way in due
     // order (ties in creation order), including timers created or rescheduled by the
@@ -114,6 +120,11 @@ public:
     void Advance(Duration step);
     // Number of timers scheduled to fire.
     [[nodiscard]] std::size_t PendingTimers() const;
+
+protected:
+    [[nodiscard]] std::unique_ptr<ITimer> DoCreateTimer(std::function<void()> callback,
+                                                        Duration due, Duration period,
+                                                        std::shared_ptr<SyncContext> target) override;
 
 private:
     WallTime wall_start_;
