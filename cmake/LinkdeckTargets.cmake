@@ -15,16 +15,22 @@ function(linkdeck_library name)
   linkdeck_warnings(${name})
 endfunction()
 
-# linkdeck_tests(<name> SOURCES ... DEPS ...)
-# One GoogleTest executable per library, discovered by CTest.
+# linkdeck_tests(<name> [TSAN] SOURCES ... DEPS ...)
+# One GoogleTest executable per library, discovered by CTest. TSAN marks a suite whose
+# concurrency scripts/test also runs under ThreadSanitizer (label "tsan"); add the target
+# to scripts/test's tsan list as well.
 function(linkdeck_tests name)
   if(NOT LINKDECK_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "TSAN" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   linkdeck_warnings(${name})
+  set(label unit)
+  if(ARG_TSAN)
+    set(label tsan)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 300)
+                       PROPERTIES TIMEOUT 300 LABELS ${label})
 endfunction()

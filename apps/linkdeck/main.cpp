@@ -1,1 +1,68 @@
-int main() { return 0; }
+// The app's entry point. It starts the kernel (the UI loop on the main thread and the
+// thread pool), runs until SIGINT or SIGTERM and shuts down cleanly. The app's components
+// are assembled here as they are built.
+
+#include <csignal>
+#include <cstdio>
+#include <pthread.h>
+#include <thread>
+
+#include "plat/EventLoop.h"
+#include "plat/ThreadPool.h"
+
+namespace {
+
+// Blocks the stop signals in every thread (they inherit the mask) and hands them to one
+// waiting thread, which asks the UI loop to finish: no work happens in a signal handler.
+class StopSignals {
+public:
+    StopSignals() {
+        sigemptyset(&signals_);
+        sigaddset(&signals_, SIGINT);
+        sigaddset(&signals_, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
+    }
+
+    // Waits on its own thread; the first stop signal shuts `loop` down gracefully.
+    std::thread WatchFor(plat::EventLoop& loop) {
+        return std::thread([this, &loop] {
+            int received = 0;
+            sigwait(&signals_, &received);
+            if (received != 0) {
+                std::fprintf(stderr, "linkdeck: stopping (%s)\n",
+                             received == SIGINT ? "SIGINT" : "SIGTERM");
+                (void)loop.ShutdownGracefully();
+            }
+        });
+    }
+
+    // Wakes the watcher when the loop ended for another reason.
+    void Release(std::thread& watcher) {
+        pthread_kill(watcher.native_handle(), SIGTERM);
+        watcher.join();
+    }
+
+private:
+    sigset_t signals_{};
+};
+
+}  // namespace
+
+int main() {
+    StopSignals stop_signals;
+    auto ui_loop = plat::EventLoop::OnCurrentThread("MainThread");
+    (void)plat::ThreadPool::Default();
+    auto watcher = stop_signals.WatchFor(*ui_loop);
+
+    ui_loop->Post([] {
+        std::printf(
+            "linkdeck: the kernel is running (UI loop on the main thread, thread pool started).\n"
+            "linkdeck: the app's components are not assembled yet; press Ctrl+C to stop.\n");
+        std::fflush(stdout);
+    });
+    ui_loop->Run();
+
+    stop_signals.Release(watcher);
+    std::printf("linkdeck: stopped cleanly.\n");
+    return 0;
+}
