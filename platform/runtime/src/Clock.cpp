@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "TimerQueue.h"
+#include "plat/AtomicSharedPtr.h"
 #include "plat/TaskCompletionSource.h"
 
 namespace plat {
@@ -79,8 +80,8 @@ Task<void> IClock::Delay(Duration delay, CancellationToken token) {
 // ---- default clock -------------------------------------------------------------------------
 
 namespace {
-std::atomic<std::shared_ptr<IClock>>& DefaultClockSlot() {
-    static std::atomic<std::shared_ptr<IClock>> slot{std::make_shared<SteadyClock>()};
+AtomicSharedPtr<IClock>& DefaultClockSlot() {
+    static AtomicSharedPtr<IClock> slot{std::make_shared<SteadyClock>()};
     return slot;
 }
 }  // namespace

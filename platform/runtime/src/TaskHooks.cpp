@@ -1,5 +1,7 @@
 #include "plat/TaskHooks.h"
 
+#include "plat/AtomicSharedPtr.h"
+
 #include <atomic>
 #include <cstdio>
 #include <memory>
@@ -9,8 +11,8 @@ namespace plat {
 namespace {
 
 // Never destroyed: failures can escape, and tasks can die, during static destruction.
-std::atomic<std::shared_ptr<const UnhandledExceptionHook>>& HookSlot() {
-    static auto& slot = *new std::atomic<std::shared_ptr<const UnhandledExceptionHook>>();
+AtomicSharedPtr<const UnhandledExceptionHook>& HookSlot() {
+    static auto& slot = *new AtomicSharedPtr<const UnhandledExceptionHook>();
     return slot;
 }
 

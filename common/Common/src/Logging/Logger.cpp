@@ -4,6 +4,7 @@
 
 #include "Common/Logging/DebugLogger.h"
 #include "Common/Logging/LoggingUtils.h"
+#include "plat/AtomicSharedPtr.h"
 
 namespace Brindlewave::UiCommon {
 namespace {
@@ -11,8 +12,8 @@ namespace {
 using Logging::LoggingUtils;
 
 // Never destroyed: components log from static destructors and from threads that outlive main.
-std::atomic<std::shared_ptr<ILogger>>& Slot() noexcept {
-    static auto& slot = *new std::atomic<std::shared_ptr<ILogger>>();
+plat::AtomicSharedPtr<ILogger>& Slot() noexcept {
+    static auto& slot = *new plat::AtomicSharedPtr<ILogger>();
     return slot;
 }
 
@@ -42,7 +43,7 @@ const std::shared_ptr<ILogger>& Discarding() noexcept {
     if (!Logger::Enabled.load(std::memory_order_relaxed)) {
         return nullptr;
     }
-    return Slot().load(std::memory_order_acquire);
+    return Slot().load();
 }
 
 }  // namespace
@@ -65,12 +66,12 @@ std::string Member::Resolve(const std::source_location& where) const {
 }
 
 std::shared_ptr<ILogger> Logger::LoggerImpl() noexcept {
-    auto logger = Slot().load(std::memory_order_acquire);
+    auto logger = Slot().load();
     return logger ? logger : Discarding();
 }
 
 std::shared_ptr<ILogger> Logger::SetLoggerImpl(std::shared_ptr<ILogger> logger) noexcept {
-    auto previous = Slot().exchange(std::move(logger), std::memory_order_acq_rel);
+    auto previous = Slot().exchange(std::move(logger));
     return previous ? previous : Discarding();
 }
 
