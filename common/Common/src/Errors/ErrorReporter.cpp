@@ -1,0 +1,100 @@
+#include "Common/Errors/ErrorReporter.h"
+
+#include <fmt/format.h>
+
+#include <atomic>
+
+#include "Common/Errors/ErrorReportingDummy.h"
+#include "Common/Errors/ExceptionUtils.h"
+#include "Common/Logging/Logger.h"
+#include "plat/appmodel/LocalSettings.h"
+
+namespace Brindlewave::Errors {
+namespace {
+
+using UiCommon::level_enum;
+using UiCommon::Logger;
+
+// Never destroyed: failures are reported during static destruction too.
+std::atomic<std::shared_ptr<IErrorReporting>>& Slot() {
+    static auto& slot = *new std::atomic<std::shared_ptr<IErrorReporting>>(
+        std::make_shared<ErrorReportingDummy>());
+    return slot;
+}
+
+[[nodiscard]] std::shared_ptr<plat::appmodel::ILocalSettingsContainer> Settings() {
+    return plat::appmodel::ApplicationData::LocalSettings()->CreateContainer(
+        ErrorReporter::kSettingsContainer);
+}
+
+[[nodiscard]] std::optional<bool> ReadSwitch(std::string_view key) {
+    const auto value = Settings()->Lookup(key);
+    if (!value) {
+        return std::nullopt;
+    }
+    if (const bool* flag = value->TryGet<bool>()) {
+        return *flag;
+    }
+    return std::nullopt;
+}
+
+void WriteSwitch(std::string_view key, std::optional<bool> enabled) {
+    if (enabled.has_value()) {
+        Settings()->Insert(key, *enabled);
+    } else {
+        (void)Settings()->Remove(key);
+    }
+}
+
+[[nodiscard]] bool ShouldReport() { return ErrorReporter::IsErrorReportingEnabled() != false; }
+
+}  // namespace
+
+std::shared_ptr<IErrorReporting> ErrorReporter::Init(
+    std::shared_ptr<IErrorReporting> errorReporting) {
+    if (!errorReporting) {
+        errorReporting = std::make_shared<ErrorReportingDummy>();
+    }
+    return Slot().exchange(std::move(errorReporting), std::memory_order_acq_rel);
+}
+
+std::shared_ptr<IErrorReporting> ErrorReporter::Current() {
+    return Slot().load(std::memory_order_acquire);
+}
+
+void ErrorReporter::ReportException(std::exception_ptr e) {
+    if (!ShouldReport()) {
+        return;
+    }
+    Logger::Log(level_enum::err, ExceptionUtils::FullText(e));
+    Current()->ReportException(std::move(e));
+}
+
+void ErrorReporter::ReportError(std::string_view module, std::string_view error) {
+    if (!ShouldReport()) {
+        return;
+    }
+    Logger::Log(level_enum::err, fmt::format("{0}: {1}", module, error));
+    Current()->ReportError(module, error);
+}
+
+void ErrorReporter::Close() { Current()->Close(); }
+
+void ErrorReporter::SetReportingEnabled(std::optional<bool> enabled) {
+    WriteSwitch(KEY_REPORTING, enabled);
+}
+
+std::optional<bool> ErrorReporter::IsReportingEnabled() { return ReadSwitch(KEY_REPORTING); }
+
+void ErrorReporter::SetErrorReportingEnabled(std::optional<bool> enabled) {
+    WriteSwitch(KEY_ERROR_REPORTING, enabled);
+}
+
+std::optional<bool> ErrorReporter::IsErrorReportingEnabled() {
+    if (ReadSwitch(KEY_ERROR_REPORTING) == false) {
+        return false;
+    }
+    return ReadSwitch(KEY_REPORTING);
+}
+
+}  // namespace Brindlewave::Errors
