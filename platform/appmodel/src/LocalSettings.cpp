@@ -1,7 +1,7 @@
 #include "plat/appmodel/LocalSettings.h"
 
-#include <atomic>
 
+#include "plat/AtomicSharedPtr.h"
 #include "plat/Exception.h"
 
 namespace plat::appmodel {
@@ -51,8 +51,8 @@ std::shared_ptr<ILocalSettingsContainer> InMemoryLocalSettingsContainer::CreateC
 namespace {
 
 // Never destroyed: settings may be read while the process winds down.
-std::atomic<std::shared_ptr<ILocalSettingsContainer>>& RootSlot() {
-    static auto& slot = *new std::atomic<std::shared_ptr<ILocalSettingsContainer>>(
+AtomicSharedPtr<ILocalSettingsContainer>& Slot() {
+    static auto& slot = *new AtomicSharedPtr<ILocalSettingsContainer>(
         std::make_shared<InMemoryLocalSettingsContainer>());
     return slot;
 }
@@ -60,7 +60,7 @@ std::atomic<std::shared_ptr<ILocalSettingsContainer>>& RootSlot() {
 }  // namespace
 
 std::shared_ptr<ILocalSettingsContainer> ApplicationData::LocalSettings() {
-    return RootSlot().load(std::memory_order_acquire);
+    return Slot().load();
 }
 
 std::shared_ptr<ILocalSettingsContainer> ApplicationData::SetLocalSettings(
@@ -68,7 +68,7 @@ std::shared_ptr<ILocalSettingsContainer> ApplicationData::SetLocalSettings(
     if (!root) {
         root = std::make_shared<InMemoryLocalSettingsContainer>();
     }
-    return RootSlot().exchange(std::move(root), std::memory_order_acq_rel);
+    return Slot().exchange(std::move(root));
 }
 
 }  // namespace plat::appmodel

@@ -133,9 +133,37 @@ struct RollingFileLogImpl::Pipeline {
 
 namespace {
 
+// The process-wide pipeline. Guarded by a mutex (held only to copy or swap the pointer)
+// because Dispose needs a compare-and-swap; the replaced pipeline is released outside it.
+class PipelineSlot {
+public:
+    [[nodiscard]] std::shared_ptr<RollingFileLogImpl::Pipeline> Load() const {
+        std::lock_guard lock(mutex_);
+        return pipeline_;
+    }
+    void Store(std::shared_ptr<RollingFileLogImpl::Pipeline> pipeline) {
+        std::lock_guard lock(mutex_);
+        pipeline_.swap(pipeline);
+    }
+    // Empties the slot if it still holds `expected`; returns whether it did.
+    bool ClearIf(const std::shared_ptr<RollingFileLogImpl::Pipeline>& expected) {
+        std::shared_ptr<RollingFileLogImpl::Pipeline> taken;
+        std::lock_guard lock(mutex_);
+        if (pipeline_ != expected) {
+            return false;
+        }
+        taken.swap(pipeline_);
+        return true;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::shared_ptr<RollingFileLogImpl::Pipeline> pipeline_;
+};
+
 // Never destroyed: threads may log during static destruction.
-std::atomic<std::shared_ptr<RollingFileLogImpl::Pipeline>>& InstalledPipeline() noexcept {
-    static auto& slot = *new std::atomic<std::shared_ptr<RollingFileLogImpl::Pipeline>>();
+PipelineSlot& InstalledPipeline() noexcept {
+    static auto& slot = *new PipelineSlot();
     return slot;
 }
 
@@ -184,7 +212,7 @@ std::shared_ptr<UiCommon::ILogger> RollingFileLogImpl::Create(const std::filesys
     pipeline->logger->set_error_handler([](const std::string&) {
         // The file's failures are not the program's: drop the event.
     });
-    InstalledPipeline().store(pipeline, std::memory_order_release);
+    InstalledPipeline().Store(pipeline);
     return std::make_shared<RollingFileLogImpl>(disablePrivateLogs, pipeline);
 }
 
@@ -198,7 +226,7 @@ void RollingFileLogImpl::Log(level_enum level, std::string_view tag, std::string
     if (disposed_.load(std::memory_order_acquire)) {
         return;
     }
-    const auto pipeline = InstalledPipeline().load(std::memory_order_acquire);
+    const auto pipeline = InstalledPipeline().Load();
     if (!pipeline) {
         return;
     }
@@ -230,9 +258,7 @@ void RollingFileLogImpl::Dispose() {
     if (!mine) {
         return;
     }
-    auto expected = mine;
-    if (InstalledPipeline().compare_exchange_strong(expected, nullptr,
-                                                    std::memory_order_acq_rel)) {
+    if (InstalledPipeline().ClearIf(mine)) {
         // Calls that loaded the pipeline just before the swap are dropped from here on; the
         // file closes when the last of them lets go.
         mine->logger->flush();

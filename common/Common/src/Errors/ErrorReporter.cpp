@@ -2,11 +2,10 @@
 
 #include <fmt/format.h>
 
-#include <atomic>
-
 #include "Common/Errors/ErrorReportingDummy.h"
 #include "Common/Errors/ExceptionUtils.h"
 #include "Common/Logging/Logger.h"
+#include "plat/AtomicSharedPtr.h"
 #include "plat/appmodel/LocalSettings.h"
 
 namespace Brindlewave::Errors {
@@ -16,8 +15,8 @@ using UiCommon::level_enum;
 using UiCommon::Logger;
 
 // Never destroyed: failures are reported during static destruction too.
-std::atomic<std::shared_ptr<IErrorReporting>>& Slot() {
-    static auto& slot = *new std::atomic<std::shared_ptr<IErrorReporting>>(
+plat::AtomicSharedPtr<IErrorReporting>& Slot() {
+    static auto& slot = *new plat::AtomicSharedPtr<IErrorReporting>(
         std::make_shared<ErrorReportingDummy>());
     return slot;
 }
@@ -55,11 +54,11 @@ std::shared_ptr<IErrorReporting> ErrorReporter::Init(
     if (!errorReporting) {
         errorReporting = std::make_shared<ErrorReportingDummy>();
     }
-    return Slot().exchange(std::move(errorReporting), std::memory_order_acq_rel);
+    return Slot().exchange(std::move(errorReporting));
 }
 
 std::shared_ptr<IErrorReporting> ErrorReporter::Current() {
-    return Slot().load(std::memory_order_acquire);
+    return Slot().load();
 }
 
 void ErrorReporter::ReportException(std::exception_ptr e) {
