@@ -31,6 +31,8 @@ inline constexpr std::int32_t IO = -2146232800;                   // 0x80131620
 inline constexpr std::int32_t FileNotFound = -2147024894;         // 0x80070002
 inline constexpr std::int32_t UnauthorizedAccess = -2147024891;   // 0x80070005 E_ACCESSDENIED
 inline constexpr std::int32_t Fail = -2147467259;                 // 0x80004005 E_FAIL
+inline constexpr std::int32_t EndOfStream = -2147024858;          // 0x80070026
+inline constexpr std::int32_t OperationAborted = -2147023901;     // 0x800703E3
 }  // namespace HResults
 
 // Base of every exception the system throws. `what()` is the message.
@@ -103,6 +105,8 @@ PLAT_DECLARE_EXCEPTION(TaskCanceledException, OperationCanceledException,
                        HResults::OperationCanceled, "A task was canceled.");
 PLAT_DECLARE_EXCEPTION(IOException, Exception, "System.IO.IOException", HResults::IO,
                        "I/O error occurred.");
+PLAT_DECLARE_EXCEPTION(EndOfStreamException, IOException, "System.IO.EndOfStreamException",
+                       HResults::EndOfStream, "Attempted to read past the end of the stream.");
 PLAT_DECLARE_EXCEPTION(FileNotFoundException, IOException, "System.IO.FileNotFoundException",
                        HResults::FileNotFound, "Unable to find the specified file.");
 PLAT_DECLARE_EXCEPTION(UnauthorizedAccessException, Exception,
