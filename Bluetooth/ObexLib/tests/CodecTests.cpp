@@ -60,16 +60,16 @@ TEST(AsciiCodec, DecodingMarksEveryHighByteAndFollowsTheModeForTheTerminator) {
 TEST(Iso8601Codec, OnlyUtcCarriesTheZAndTheLocalFormDecodesUnspecified) {
     const DateTime utc(2024, 1, 31, 23, 59, 59, DateTimeKind::Utc);
     EXPECT_EQ(ObexIso8601TimeHeader::EncodeIso8061Time(utc), "20240131T235959Z");
-    EXPECT_EQ(ObexIso8601TimeHeader::EncodeIso8061Time(DateTime(2024, 1, 31, 23, 59, 59,
-                                                                DateTimeKind::Local)),
+    EXPECT_EQ(ObexIso8601TimeHeader::EncodeIso8061Time(
+                  DateTime(2024, 1, 31, 23, 59, 59, DateTimeKind::Local)),
               "20240131T235959");
     const auto back = ObexIso8601TimeHeader::DecodeIso8061Time("20240131T235959Z");
     EXPECT_EQ(back, utc);
     EXPECT_EQ(back.Kind(), DateTimeKind::Utc);
     EXPECT_EQ(ObexIso8601TimeHeader::DecodeIso8061Time("20240131T235959").Kind(),
               DateTimeKind::Unspecified);
-    for (const char* bad : {"2024-01-31", "20240230T000000", "20240131T235959z",
-                            "20240131T2359590", "20240131 235959"}) {
+    for (const char* bad : {"2024-01-31", "20240230T000000", "20240131T235959z", "20240131T2359590",
+                            "20240131 235959"}) {
         SCOPED_TRACE(bad);
         EXPECT_THROW((void)ObexIso8601TimeHeader::DecodeIso8061Time(bad), plat::FormatException);
     }
@@ -79,7 +79,8 @@ TEST(Iso8601Codec, TheDefaultHeaderReadsTheInjectedClock) {
     setenv("TZ", "UTC", 1);
     tzset();
     // 2024-01-31 23:59:59 UTC
-    auto clock = std::make_shared<plat::ManualClock>(plat::WallTime(std::chrono::seconds(1706745599)));
+    auto clock =
+        std::make_shared<plat::ManualClock>(plat::WallTime(std::chrono::seconds(1706745599)));
     plat::ScopedDefaultClock scoped(clock);
     const ObexIso8601TimeHeader header(Headers::Base::ObexHeaderId::ISO_8601_TIME_HEADER);
     EXPECT_EQ(header.RawData(), FromHex("440012 3230323430313331 54 323335393539"));
@@ -118,7 +119,8 @@ TEST(TlvCodec, DecodesTripletsAndStopsOrFailsAtATruncatedOne) {
     EXPECT_EQ(ObexTlvHeader::EncodeTlvTriplets(*list), FromHex("01010502020001"));
     EXPECT_FALSE(ObexTlvHeader::DecodeTlvTriplets(std::nullopt));
     EXPECT_FALSE(ObexTlvHeader::EncodeTlvTriplets(std::nullopt));
-    EXPECT_EQ(ObexTlvHeader::DecodeTlvTriplets(FromHex("0700"))->front(), (Headers::UtilityIntermediate::TlvTriplet{7, {}}));
+    EXPECT_EQ(ObexTlvHeader::DecodeTlvTriplets(FromHex("0700"))->front(),
+              (Headers::UtilityIntermediate::TlvTriplet{7, {}}));
 
     const struct {
         const char* hex;

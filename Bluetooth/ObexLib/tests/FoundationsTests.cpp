@@ -50,8 +50,8 @@ TEST(ObexBitConverter, ToBe32ChecksLikeToBe16) {
     Bytes buffer(4);
     ObexBitConverter::ToBe32(0x01020304, buffer, 0);
     EXPECT_EQ(buffer, FromHex("01020304"));
-    ExpectThrowWithMessage<plat::ArgumentException>(
-        [&] { ObexBitConverter::ToBe32(1, buffer, 1); }, "offset 1 is too large (must be <= 0)");
+    ExpectThrowWithMessage<plat::ArgumentException>([&] { ObexBitConverter::ToBe32(1, buffer, 1); },
+                                                    "offset 1 is too large (must be <= 0)");
 }
 
 TEST(ObexBitConverter, FromBeReadsUnsignedAndNamesTheBadArgument) {
@@ -101,7 +101,8 @@ public:
     TrickleStream(Bytes bytes, std::int32_t chunk) : bytes_(std::move(bytes)), chunk_(chunk) {}
     std::int32_t Read(std::span<std::uint8_t> buffer, std::int32_t offset,
                       std::int32_t count) override {
-        const auto n = std::min<std::int32_t>({count, chunk_, static_cast<std::int32_t>(bytes_.size() - pos_)});
+        const auto n = std::min<std::int32_t>(
+            {count, chunk_, static_cast<std::int32_t>(bytes_.size() - pos_)});
         std::copy_n(bytes_.begin() + pos_, n, buffer.begin() + offset);
         pos_ += static_cast<std::size_t>(n);
         ++reads;
@@ -111,7 +112,9 @@ public:
     void Write(std::span<const std::uint8_t>) override {}
     void WriteByte(std::uint8_t) override {}
     [[nodiscard]] std::int64_t Position() const override { return static_cast<std::int64_t>(pos_); }
-    [[nodiscard]] std::int64_t Length() const override { return static_cast<std::int64_t>(bytes_.size()); }
+    [[nodiscard]] std::int64_t Length() const override {
+        return static_cast<std::int64_t>(bytes_.size());
+    }
     int reads = 0;
 
 private:
@@ -176,9 +179,9 @@ TEST(ObexErrors, CarryTheirDottedNamesAndAreNotTimeouts) {
     EXPECT_EQ(Errors::ToString(parsing.GetOffendingObjectType()), "HEADER");
     const Errors::ObexFatalTimeoutException fatal;
     EXPECT_EQ(fatal.TypeName(), "ObexLib.Errors.ObexFatalTimeoutException");
-    EXPECT_EQ(dynamic_cast<const plat::TimeoutException*>(
-                  static_cast<const plat::Exception*>(&fatal)),
-              nullptr);
+    EXPECT_EQ(
+        dynamic_cast<const plat::TimeoutException*>(static_cast<const plat::Exception*>(&fatal)),
+        nullptr);
     EXPECT_EQ(plat::EndOfStreamException().HResult(), -2147024858);
 }
 

@@ -54,8 +54,7 @@ TEST(HeaderEncoding, EachClassWritesItsExactBytes) {
         {std::make_shared<ObexBinaryTimeHeader>(Utils::DateTime(1970, 1, 1, 0, 0, 10)),
          "C40000000A"},
         {std::make_shared<ObexSingleResponseModeHeader>(std::uint8_t{1}), "9701"},
-        {std::make_shared<ObexSingleModeResponseParameterHeader>(ObexHeaderId::BYTE_TYPE),
-         "9800"},
+        {std::make_shared<ObexSingleModeResponseParameterHeader>(ObexHeaderId::BYTE_TYPE), "9800"},
         {std::make_shared<Base::ObexByteSequenceHeader>(ObexHeaderId::OBJECT_CLASS_HEADER,
                                                         FromHex("AA")),
          "510004AA"},
@@ -74,10 +73,16 @@ TEST(HeaderEncoding, EachClassWritesItsExactBytes) {
 
 TEST(HeaderEncoding, RefusesWhatTheWireCannotCarry) {
     ExpectThrowWithMessage<plat::ArgumentException>(
-        [] { (void)Base::ObexUnicodeStringHeader::EncodeStringValue(ObexHeaderId::BODY_HEADER, "x", false); },
+        [] {
+            (void)Base::ObexUnicodeStringHeader::EncodeStringValue(ObexHeaderId::BODY_HEADER, "x",
+                                                                   false);
+        },
         "Invalid header ID BODY_HEADER (0x48) for string value");
     ExpectThrowWithMessage<plat::ArgumentException>(
-        [] { (void)Base::ObexByteSequenceHeader::EncodeByteSequenceValue(ObexHeaderId::NAME_HEADER, Bytes()); },
+        [] {
+            (void)Base::ObexByteSequenceHeader::EncodeByteSequenceValue(ObexHeaderId::NAME_HEADER,
+                                                                        Bytes());
+        },
         "Invalid header ID NAME_HEADER (0x01) for byte sequence value");
     ExpectThrowWithMessage<plat::ArgumentException>(
         [] { (void)Base::ObexByteHeader::EncodeByteValue(ObexHeaderId::COUNT_HEADER, 1); },
@@ -96,8 +101,9 @@ TEST(HeaderEncoding, RefusesWhatTheWireCannotCarry) {
                  plat::ArgumentNullException);
     EXPECT_THROW((void)ObexBodyHeader(ObexHeaderId::BODY_HEADER).RawData(),
                  plat::ArgumentNullException);
-    EXPECT_THROW((void)ObexApplicationParametersHeader(ObexHeaderId::APP_PARAMETERS_HEADER).RawData(),
-                 plat::ArgumentNullException);
+    EXPECT_THROW(
+        (void)ObexApplicationParametersHeader(ObexHeaderId::APP_PARAMETERS_HEADER).RawData(),
+        plat::ArgumentNullException);
 }
 
 TEST(UnicodeDecoding, RobustModeToleratesWhatStrictModeRejects) {
@@ -157,14 +163,21 @@ TEST(UnicodeDecoding, TextsOfTheFailuresEveryModeRejects) {
     };
     for (const auto& c : cases) {
         ExpectThrowWithMessage<ObexParsingException>(
-            [&] { (void)Base::ObexUnicodeStringHeader::DecodeStringValue(ObexHeaderId::NAME_HEADER, FromHex(c.hex)); },
+            [&] {
+                (void)Base::ObexUnicodeStringHeader::DecodeStringValue(ObexHeaderId::NAME_HEADER,
+                                                                       FromHex(c.hex));
+            },
             c.message);
     }
     ExpectThrowWithMessage<ObexParsingException>(
-        [] { (void)Base::ObexUnicodeStringHeader::DecodeStringValue(ObexHeaderId::BODY_HEADER, FromHex("480003")); },
+        [] {
+            (void)Base::ObexUnicodeStringHeader::DecodeStringValue(ObexHeaderId::BODY_HEADER,
+                                                                   FromHex("480003"));
+        },
         "Invalid header ID BODY_HEADER (0x48) for string value");
-    EXPECT_THROW((void)Base::ObexUnicodeStringHeader::DecodeStringValue(ObexHeaderId::NAME_HEADER, Bytes()),
-                 plat::EndOfStreamException);
+    EXPECT_THROW(
+        (void)Base::ObexUnicodeStringHeader::DecodeStringValue(ObexHeaderId::NAME_HEADER, Bytes()),
+        plat::EndOfStreamException);
 }
 
 TEST(FixedDecoding, ByteSequenceByteAndUint32IgnoreTheMode) {
@@ -174,17 +187,35 @@ TEST(FixedDecoding, ByteSequenceByteAndUint32IgnoreTheMode) {
             std::function<void()> decode;
             const char* message;
         } cases[] = {
-            {[] { (void)Base::ObexByteSequenceHeader::DecodeByteSequenceValue(ObexHeaderId::BODY_HEADER, FromHex("4800040102")); },
+            {[] {
+                 (void)Base::ObexByteSequenceHeader::DecodeByteSequenceValue(
+                     ObexHeaderId::BODY_HEADER, FromHex("4800040102"));
+             },
              "Invalid raw data length field got 4, data size is 5"},
-            {[] { (void)Base::ObexByteSequenceHeader::DecodeByteSequenceValue(ObexHeaderId::BODY_HEADER, FromHex("490003")); },
+            {[] {
+                 (void)Base::ObexByteSequenceHeader::DecodeByteSequenceValue(
+                     ObexHeaderId::BODY_HEADER, FromHex("490003"));
+             },
              "Header ID mismatch Expected BODY_HEADER (0x48), got 0x49"},
-            {[] { (void)Base::ObexByteHeader::DecodeByteValue(ObexHeaderId::SINGLE_RESPONSE_MODE_HEADER, FromHex("970100")); },
+            {[] {
+                 (void)Base::ObexByteHeader::DecodeByteValue(
+                     ObexHeaderId::SINGLE_RESPONSE_MODE_HEADER, FromHex("970100"));
+             },
              "Invalid raw data length, must be $2"},
-            {[] { (void)Base::ObexByteHeader::DecodeByteValue(ObexHeaderId::SINGLE_RESPONSE_MODE_HEADER, FromHex("9801")); },
+            {[] {
+                 (void)Base::ObexByteHeader::DecodeByteValue(
+                     ObexHeaderId::SINGLE_RESPONSE_MODE_HEADER, FromHex("9801"));
+             },
              "Header ID mismatch Expected SINGLE_RESPONSE_MODE_HEADER (0x97), got 0x98"},
-            {[] { (void)Base::ObexUint32Header::DecodeUint32Value(ObexHeaderId::CONNECTION_ID_HEADER, FromHex("CB000001")); },
+            {[] {
+                 (void)Base::ObexUint32Header::DecodeUint32Value(ObexHeaderId::CONNECTION_ID_HEADER,
+                                                                 FromHex("CB000001"));
+             },
              "Invalid raw data length, must be $5"},
-            {[] { (void)Base::ObexUint32Header::DecodeUint32Value(static_cast<ObexHeaderId>(0x01), FromHex("0100000001")); },
+            {[] {
+                 (void)Base::ObexUint32Header::DecodeUint32Value(static_cast<ObexHeaderId>(0x01),
+                                                                 FromHex("0100000001"));
+             },
              "Invalid header ID NAME_HEADER (0x01) for uint32 value"},
         };
         for (const auto& c : cases) {
@@ -198,10 +229,14 @@ TEST(HeaderFactory, UnknownIdentifiersGetTheirEncodingsGenericClass) {
         std::uint8_t id;
         const std::type_info& type;
     } cases[] = {
-        {0x30, typeid(Base::ObexUnicodeStringHeader)}, {0x50, typeid(Base::ObexByteSequenceHeader)},
-        {0x93, typeid(Base::ObexByteHeader)},          {0xF0, typeid(Base::ObexUint32Header)},
-        {0x01, typeid(ObexNameHeader)},                {0x44, typeid(ObexIso8601TimeHeader)},
-        {0xC4, typeid(ObexBinaryTimeHeader)},          {0x4E, typeid(ObexAuthenticateResponseHeader)},
+        {0x30, typeid(Base::ObexUnicodeStringHeader)},
+        {0x50, typeid(Base::ObexByteSequenceHeader)},
+        {0x93, typeid(Base::ObexByteHeader)},
+        {0xF0, typeid(Base::ObexUint32Header)},
+        {0x01, typeid(ObexNameHeader)},
+        {0x44, typeid(ObexIso8601TimeHeader)},
+        {0xC4, typeid(ObexBinaryTimeHeader)},
+        {0x4E, typeid(ObexAuthenticateResponseHeader)},
     };
     for (const auto& c : cases) {
         const auto header = Factories::ObexHeaderFactory::CreateObexHeader(c.id);
@@ -221,12 +256,15 @@ TEST(HeaderIo, ReadHeaderAnswersNullAndWarnsOnAnyFailure) {
         const char* hex;
         const char* warning;
     } cases[] = {
-        {"", "Failed to read HEADER. Got exception System.IO.EndOfStreamException: End of stream "
-             "occured while trying to read header ID"},
-        {"480002", "Failed to read HEADER. Got exception System.ArgumentException: Packet length "
-                   "(2) is too small (expected >= 3)"},
-        {"48000501", "Failed to read HEADER. Got exception System.IO.EndOfStreamException: End of "
-                     "Stream encountered while attempting to read 2 bytes (read only 1 bytes)"},
+        {"",
+         "Failed to read HEADER. Got exception System.IO.EndOfStreamException: End of stream "
+         "occured while trying to read header ID"},
+        {"480002",
+         "Failed to read HEADER. Got exception System.ArgumentException: Packet length "
+         "(2) is too small (expected >= 3)"},
+        {"48000501",
+         "Failed to read HEADER. Got exception System.IO.EndOfStreamException: End of "
+         "Stream encountered while attempting to read 2 bytes (read only 1 bytes)"},
         {"CB0000", "System.IO.EndOfStreamException"},
     };
     for (const auto& c : cases) {

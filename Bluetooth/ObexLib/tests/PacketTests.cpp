@@ -184,10 +184,10 @@ TEST(RequestFactory, MapsEveryOperationAndRejectsTheRest) {
         std::uint8_t code;
         const std::type_info& type;
     } cases[] = {
-        {0x80, typeid(ObexConnectRequest)},  {0x81, typeid(ObexDisconnectRequest)},
-        {0x02, typeid(ObexPutRequest)},      {0x82, typeid(ObexPutFinalRequest)},
-        {0x03, typeid(ObexGetRequest)},      {0x83, typeid(ObexGetFinalRequest)},
-        {0xFF, typeid(ObexAbortRequest)},    {0x85, typeid(ObexSetPathRequest)},
+        {0x80, typeid(ObexConnectRequest)}, {0x81, typeid(ObexDisconnectRequest)},
+        {0x02, typeid(ObexPutRequest)},     {0x82, typeid(ObexPutFinalRequest)},
+        {0x03, typeid(ObexGetRequest)},     {0x83, typeid(ObexGetFinalRequest)},
+        {0xFF, typeid(ObexAbortRequest)},   {0x85, typeid(ObexSetPathRequest)},
     };
     for (const auto& c : cases) {
         const auto request = Factories::ObexRequestFactory::CreateObexRequest(c.code);
@@ -197,7 +197,8 @@ TEST(RequestFactory, MapsEveryOperationAndRejectsTheRest) {
     for (const std::uint8_t code : {std::uint8_t{0x87}, std::uint8_t{0x04}}) {
         ExpectThrowWithMessage<plat::ArgumentException>(
             [&] { (void)Factories::ObexRequestFactory::CreateObexRequest(code); },
-            code == 0x87 ? "Invalid request (bad opcode) 0x87" : "Invalid request (bad opcode) 0x04");
+            code == 0x87 ? "Invalid request (bad opcode) 0x87"
+                         : "Invalid request (bad opcode) 0x04");
     }
 }
 
@@ -230,11 +231,23 @@ TEST_P(Traces, DecodeAndReencodeByteForByte) {
 
 const TraceCase kTraces[] = {
     {"connect_request_folder_browsing", nullptr},
-    {"connect_response_who", [] { return std::make_shared<ObexConnectResponse>(); }},
-    {"connect_response_connection_id", [] { return std::make_shared<ObexConnectResponse>(); }},
-    {"connect_response_forbidden", [] { return std::make_shared<ObexConnectResponse>(); }},
+    {"connect_response_who",
+     [] {
+         return std::make_shared<ObexConnectResponse>();
+     }},
+    {"connect_response_connection_id",
+     [] {
+         return std::make_shared<ObexConnectResponse>();
+     }},
+    {"connect_response_forbidden",
+     [] {
+         return std::make_shared<ObexConnectResponse>();
+     }},
     {"get_final_name", nullptr},
-    {"response_length_body", [] { return std::make_shared<ObexResponse>(); }},
+    {"response_length_body",
+     [] {
+         return std::make_shared<ObexResponse>();
+     }},
     {"put_name_length_body", nullptr},
     {"put_final_empty_end_of_body", nullptr},
     {"set_path_name", nullptr},
@@ -254,7 +267,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TraceValues, DecodeToWhatTheyCarry) {
     auto connect = RequestFor(Trace("connect_request_folder_browsing"));
     connect->SetRawData(Trace("connect_request_folder_browsing"));
-    EXPECT_EQ(std::dynamic_pointer_cast<ObexConnectRequest>(connect)->MaximumObexPacketSize(), 1024);
+    EXPECT_EQ(std::dynamic_pointer_cast<ObexConnectRequest>(connect)->MaximumObexPacketSize(),
+              1024);
     EXPECT_EQ(connect->FindHeader<ObexTargetHeader>()->Value(),
               plat::Guid::Parse("F9EC7BC4-953C-11D2-984E-525400DC9E09"));
 

@@ -4,8 +4,10 @@ namespace ObexLib::Configuration {
 
 std::string ToString(ObexLibParsingMode mode) {
     switch (mode) {
-        case ObexLibParsingMode::STRICT: return "STRICT";
-        case ObexLibParsingMode::ROBUST: return "ROBUST";
+        case ObexLibParsingMode::STRICT:
+            return "STRICT";
+        case ObexLibParsingMode::ROBUST:
+            return "ROBUST";
     }
     return std::to_string(static_cast<std::int32_t>(mode));
 }

@@ -60,10 +60,14 @@ HeaderConstructor ObexHeaderFactory::GetHeaderType(std::uint8_t hid) {
         return registered;
     }
     switch (static_cast<ObexHeaderId>(Base::EncodingOf(hid))) {
-        case ObexHeaderId::UNICODE_STRING_TYPE: return &Make<Base::ObexUnicodeStringHeader>;
-        case ObexHeaderId::BYTE_SEQUENCE_TYPE: return &Make<Base::ObexByteSequenceHeader>;
-        case ObexHeaderId::BYTE_TYPE: return &Make<Base::ObexByteHeader>;
-        default: return &Make<Base::ObexUint32Header>;
+        case ObexHeaderId::UNICODE_STRING_TYPE:
+            return &Make<Base::ObexUnicodeStringHeader>;
+        case ObexHeaderId::BYTE_SEQUENCE_TYPE:
+            return &Make<Base::ObexByteSequenceHeader>;
+        case ObexHeaderId::BYTE_TYPE:
+            return &Make<Base::ObexByteHeader>;
+        default:
+            return &Make<Base::ObexUint32Header>;
     }
 }
 

@@ -31,8 +31,8 @@ std::optional<DateTime> ParseExact(std::string_view text, std::string_view suffi
     if (text.size() != 15 + suffix.size() || text[8] != 'T' || text.substr(15) != suffix) {
         return std::nullopt;
     }
-    const int fields[] = {Digits(text, 0, 4),  Digits(text, 4, 2),  Digits(text, 6, 2),
-                          Digits(text, 9, 2),  Digits(text, 11, 2), Digits(text, 13, 2)};
+    const int fields[] = {Digits(text, 0, 4), Digits(text, 4, 2),  Digits(text, 6, 2),
+                          Digits(text, 9, 2), Digits(text, 11, 2), Digits(text, 13, 2)};
     for (const int field : fields) {
         if (field < 0) {
             return std::nullopt;

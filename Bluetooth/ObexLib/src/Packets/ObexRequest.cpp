@@ -29,16 +29,26 @@ std::string ToString(ObexSetPathRequestFlags flags) {
 
 std::string ObexRequest::ObexRequestOpCodeToString(std::int32_t opCode) {
     switch (opCode) {
-        case 0x80: return "CONNECT";
-        case 0x81: return "DISCONNECT";
-        case 0x85: return "SET_PATH";
-        case 0x87: return "SESSION";
-        case 0xFF: return "ABORT";
-        case 0x02: return "PUT";
-        case 0x03: return "GET";
-        case 0x82: return "PUT, FINAL_FLAG";
-        case 0x83: return "GET, FINAL_FLAG";
-        default: return "<UNKNOWN>";
+        case 0x80:
+            return "CONNECT";
+        case 0x81:
+            return "DISCONNECT";
+        case 0x85:
+            return "SET_PATH";
+        case 0x87:
+            return "SESSION";
+        case 0xFF:
+            return "ABORT";
+        case 0x02:
+            return "PUT";
+        case 0x03:
+            return "GET";
+        case 0x82:
+            return "PUT, FINAL_FLAG";
+        case 0x83:
+            return "GET, FINAL_FLAG";
+        default:
+            return "<UNKNOWN>";
     }
 }
 
@@ -71,8 +81,8 @@ void ObexRequest::ParseRawData(const Bytes& rawData) {
     }
     const auto length = StreamExtensions::ReadBe16(ms);
     if (length != static_cast<std::int32_t>(rawData.size())) {
-        throw plat::ArgumentException(fmt::format("Packet Size mismatch (Expected {0}, got {1})",
-                                                  length, rawData.size()));
+        throw plat::ArgumentException(
+            fmt::format("Packet Size mismatch (Expected {0}, got {1})", length, rawData.size()));
     }
     ReadRequestOwnData(ms);
     ReadHeaders(ms);
@@ -88,8 +98,9 @@ void ObexConnectRequest::SetMaximumObexPacketSize(std::int32_t value) {
 }
 
 std::string ObexConnectRequest::OwnDataToString() const {
-    return fmt::format(", ObexVersionNumber: 0x{0:02X}, Flags: 0x{1:02X}, MaximumObexPacketSize: {2}",
-                       version_, flags_, max_size_);
+    return fmt::format(
+        ", ObexVersionNumber: 0x{0:02X}, Flags: 0x{1:02X}, MaximumObexPacketSize: {2}", version_,
+        flags_, max_size_);
 }
 
 void ObexConnectRequest::WriteRequestOwnData(Utils::IByteStream& ms) const {

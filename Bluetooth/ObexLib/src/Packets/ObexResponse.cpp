@@ -11,45 +11,84 @@ namespace {
 
 std::string CodeName(std::int32_t code) {
     switch (static_cast<ObexResponseCode>(code)) {
-        case ObexResponseCode::FINAL_FLAG: return "FINAL_FLAG";
-        case ObexResponseCode::CONTINUE: return "CONTINUE";
-        case ObexResponseCode::OK: return "OK";
-        case ObexResponseCode::CREATED: return "CREATED";
-        case ObexResponseCode::ACCEPTED: return "ACCEPTED";
-        case ObexResponseCode::NON_AUTHORITATIVE_INFORMATION: return "NON_AUTHORITATIVE_INFORMATION";
-        case ObexResponseCode::NO_CONTENT: return "NO_CONTENT";
-        case ObexResponseCode::RESET_CONTENT: return "RESET_CONTENT";
-        case ObexResponseCode::PARTIAL_CONTENT: return "PARTIAL_CONTENT";
-        case ObexResponseCode::MULTIPLE_CHOICES: return "MULTIPLE_CHOICES";
-        case ObexResponseCode::MOVED_PERMANENTLY: return "MOVED_PERMANENTLY";
-        case ObexResponseCode::MOVED_TEMPORARILY: return "MOVED_TEMPORARILY";
-        case ObexResponseCode::SEE_OTHER: return "SEE_OTHER";
-        case ObexResponseCode::NOT_MODIFIED: return "NOT_MODIFIED";
-        case ObexResponseCode::USE_PROXY: return "USE_PROXY";
-        case ObexResponseCode::BAD_REQUEST: return "BAD_REQUEST";
-        case ObexResponseCode::UNAUTHORIZED: return "UNAUTHORIZED";
-        case ObexResponseCode::PAYMENT_REQUIRED: return "PAYMENT_REQUIRED";
-        case ObexResponseCode::FORBIDDEN: return "FORBIDDEN";
-        case ObexResponseCode::NOT_FOUND: return "NOT_FOUND";
-        case ObexResponseCode::METHOD_NOT_ALLOWED: return "METHOD_NOT_ALLOWED";
-        case ObexResponseCode::NOT_ACCEPTABLE: return "NOT_ACCEPTABLE";
-        case ObexResponseCode::PROXY_AUTHENTICATION_REQUIRED: return "PROXY_AUTHENTICATION_REQUIRED";
-        case ObexResponseCode::REQUEST_TIME_OUT: return "REQUEST_TIME_OUT";
-        case ObexResponseCode::CONFLICT: return "CONFLICT";
-        case ObexResponseCode::GONE: return "GONE";
-        case ObexResponseCode::LENGTH_REQUIRED: return "LENGTH_REQUIRED";
-        case ObexResponseCode::PRECONDITION_FAILED: return "PRECONDITION_FAILED";
-        case ObexResponseCode::REQUESTED_ENTITY_TOO_LARGE: return "REQUESTED_ENTITY_TOO_LARGE";
-        case ObexResponseCode::REQUEST_URL_TOO_LARGE: return "REQUEST_URL_TOO_LARGE";
-        case ObexResponseCode::UNSUPPORTED_MEDIA_TYPE: return "UNSUPPORTED_MEDIA_TYPE";
-        case ObexResponseCode::INTERNAL_SERVER_ERROR: return "INTERNAL_SERVER_ERROR";
-        case ObexResponseCode::NOT_IMPLEMENTED: return "NOT_IMPLEMENTED";
-        case ObexResponseCode::BAD_GATEWAY: return "BAD_GATEWAY";
-        case ObexResponseCode::SERVICE_UNAVAILABLE: return "SERVICE_UNAVAILABLE";
-        case ObexResponseCode::GATEWAY_TIMEOUT: return "GATEWAY_TIMEOUT";
-        case ObexResponseCode::HTTP_VERSION_NOT_SUPPORTED: return "HTTP_VERSION_NOT_SUPPORTED";
-        case ObexResponseCode::DATABASE_FULL: return "DATABASE_FULL";
-        case ObexResponseCode::DATABASE_LOCKED: return "DATABASE_LOCKED";
+        case ObexResponseCode::FINAL_FLAG:
+            return "FINAL_FLAG";
+        case ObexResponseCode::CONTINUE:
+            return "CONTINUE";
+        case ObexResponseCode::OK:
+            return "OK";
+        case ObexResponseCode::CREATED:
+            return "CREATED";
+        case ObexResponseCode::ACCEPTED:
+            return "ACCEPTED";
+        case ObexResponseCode::NON_AUTHORITATIVE_INFORMATION:
+            return "NON_AUTHORITATIVE_INFORMATION";
+        case ObexResponseCode::NO_CONTENT:
+            return "NO_CONTENT";
+        case ObexResponseCode::RESET_CONTENT:
+            return "RESET_CONTENT";
+        case ObexResponseCode::PARTIAL_CONTENT:
+            return "PARTIAL_CONTENT";
+        case ObexResponseCode::MULTIPLE_CHOICES:
+            return "MULTIPLE_CHOICES";
+        case ObexResponseCode::MOVED_PERMANENTLY:
+            return "MOVED_PERMANENTLY";
+        case ObexResponseCode::MOVED_TEMPORARILY:
+            return "MOVED_TEMPORARILY";
+        case ObexResponseCode::SEE_OTHER:
+            return "SEE_OTHER";
+        case ObexResponseCode::NOT_MODIFIED:
+            return "NOT_MODIFIED";
+        case ObexResponseCode::USE_PROXY:
+            return "USE_PROXY";
+        case ObexResponseCode::BAD_REQUEST:
+            return "BAD_REQUEST";
+        case ObexResponseCode::UNAUTHORIZED:
+            return "UNAUTHORIZED";
+        case ObexResponseCode::PAYMENT_REQUIRED:
+            return "PAYMENT_REQUIRED";
+        case ObexResponseCode::FORBIDDEN:
+            return "FORBIDDEN";
+        case ObexResponseCode::NOT_FOUND:
+            return "NOT_FOUND";
+        case ObexResponseCode::METHOD_NOT_ALLOWED:
+            return "METHOD_NOT_ALLOWED";
+        case ObexResponseCode::NOT_ACCEPTABLE:
+            return "NOT_ACCEPTABLE";
+        case ObexResponseCode::PROXY_AUTHENTICATION_REQUIRED:
+            return "PROXY_AUTHENTICATION_REQUIRED";
+        case ObexResponseCode::REQUEST_TIME_OUT:
+            return "REQUEST_TIME_OUT";
+        case ObexResponseCode::CONFLICT:
+            return "CONFLICT";
+        case ObexResponseCode::GONE:
+            return "GONE";
+        case ObexResponseCode::LENGTH_REQUIRED:
+            return "LENGTH_REQUIRED";
+        case ObexResponseCode::PRECONDITION_FAILED:
+            return "PRECONDITION_FAILED";
+        case ObexResponseCode::REQUESTED_ENTITY_TOO_LARGE:
+            return "REQUESTED_ENTITY_TOO_LARGE";
+        case ObexResponseCode::REQUEST_URL_TOO_LARGE:
+            return "REQUEST_URL_TOO_LARGE";
+        case ObexResponseCode::UNSUPPORTED_MEDIA_TYPE:
+            return "UNSUPPORTED_MEDIA_TYPE";
+        case ObexResponseCode::INTERNAL_SERVER_ERROR:
+            return "INTERNAL_SERVER_ERROR";
+        case ObexResponseCode::NOT_IMPLEMENTED:
+            return "NOT_IMPLEMENTED";
+        case ObexResponseCode::BAD_GATEWAY:
+            return "BAD_GATEWAY";
+        case ObexResponseCode::SERVICE_UNAVAILABLE:
+            return "SERVICE_UNAVAILABLE";
+        case ObexResponseCode::GATEWAY_TIMEOUT:
+            return "GATEWAY_TIMEOUT";
+        case ObexResponseCode::HTTP_VERSION_NOT_SUPPORTED:
+            return "HTTP_VERSION_NOT_SUPPORTED";
+        case ObexResponseCode::DATABASE_FULL:
+            return "DATABASE_FULL";
+        case ObexResponseCode::DATABASE_LOCKED:
+            return "DATABASE_LOCKED";
     }
     return std::to_string(code);
 }

@@ -68,8 +68,7 @@ DateTime::DateTime(int year, int month, int day, int hour, int minute, int secon
         throw plat::ArgumentOutOfRangeException(
             "Year, Month, and Day parameters describe an un-representable DateTime.");
     }
-    const auto days =
-        DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
+    const auto days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
     ticks_ = days * TicksPerDay + (hour * 3600LL + minute * 60LL + second) * TicksPerSecond;
 }
 
@@ -90,7 +89,9 @@ DateTime DateTime::Now(const plat::IClock& clock) {
     return DateTime(whole.Ticks() + nanos / 100, DateTimeKind::Local);
 }
 
-int DateTime::Year() const noexcept { return CivilFromDays(ticks_ / TicksPerDay).year; }
+int DateTime::Year() const noexcept {
+    return CivilFromDays(ticks_ / TicksPerDay).year;
+}
 int DateTime::Month() const noexcept {
     return static_cast<int>(CivilFromDays(ticks_ / TicksPerDay).month);
 }

@@ -17,8 +17,8 @@ void ObexBitConverter::CheckArguments(std::span<const std::uint8_t> outputBuffer
             "output buffer length {0} is to small (must be >= {1})", length, valueSize));
     }
     if (offset > length - valueSize) {
-        throw plat::ArgumentException(fmt::format("offset {0} is too large (must be <= {1})",
-                                                  offset, length - valueSize));
+        throw plat::ArgumentException(
+            fmt::format("offset {0} is too large (must be <= {1})", offset, length - valueSize));
     }
 }
 
@@ -76,8 +76,8 @@ std::uint32_t ObexBitConverter::FromBe32(std::span<const std::uint8_t> be32Value
 
 Bytes ObexBitConverter::SwapGuidBytes(std::span<const std::uint8_t> guidBytes) {
     if (guidBytes.size() != 16) {
-        throw plat::ArgumentException(fmt::format(
-            "Invalid size for guildBytes array, ({0}), expected 16", guidBytes.size()));
+        throw plat::ArgumentException(
+            fmt::format("Invalid size for guildBytes array, ({0}), expected 16", guidBytes.size()));
     }
     const auto& in = guidBytes;
     Bytes out{in[3], in[2], in[1], in[0], in[5], in[4], in[7], in[6]};

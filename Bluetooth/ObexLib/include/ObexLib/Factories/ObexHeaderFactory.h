@@ -16,8 +16,8 @@ public:
     ObexHeaderFactory() = delete;
 
     // Builds a header object for an identifier (the class's identifier constructor).
-    using HeaderConstructor = std::shared_ptr<Headers::Base::ObexHeader> (*)(
-        Headers::Base::ObexHeaderId);
+    using HeaderConstructor =
+        std::shared_ptr<Headers::Base::ObexHeader> (*)(Headers::Base::ObexHeaderId);
 
     [[nodiscard]] static std::shared_ptr<Headers::Base::ObexHeader> CreateObexHeader(
         std::uint8_t hid);

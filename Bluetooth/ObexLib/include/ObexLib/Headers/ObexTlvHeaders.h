@@ -6,13 +6,13 @@
 
 namespace ObexLib::Headers {
 
-#define OBEXLIB_TLV_HEADER(Name, Id)                                                    \
-    class Name : public UtilityIntermediate::ObexTlvHeader {                            \
-    public:                                                                             \
-        explicit Name(const UtilityIntermediate::TlvList& value)                        \
-            : ObexTlvHeader(Base::ObexHeaderId::Id, value) {}                           \
-        explicit Name(Base::ObexHeaderId /*ignored*/)                                   \
-            : ObexTlvHeader(Base::ObexHeaderId::Id, std::nullopt) {}                    \
+#define OBEXLIB_TLV_HEADER(Name, Id)                                 \
+    class Name : public UtilityIntermediate::ObexTlvHeader {         \
+    public:                                                          \
+        explicit Name(const UtilityIntermediate::TlvList& value)     \
+            : ObexTlvHeader(Base::ObexHeaderId::Id, value) {}        \
+        explicit Name(Base::ObexHeaderId /*ignored*/)                \
+            : ObexTlvHeader(Base::ObexHeaderId::Id, std::nullopt) {} \
     }
 
 // 0x4C

@@ -20,8 +20,8 @@ public:
 class ObexDescriptionHeader : public Base::ObexUnicodeStringHeader {
 public:
     explicit ObexDescriptionHeader(std::string value)
-        : ObexUnicodeStringHeader(Base::ObexHeaderId::DESCRIPTION_HEADER, std::move(value),
-                                  false) {}
+        : ObexUnicodeStringHeader(Base::ObexHeaderId::DESCRIPTION_HEADER, std::move(value), false) {
+    }
     explicit ObexDescriptionHeader(Base::ObexHeaderId /*ignored*/)
         : ObexUnicodeStringHeader(Base::ObexHeaderId::DESCRIPTION_HEADER, std::nullopt, false) {}
 };

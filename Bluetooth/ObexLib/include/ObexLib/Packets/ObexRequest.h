@@ -74,11 +74,11 @@ protected:
     void ReadRequestOwnData(Utils::IByteStream& /*ms*/) override {}
 };
 
-#define OBEXLIB_FIELDLESS_REQUEST(Name, Code)                         \
-    class Name final : public ObexFieldlessRequest {                  \
-    public:                                                           \
-        static constexpr std::uint8_t OP_CODE = Code;                 \
-        Name() noexcept : ObexFieldlessRequest(OP_CODE) {}            \
+#define OBEXLIB_FIELDLESS_REQUEST(Name, Code)              \
+    class Name final : public ObexFieldlessRequest {       \
+    public:                                                \
+        static constexpr std::uint8_t OP_CODE = Code;      \
+        Name() noexcept : ObexFieldlessRequest(OP_CODE) {} \
     }
 
 OBEXLIB_FIELDLESS_REQUEST(ObexDisconnectRequest, 0x81);

@@ -20,8 +20,8 @@ public:
 
     // Reads exactly `count` bytes into `buffer` at `offset`, or throws
     // plat::EndOfStreamException; bytes read before the end stay in the buffer.
-    static void ReadNBytes(IByteStream& stream, std::span<std::uint8_t> buffer,
-                           std::int32_t offset, std::int32_t count);
+    static void ReadNBytes(IByteStream& stream, std::span<std::uint8_t> buffer, std::int32_t offset,
+                           std::int32_t count);
     // As ReadNBytes, false instead of any failure.
     [[nodiscard]] static bool TryReadNBytes(IByteStream& stream, std::span<std::uint8_t> buffer,
                                             std::int32_t offset, std::int32_t count) noexcept;

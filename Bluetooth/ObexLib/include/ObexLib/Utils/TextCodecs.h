@@ -4,9 +4,9 @@
 // bad input: a broken sequence becomes U+FFFD (UTF-16) or "?" (ASCII), so decoded text is
 // always valid UTF-8.
 
+#include <span>
 #include <string>
 #include <string_view>
-#include <span>
 
 #include "ObexLib/Utils/Bytes.h"
 

@@ -12,9 +12,13 @@ void ObexByteHeader::SetValue(std::uint8_t value) {
     InvalidateRawDataCache();
 }
 
-std::string ObexByteHeader::ToString() const { return fmt::format("{0} -> {1}", IdName(), value_); }
+std::string ObexByteHeader::ToString() const {
+    return fmt::format("{0} -> {1}", IdName(), value_);
+}
 
-Bytes ObexByteHeader::GetRawData() const { return EncodeByteValue(Id(), value_); }
+Bytes ObexByteHeader::GetRawData() const {
+    return EncodeByteValue(Id(), value_);
+}
 
 void ObexByteHeader::ParseRawData(const Bytes& rawData) {
     value_ = DecodeByteValue(Id(), rawData);

@@ -17,7 +17,9 @@ std::string ObexByteSequenceHeader::ToString() const {
     return fmt::format("{0} -> {1}", IdName(), RawDataDump());
 }
 
-Bytes ObexByteSequenceHeader::GetRawData() const { return EncodeByteSequenceValue(Id(), value_); }
+Bytes ObexByteSequenceHeader::GetRawData() const {
+    return EncodeByteSequenceValue(Id(), value_);
+}
 
 void ObexByteSequenceHeader::ParseRawData(const Bytes& rawData) {
     value_ = DecodeByteSequenceValue(Id(), rawData);
@@ -32,8 +34,8 @@ Bytes ObexByteSequenceHeader::EncodeByteSequenceValue(ObexHeaderId headerId,
         throw plat::ArgumentNullException();
     }
     if (value->size() > static_cast<std::size_t>(MAX_VALUE_BYTES)) {
-        throw plat::ArgumentException(fmt::format("Byte sequence length {0} exceeds the maximum {1}",
-                                                  value->size(), MAX_VALUE_BYTES));
+        throw plat::ArgumentException(fmt::format(
+            "Byte sequence length {0} exceeds the maximum {1}", value->size(), MAX_VALUE_BYTES));
     }
     Bytes header(3);
     header.reserve(3 + value->size());

@@ -17,7 +17,9 @@ std::string ObexUint32Header::ToString() const {
     return fmt::format("{0} -> {1}", IdName(), value_);
 }
 
-Bytes ObexUint32Header::GetRawData() const { return EncodeUint32Value(Id(), value_); }
+Bytes ObexUint32Header::GetRawData() const {
+    return EncodeUint32Value(Id(), value_);
+}
 
 void ObexUint32Header::ParseRawData(const Bytes& rawData) {
     value_ = DecodeUint32Value(Id(), rawData);

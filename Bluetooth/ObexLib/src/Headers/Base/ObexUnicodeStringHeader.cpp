@@ -108,13 +108,13 @@ std::string ObexUnicodeStringHeader::DecodeStringValue(ObexHeaderId headerId,
     auto textSize = length - EMPTY_STRING_HEADER_LENGTH;
     if (textSize % 2 != 0) {
         if (ObexLibConfig::IsStrict()) {
-            Fail(fmt::format("Unicode Strings must be even in length, but got length {0}",
-                             textSize),
-                 rawData);
+            Fail(
+                fmt::format("Unicode Strings must be even in length, but got length {0}", textSize),
+                rawData);
         }
-        Logger::Log(level_enum::warn,
-                    fmt::format("Raw String Length {0} is odd, truncating down to make it even",
-                                textSize));
+        Logger::Log(
+            level_enum::warn,
+            fmt::format("Raw String Length {0} is odd, truncating down to make it even", textSize));
         --textSize;
     }
     if (textSize == 0) {
@@ -129,7 +129,8 @@ std::string ObexUnicodeStringHeader::DecodeStringValue(ObexHeaderId headerId,
     } else if (ObexLibConfig::IsStrict()) {
         Fail("Missing NUL terminator", rawData);
     } else {
-        Logger::Log(level_enum::warn, "Missing NUL terminator for UnicodeString header [error ignored]");
+        Logger::Log(level_enum::warn,
+                    "Missing NUL terminator for UnicodeString header [error ignored]");
     }
     return Utils::DecodeUtf16Be(text);
 }

@@ -20,7 +20,9 @@ constexpr std::size_t kGuidLength = 16;
 ObexGuidHeader::ObexGuidHeader(Base::ObexHeaderId id, const plat::Guid& guid)
     : ObexByteSequenceHeader(id, EncodeGuid(guid)) {}
 
-plat::Guid ObexGuidHeader::Value() const { return DecodeGuid(ByteSequenceValue()); }
+plat::Guid ObexGuidHeader::Value() const {
+    return DecodeGuid(ByteSequenceValue());
+}
 
 void ObexGuidHeader::SetValue(const plat::Guid& guid) {
     ObexByteSequenceHeader::SetValue(EncodeGuid(guid));
@@ -45,8 +47,8 @@ plat::Guid ObexGuidHeader::DecodeGuid(const OptionalBytes& encodedGuid) {
     }
     const auto size = encodedGuid->size();
     if (size < kGuidLength || (size > kGuidLength && Configuration::ObexLibConfig::IsStrict())) {
-        throw Errors::ObexParsingException("Failed to read GUID", Errors::OffendingObjectType::HEADER,
-                                           *encodedGuid);
+        throw Errors::ObexParsingException("Failed to read GUID",
+                                           Errors::OffendingObjectType::HEADER, *encodedGuid);
     }
     if (size > kGuidLength) {
         Logger::Log(level_enum::warn,

@@ -22,7 +22,8 @@ public:
     explicit ObexUnicodeStringHeader(ObexHeaderId id) : ObexHeader(id) {}
     ObexUnicodeStringHeader(ObexHeaderId id, std::optional<std::string> value,
                             bool dontNullTerminateEmptyString = false)
-        : ObexHeader(id), value_(std::move(value)),
+        : ObexHeader(id),
+          value_(std::move(value)),
           dont_null_terminate_empty_string_(dontNullTerminateEmptyString) {}
 
     [[nodiscard]] const std::optional<std::string>& Value() const noexcept { return value_; }

@@ -23,8 +23,7 @@ public:
     [[nodiscard]] std::string ToString() const override;
 
     // The text as ASCII ("?" for each character outside it), plus a NUL when asked.
-    [[nodiscard]] static Bytes EncodeAsciiString(std::string_view asciiString,
-                                                 bool nullTerminated);
+    [[nodiscard]] static Bytes EncodeAsciiString(std::string_view asciiString, bool nullTerminated);
     [[nodiscard]] static std::string DecodeAsciiString(const OptionalBytes& encodedAsciiString,
                                                        bool nullTerminated);
 
