@@ -50,10 +50,9 @@ TEST_F(RemoteErrorReportingTest, ReportErrorThroughTheFrontSendsOneTaggedErrorEv
     // The environment's "Module" overwrote the report's in place; the rest follow in order.
     std::vector<std::pair<std::string, std::string>> tags(events[0].tags.begin(),
                                                           events[0].tags.end());
-    EXPECT_EQ(tags, (std::vector<std::pair<std::string, std::string>>{
-                        {"Module", "from-environment"},
-                        {"OS", "Linux"},
-                        {"environment", "production"}}));
+    EXPECT_EQ(tags,
+              (std::vector<std::pair<std::string, std::string>>{
+                  {"Module", "from-environment"}, {"OS", "Linux"}, {"environment", "production"}}));
 
     bool saw_private_tags = false;
     for (const auto& line : log_->Lines()) {

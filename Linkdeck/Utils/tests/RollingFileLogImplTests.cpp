@@ -25,7 +25,9 @@ using UiCommon::level_enum;
 
 const std::regex kFileLine(
     R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3} [+-]\d{2}:\d{2} \[(VRB|DBG|INF|WRN|ERR|FTL)\] tid:\d+ (.*))");
-std::string EventText(int i) { return "event " + std::to_string(i) + " " + std::string(60, 'e'); }
+std::string EventText(int i) {
+    return "event " + std::to_string(i) + " " + std::string(60, 'e');
+}
 
 const std::regex kDebuggerLine(R"(\[\d{2}:\d{2}:\d{2} (VRB|DBG|INF|WRN|ERR|FTL)\] tid:\d+ (.*))");
 
@@ -67,7 +69,8 @@ protected:
     // The part after the level code and the thread number: "<tag>: <line>".
     static std::string Body(const std::string& line) {
         std::smatch match;
-        return std::regex_match(line, match, kFileLine) ? match[2].str() : "<no match: " + line + ">";
+        return std::regex_match(line, match, kFileLine) ? match[2].str()
+                                                        : "<no match: " + line + ">";
     }
     static std::string Code(const std::string& line) {
         std::smatch match;
@@ -131,10 +134,12 @@ TEST_F(RollingFileLogTest, LevelOffCreatesNoFile) {
 }
 
 TEST_F(RollingFileLogTest, PrivateValuesRedactedOrWritten) {
-    Create(level_enum::debug, true).LogPrivate(level_enum::info, "Backend.PinningHandler",
-                                               "Validate()", "chain error for bob");
-    Create(level_enum::debug, false).LogPrivate(level_enum::info, "Backend.PinningHandler",
-                                                "Validate()", "chain error for bob");
+    Create(level_enum::debug, true)
+        .LogPrivate(level_enum::info, "Backend.PinningHandler", "Validate()",
+                    "chain error for bob");
+    Create(level_enum::debug, false)
+        .LogPrivate(level_enum::info, "Backend.PinningHandler", "Validate()",
+                    "chain error for bob");
     const auto lines = FileLines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(Body(lines[0]), "Backend.PinningHandler: Validate() [redacted]");
@@ -240,8 +245,9 @@ TEST_F(RollingFileLogTest, EightThreadsLeaveWholeLinesOnly) {
         threads.emplace_back([&, t] {
             start.arrive_and_wait();
             for (int i = 0; i < kLines; ++i) {
-                logger.Log(level_enum::info, "T", "thread " + std::to_string(t) + " line " +
-                                                      std::to_string(i) + std::string(40, 'x'));
+                logger.Log(level_enum::info, "T",
+                           "thread " + std::to_string(t) + " line " + std::to_string(i) +
+                               std::string(40, 'x'));
             }
         });
     }

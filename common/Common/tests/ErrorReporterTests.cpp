@@ -79,8 +79,8 @@ TEST_F(ErrorReporterTest, ReportErrorLogsAtErrThenReports) {
 }
 
 TEST_F(ErrorReporterTest, ReportExceptionLogsTheFullText) {
-    const auto failure = std::make_exception_ptr(
-        plat::InvalidOperationException("outer", std::make_exception_ptr(plat::TimeoutException())));
+    const auto failure = std::make_exception_ptr(plat::InvalidOperationException(
+        "outer", std::make_exception_ptr(plat::TimeoutException())));
     ErrorReporter::ReportException(failure);
     const auto lines = log_->Lines();
     ASSERT_EQ(lines.size(), 1u);

@@ -20,9 +20,9 @@ const ExceptionUtils::Matcher kIsTimeout = [](const std::exception& e) {
 };
 
 TEST(ExceptionUtilsTest, HasExceptionLooksThroughNestedAggregates) {
-    const auto nested = Make(AggregateException(
-        {Make(plat::FormatException()),
-         Make(AggregateException({Make(plat::TimeoutException("deep"))}))}));
+    const auto nested = Make(
+        AggregateException({Make(plat::FormatException()),
+                            Make(AggregateException({Make(plat::TimeoutException("deep"))}))}));
     EXPECT_TRUE(ExceptionUtils::HasException(nested, kIsTimeout));
     EXPECT_FALSE(ExceptionUtils::HasException(Make(AggregateException({})), kIsTimeout));
     EXPECT_TRUE(ExceptionUtils::HasException(Make(plat::TimeoutException()), kIsTimeout));
@@ -49,8 +49,8 @@ TEST(ExceptionUtilsTest, FormatsLikeTheBaseLibrary) {
 }
 
 TEST(ExceptionUtilsTest, ToStringNoStackOfAnAggregateOfTwoGivesThreeLines) {
-    const auto aggregate = Make(AggregateException(
-        {Make(plat::TimeoutException("a")), Make(plat::FormatException("b"))}));
+    const auto aggregate = Make(
+        AggregateException({Make(plat::TimeoutException("a")), Make(plat::FormatException("b"))}));
     EXPECT_EQ(ExceptionUtils::ToStringNoStack(aggregate),
               "System.AggregateException - One or more errors occurred. HResult=-2146233088\n"
               "System.TimeoutException - a HResult=-2146233083\n"

@@ -30,7 +30,9 @@ public:
     Widget() { Logger::LogFunction(); }
     void Start() { Logger::LogFunction(); }
     void StartLambda() {
-        auto lambda = [] { Logger::LogFunction(); };
+        auto lambda = [] {
+            Logger::LogFunction();
+        };
         lambda();
     }
     template <typename T>
@@ -55,7 +57,7 @@ TEST(LoggerTest, MemberNamesOfRealCallSites) {
     gate.SetResult();
     run.Get();
 
-    const std::vector<std::string> expected = {".ctor()", "Start()", "StartLambda()",
+    const std::vector<std::string> expected = {".ctor()", "Start()",    "StartLambda()",
                                                "Apply()", "RunAsync()", "RunAsync()"};
     EXPECT_EQ(log->Texts(), expected);
     for (const auto& line : log->Lines()) {

@@ -106,7 +106,8 @@ TEST_F(UnhandledExceptionsHandlerTest, EachSourceLogsReportsOnceClosesThenEndsOr
         Testing::ScopedErrorReporter installed(reporting);
         auto sources = std::make_shared<InMemoryFailureSources>();
         std::atomic<int> teardowns{0};
-        ScopedHandler handler(true, [&] { ++teardowns; }, sources);
+        ScopedHandler handler(
+            true, [&] { ++teardowns; }, sources);
 
         const auto failure = std::make_exception_ptr(plat::InvalidOperationException(
             "it broke", std::make_exception_ptr(plat::TimeoutException("slow"))));
@@ -161,9 +162,9 @@ TEST_F(UnhandledExceptionsHandlerTest, EasterEggCoreErrorTearsDownInstead) {
 TEST_F(UnhandledExceptionsHandlerTest, HandledCoreErrorLogsAndNothingMore) {
     (void)sources_->RaiseUnhandledErrorDetected(
         std::make_exception_ptr(plat::Exception("handled elsewhere")), true);
-    EXPECT_EQ(CriticalLines(), std::vector<std::string>{
-                                   "CoreApplication_UnhandledErrorDetected() Unhandled error "
-                                   "(handled = True)"});
+    EXPECT_EQ(CriticalLines(),
+              std::vector<std::string>{"CoreApplication_UnhandledErrorDetected() Unhandled error "
+                                       "(handled = True)"});
     EXPECT_TRUE(reporting_->Exceptions().empty());
     EXPECT_EQ(reporting_->CloseCount(), 0);
     EXPECT_EQ(teardowns_, 0);
@@ -172,8 +173,8 @@ TEST_F(UnhandledExceptionsHandlerTest, HandledCoreErrorLogsAndNothingMore) {
 
 TEST_F(UnhandledExceptionsHandlerTest, UnobservedLineShowsFlagAndTaskIdOrUnknown) {
     const auto failure = [] {
-        return std::make_exception_ptr(plat::AggregateException({std::make_exception_ptr(
-            std::runtime_error("x"))}));
+        return std::make_exception_ptr(
+            plat::AggregateException({std::make_exception_ptr(std::runtime_error("x"))}));
     };
     (void)sources_->RaiseUnobservedTaskException(failure(), false, 42);
     (void)sources_->RaiseUnobservedTaskException(failure(), true, std::nullopt);
@@ -256,10 +257,11 @@ TEST_F(UnhandledExceptionsHandlerTest, ReportingOffSendsNothingButTeardownAndFai
 }
 
 TEST_F(UnhandledExceptionsHandlerTest, AFailingTeardownReachesTheSource) {
-    ScopedHandler throwing(true, [] { throw std::runtime_error("teardown broke"); }, sources_);
-    EXPECT_THROW((void)sources_->RaiseUnhandledException(
-                     std::make_exception_ptr(plat::Exception("ui"))),
-                 std::runtime_error);
+    ScopedHandler throwing(
+        true, [] { throw std::runtime_error("teardown broke"); }, sources_);
+    EXPECT_THROW(
+        (void)sources_->RaiseUnhandledException(std::make_exception_ptr(plat::Exception("ui"))),
+        std::runtime_error);
 }
 
 plat::FireAndForget FailWhenReleased(plat::Task<void> gate) {
@@ -272,7 +274,8 @@ TEST_F(UnhandledExceptionsHandlerTest, ThroughTheLinuxBacking) {
     auto sources = plat::appmodel::LinuxFailureSources::Create(
         nullptr, [&](std::string_view message) { fail_fast.set_value(std::string(message)); });
     std::promise<void> torn_down;
-    ScopedHandler handler(false, [&] { torn_down.set_value(); }, sources);
+    ScopedHandler handler(
+        false, [&] { torn_down.set_value(); }, sources);
 
     // A failing detached coroutine takes the core-application path.
     plat::TaskCompletionSource<void> gate;
@@ -291,8 +294,9 @@ TEST_F(UnhandledExceptionsHandlerTest, ThroughTheLinuxBacking) {
     ASSERT_EQ(reporting_->Exceptions().size(), 2u);
     bool found = false;
     for (const auto& line : CriticalLines()) {
-        found |= line.find("Capturing method: TaskScheduler_UnobservedTaskException, Exception: "
-                           "System.AggregateException") != std::string::npos;
+        found |= line.find(
+                     "Capturing method: TaskScheduler_UnobservedTaskException, Exception: "
+                     "System.AggregateException") != std::string::npos;
     }
     EXPECT_TRUE(found);
 }

@@ -83,8 +83,8 @@ std::vector<std::string> InMemoryFailureSources::FailFastMessages() const {
 
 std::shared_ptr<LinuxFailureSources> LinuxFailureSources::Create(
     std::shared_ptr<SyncContext> ui_context, FailFastFunction fail_fast) {
-    auto sources = std::make_shared<LinuxFailureSources>(std::move(ui_context),
-                                                         std::move(fail_fast));
+    auto sources =
+        std::make_shared<LinuxFailureSources>(std::move(ui_context), std::move(fail_fast));
     sources->Attach();
     return sources;
 }
@@ -123,7 +123,9 @@ LinuxFailureSources::~LinuxFailureSources() {
     }
 }
 
-void LinuxFailureSources::FailFast(std::string_view message) { fail_fast_(message); }
+void LinuxFailureSources::FailFast(std::string_view message) {
+    fail_fast_(message);
+}
 
 void LinuxFailureSources::OnEscaped(const std::exception_ptr& failure) {
     if (ui_context_ && ui_context_->HasThreadAccess()) {

@@ -1,6 +1,5 @@
 #include "plat/appmodel/LocalSettings.h"
 
-
 #include "plat/AtomicSharedPtr.h"
 #include "plat/Exception.h"
 

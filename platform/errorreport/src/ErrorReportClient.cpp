@@ -29,7 +29,8 @@ void Flatten(const std::exception_ptr& failure, std::vector<ExceptionInfo>& out)
     try {
         std::rethrow_exception(failure);
     } catch (const AggregateException& aggregate) {
-        out.push_back({std::string(aggregate.TypeName()), aggregate.Message(), aggregate.HResult()});
+        out.push_back(
+            {std::string(aggregate.TypeName()), aggregate.Message(), aggregate.HResult()});
         for (const auto& inner : aggregate.InnerExceptions()) {
             Flatten(inner, out);
         }
@@ -57,11 +58,16 @@ void Flatten(const std::exception_ptr& failure, std::vector<ExceptionInfo>& out)
 
 std::string_view ToString(Level level) noexcept {
     switch (level) {
-        case Level::Debug: return "debug";
-        case Level::Info: return "info";
-        case Level::Warning: return "warning";
-        case Level::Error: return "error";
-        case Level::Fatal: return "fatal";
+        case Level::Debug:
+            return "debug";
+        case Level::Info:
+            return "info";
+        case Level::Warning:
+            return "warning";
+        case Level::Error:
+            return "error";
+        case Level::Fatal:
+            return "fatal";
     }
     return "error";
 }
@@ -115,8 +121,7 @@ nlohmann::ordered_json ToJson(const Event& event) {
     return json;
 }
 
-void ErrorReportClientBase::Init(std::string dsn, std::string environment,
-                                 BeforeSend beforeSend) {
+void ErrorReportClientBase::Init(std::string dsn, std::string environment, BeforeSend beforeSend) {
     std::lock_guard lock(mutex_);
     dsn_ = std::move(dsn);
     environment_ = std::move(environment);

@@ -27,8 +27,7 @@ constexpr mode_t kOwnerOnly = S_IRUSR | S_IWUSR;
 
 }  // namespace
 
-OutboxErrorReportClient::OutboxErrorReportClient(std::filesystem::path path,
-                                                 std::size_t max_bytes)
+OutboxErrorReportClient::OutboxErrorReportClient(std::filesystem::path path, std::size_t max_bytes)
     : path_(std::move(path)), max_bytes_(max_bytes) {}
 
 OutboxErrorReportClient::~OutboxErrorReportClient() {
@@ -46,8 +45,8 @@ bool OutboxErrorReportClient::EnsureOpen() {
     if (path_.has_parent_path()) {
         std::filesystem::create_directories(path_.parent_path(), ignored);
     }
-    const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
-                          kOwnerOnly);
+    const int fd =
+        ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kOwnerOnly);
     if (fd < 0) {
         return false;
     }
@@ -58,8 +57,8 @@ bool OutboxErrorReportClient::EnsureOpen() {
 }
 
 void OutboxErrorReportClient::Deliver(const Event& event) {
-    std::string line = ToJson(event).dump(-1, ' ', false,
-                                          nlohmann::ordered_json::error_handler_t::replace);
+    std::string line =
+        ToJson(event).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     line.push_back('\n');
     std::lock_guard lock(mutex_);
     if (!EnsureOpen()) {

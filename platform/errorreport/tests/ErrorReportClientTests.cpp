@@ -27,10 +27,10 @@ constexpr const char* kDsn = "https://public-key@reports.example.test/42";
 
 TEST(FlattenExceptionTest, KindsAndChains) {
     const auto inner = std::make_exception_ptr(TimeoutException("slow"));
-    const auto aggregate = std::make_exception_ptr(AggregateException(
-        {std::make_exception_ptr(InvalidOperationException("a", inner)),
-         std::make_exception_ptr(AggregateException({std::make_exception_ptr(
-             std::runtime_error("b"))}))}));
+    const auto aggregate = std::make_exception_ptr(
+        AggregateException({std::make_exception_ptr(InvalidOperationException("a", inner)),
+                            std::make_exception_ptr(AggregateException(
+                                {std::make_exception_ptr(std::runtime_error("b"))}))}));
     const std::vector<ExceptionInfo> expected = {
         {"System.AggregateException", "One or more errors occurred.", HResults::Exception},
         {"System.InvalidOperationException", "a", HResults::InvalidOperation},

@@ -25,8 +25,7 @@ namespace {
 }  // namespace
 
 RemoteErrorReportingImpl::RemoteErrorReportingImpl(
-    std::string token, ExtraData extraData,
-    std::shared_ptr<errorreport::IErrorReportClient> client)
+    std::string token, ExtraData extraData, std::shared_ptr<errorreport::IErrorReportClient> client)
     : token_(std::move(token)),
       extra_data_(std::make_shared<const ExtraData>(std::move(extraData))),
       client_(std::move(client)) {
@@ -77,6 +76,8 @@ void RemoteErrorReportingImpl::ReportError(std::string_view module, std::string_
     client_->CaptureEvent(std::move(event));
 }
 
-void RemoteErrorReportingImpl::Close() { client_->Close(); }
+void RemoteErrorReportingImpl::Close() {
+    client_->Close();
+}
 
 }  // namespace Utils::Errors

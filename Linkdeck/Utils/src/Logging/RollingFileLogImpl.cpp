@@ -29,6 +29,7 @@ constexpr const char* kDebuggerPattern = "[%H:%M:%S %*] %v";
 constexpr const char* kLoggerName = "linkdeck";
 constexpr const char* kLockSuffix = ".lock";
 constexpr std::string_view kRedacted = " [redacted]";
+constexpr const char* kMessageFormat = "tid:{0} {1}: {2}";
 
 [[nodiscard]] bool IsKnownLevel(level_enum level) noexcept {
     const auto value = static_cast<std::int32_t>(level);
@@ -38,13 +39,19 @@ constexpr std::string_view kRedacted = " [redacted]";
 
 [[nodiscard]] spdlog::level::level_enum ToLibraryLevel(level_enum level) {
     switch (level) {
-        case level_enum::trace: return spdlog::level::trace;
-        case level_enum::debug: return spdlog::level::debug;
-        case level_enum::info: return spdlog::level::info;
-        case level_enum::warn: return spdlog::level::warn;
-        case level_enum::err: return spdlog::level::err;
+        case level_enum::trace:
+            return spdlog::level::trace;
+        case level_enum::debug:
+            return spdlog::level::debug;
+        case level_enum::info:
+            return spdlog::level::info;
+        case level_enum::warn:
+            return spdlog::level::warn;
+        case level_enum::err:
+            return spdlog::level::err;
         case level_enum::critical:
-        case level_enum::off: return spdlog::level::critical;
+        case level_enum::off:
+            return spdlog::level::critical;
     }
     throw plat::Exception("Unsupported level: " + UiCommon::ToString(level));
 }
@@ -64,19 +71,25 @@ public:
 private:
     [[nodiscard]] static std::string_view Code(spdlog::level::level_enum level) noexcept {
         switch (level) {
-            case spdlog::level::trace: return "VRB";
-            case spdlog::level::debug: return "DBG";
-            case spdlog::level::info: return "INF";
-            case spdlog::level::warn: return "WRN";
-            case spdlog::level::err: return "ERR";
-            default: return "FTL";
+            case spdlog::level::trace:
+                return "VRB";
+            case spdlog::level::debug:
+                return "DBG";
+            case spdlog::level::info:
+                return "INF";
+            case spdlog::level::warn:
+                return "WRN";
+            case spdlog::level::err:
+                return "ERR";
+            default:
+                return "FTL";
         }
     }
 };
 
 [[nodiscard]] std::unique_ptr<spdlog::formatter> MakeFormatter(const char* pattern) {
-    auto formatter = std::make_unique<spdlog::pattern_formatter>(
-        spdlog::pattern_time_type::local, std::string("\n"));
+    auto formatter = std::make_unique<spdlog::pattern_formatter>(spdlog::pattern_time_type::local,
+                                                                 std::string("\n"));
     formatter->add_flag<LevelCodeFlag>('*').set_pattern(pattern);
     return formatter;
 }
@@ -189,10 +202,9 @@ PipelineSlot& InstalledPipeline() noexcept {
 
 }  // namespace
 
-std::shared_ptr<UiCommon::ILogger> RollingFileLogImpl::Create(const std::filesystem::path& path,
-                                                              level_enum level,
-                                                              bool disablePrivateLogs,
-                                                              const RollingFileLogOptions& options) {
+std::shared_ptr<UiCommon::ILogger> RollingFileLogImpl::Create(
+    const std::filesystem::path& path, level_enum level, bool disablePrivateLogs,
+    const RollingFileLogOptions& options) {
     const spdlog::level::level_enum minimum = ToLibraryLevel(level);
     auto pipeline = std::make_shared<Pipeline>();
     std::vector<spdlog::sink_ptr> sinks;
@@ -234,9 +246,11 @@ void RollingFileLogImpl::Log(level_enum level, std::string_view tag, std::string
     if (!pipeline->logger->should_log(library_level)) {
         return;
     }
-    const std::string message = FormatLogMessage(tag, line);
+    fmt::memory_buffer message;
+    fmt::format_to(std::back_inserter(message), kMessageFormat, plat::CurrentThreadNumber(), tag,
+                   line);
     // A finished message without arguments: braces in it are not a format.
-    pipeline->logger->log(library_level, spdlog::string_view_t(message));
+    pipeline->logger->log(library_level, spdlog::string_view_t(message.data(), message.size()));
 }
 
 void RollingFileLogImpl::LogPrivate(level_enum level, std::string_view tag, std::string_view line,
@@ -267,7 +281,7 @@ void RollingFileLogImpl::Dispose() {
 }
 
 std::string RollingFileLogImpl::FormatLogMessage(std::string_view tag, std::string_view line) {
-    return fmt::format("tid:{0} {1}: {2}", plat::CurrentThreadNumber(), tag, line);
+    return fmt::format(kMessageFormat, plat::CurrentThreadNumber(), tag, line);
 }
 
 }  // namespace Brindlewave::Utils

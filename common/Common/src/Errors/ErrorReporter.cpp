@@ -16,8 +16,8 @@ using UiCommon::Logger;
 
 // Never destroyed: failures are reported during static destruction too.
 plat::AtomicSharedPtr<IErrorReporting>& Slot() {
-    static auto& slot = *new plat::AtomicSharedPtr<IErrorReporting>(
-        std::make_shared<ErrorReportingDummy>());
+    static auto& slot =
+        *new plat::AtomicSharedPtr<IErrorReporting>(std::make_shared<ErrorReportingDummy>());
     return slot;
 }
 
@@ -45,7 +45,9 @@ void WriteSwitch(std::string_view key, std::optional<bool> enabled) {
     }
 }
 
-[[nodiscard]] bool ShouldReport() { return ErrorReporter::IsErrorReportingEnabled() != false; }
+[[nodiscard]] bool ShouldReport() {
+    return ErrorReporter::IsErrorReportingEnabled() != false;
+}
 
 }  // namespace
 
@@ -77,13 +79,17 @@ void ErrorReporter::ReportError(std::string_view module, std::string_view error)
     Current()->ReportError(module, error);
 }
 
-void ErrorReporter::Close() { Current()->Close(); }
+void ErrorReporter::Close() {
+    Current()->Close();
+}
 
 void ErrorReporter::SetReportingEnabled(std::optional<bool> enabled) {
     WriteSwitch(KEY_REPORTING, enabled);
 }
 
-std::optional<bool> ErrorReporter::IsReportingEnabled() { return ReadSwitch(KEY_REPORTING); }
+std::optional<bool> ErrorReporter::IsReportingEnabled() {
+    return ReadSwitch(KEY_REPORTING);
+}
 
 void ErrorReporter::SetErrorReportingEnabled(std::optional<bool> enabled) {
     WriteSwitch(KEY_ERROR_REPORTING, enabled);

@@ -58,8 +58,7 @@ bool ExceptionUtils::HasException(const std::exception_ptr& ex, const Matcher& m
     }
 }
 
-bool ExceptionUtils::HasInnerException(const plat::AggregateException& ex,
-                                       const Matcher& matcher) {
+bool ExceptionUtils::HasInnerException(const plat::AggregateException& ex, const Matcher& matcher) {
     for (const auto& inner : Flatten(ex)) {
         try {
             std::rethrow_exception(inner);

@@ -22,7 +22,9 @@ using UiCommon::Logger;
 constexpr std::string_view kCoreCapturingMethod = "CoreApplication_UnhandledErrorDetected";
 constexpr const char* kSavedValue = "True";
 
-[[nodiscard]] const char* BoolText(bool value) noexcept { return value ? "True" : "False"; }
+[[nodiscard]] const char* BoolText(bool value) noexcept {
+    return value ? "True" : "False";
+}
 
 // What Init set up, and the failures already processed. One mutex guards it all, so that
 // two sources delivering one failure on two threads cannot both take it.
@@ -70,8 +72,7 @@ void Unsubscribe(HandlerState& state) {
         data[std::string(UnhandledExceptionsHandler::kSavedKey)] = kSavedValue;
         return true;
     } catch (...) {
-        if (std::find(state.processed.begin(), state.processed.end(), e) !=
-            state.processed.end()) {
+        if (std::find(state.processed.begin(), state.processed.end(), e) != state.processed.end()) {
             return false;
         }
         state.processed.push_back(e);
@@ -90,8 +91,8 @@ void UnhandledExceptionsHandler::Init(bool hasUi, TeardownAction doInTeardown,
     std::lock_guard lock(state.mutex);
     Unsubscribe(state);
     state.sources = sources;
-    state.teardown = doInTeardown ? std::make_shared<const TeardownAction>(std::move(doInTeardown))
-                                  : nullptr;
+    state.teardown =
+        doInTeardown ? std::make_shared<const TeardownAction>(std::move(doInTeardown)) : nullptr;
     if (hasUi) {
         state.xaml_token = sources->UnhandledException().Add(&OnUnhandledException);
     }
@@ -118,8 +119,8 @@ void UnhandledExceptionsHandler::CoreApplication_UnhandledErrorDetected(
     plat::appmodel::UnhandledErrorDetectedEventArgs& args) {
     Logger::LogFunction();
     const bool handled = args.Error().Handled();
-    Logger::Log(level_enum::critical, fmt::format("Unhandled error (handled = {0})",
-                                                  BoolText(handled)));
+    Logger::Log(level_enum::critical,
+                fmt::format("Unhandled error (handled = {0})", BoolText(handled)));
     if (handled) {
         return;
     }
@@ -143,9 +144,9 @@ void UnhandledExceptionsHandler::TaskScheduler_UnobservedTaskException(
     Logger::LogFunction();
     const std::string task_id =
         args.TaskId().has_value() ? std::to_string(*args.TaskId()) : std::string("unknown");
-    Logger::Log(level_enum::critical, fmt::format("was it marked observed: {0} task id: ",
-                                                  BoolText(args.Observed())) +
-                                          task_id);
+    Logger::Log(
+        level_enum::critical,
+        fmt::format("was it marked observed: {0} task id: ", BoolText(args.Observed())) + task_id);
     // Not marked observed.
     OnAnyUnhandledException("TaskScheduler_UnobservedTaskException", args.Exception());
 }
@@ -158,8 +159,8 @@ void UnhandledExceptionsHandler::OnAnyUnhandledException(std::string_view captur
     const std::string full_text = ExceptionUtils::FullText(e);
     const std::string message = ExceptionUtils::Message(e);
     Logger::Log(level_enum::critical,
-                fmt::format("Capturing method: {0}, Exception: {1}, message: {2}",
-                            capturingMethod, full_text, message));
+                fmt::format("Capturing method: {0}, Exception: {1}, message: {2}", capturingMethod,
+                            full_text, message));
     if (const auto inner = ExceptionUtils::InnerException(e)) {
         Logger::Log(level_enum::critical,
                     fmt::format("Inner exception: {0}, message: {1}",
@@ -183,9 +184,8 @@ void UnhandledExceptionsHandler::OnAnyUnhandledException(std::string_view captur
     }
     if (capturingMethod == kCoreCapturingMethod &&
         message.find(kEasterEggMessage) == std::string::npos) {
-        Logger::Log(level_enum::critical,
-                    "Terminating process because capturing method is " +
-                        std::string(capturingMethod));
+        Logger::Log(level_enum::critical, "Terminating process because capturing method is " +
+                                              std::string(capturingMethod));
         if (sources) {
             sources->FailFast(full_text);
         } else {

@@ -1,9 +1,12 @@
 #include "Common/Logging/Logger.h"
 
+#include <fmt/format.h>
+
 #include <string>
 
 #include "Common/Logging/DebugLogger.h"
 #include "Common/Logging/LoggingUtils.h"
+#include "TagParts.h"
 #include "plat/AtomicSharedPtr.h"
 
 namespace Brindlewave::UiCommon {
@@ -23,18 +26,42 @@ const std::shared_ptr<ILogger>& Discarding() noexcept {
     return logger;
 }
 
-[[nodiscard]] std::string EntryLine(const Member& mtd, const std::source_location& where) {
-    std::string line = mtd.Resolve(where);
-    line.append("()");
-    return line;
+// Tags and lines are built in stack buffers: most fit, and logging is on every hot path.
+using Text = fmt::basic_memory_buffer<char, 256>;
+
+void Append(Text& out, std::string_view part) {
+    out.append(part.data(), part.data() + part.size());
 }
 
-[[nodiscard]] std::string TextLine(const Member& mtd, const std::source_location& where,
-                                   std::string_view text) {
-    std::string line = mtd.Resolve(where);
-    line.reserve(line.size() + 3 + text.size());
-    line.append("() ").append(text);
-    return line;
+[[nodiscard]] std::string_view View(const Text& text) noexcept {
+    return {text.data(), text.size()};
+}
+
+// FileToTag(file), into `out`.
+std::string_view BuildTag(Text& out, const char* file) {
+    const Logging::detail::TagParts parts = Logging::detail::SplitTag(file);
+    if (parts.has_folder) {
+        Append(out, parts.folder);
+        Append(out, ".");
+    }
+    Append(out, parts.stem);
+    return View(out);
+}
+
+// mtd + "()", into `out`.
+std::string_view BuildEntryLine(Text& out, const Member& mtd, const std::source_location& where) {
+    Append(out, mtd.Resolve(where));
+    Append(out, "()");
+    return View(out);
+}
+
+// mtd + "() " + text, into `out`.
+std::string_view BuildTextLine(Text& out, const Member& mtd, const std::source_location& where,
+                               std::string_view text) {
+    Append(out, mtd.Resolve(where));
+    Append(out, "() ");
+    Append(out, text);
+    return View(out);
 }
 
 // The installed logger, or null while `Enabled` is false or nothing is installed: read once
@@ -50,19 +77,26 @@ const std::shared_ptr<ILogger>& Discarding() noexcept {
 
 std::string ToString(level_enum level) {
     switch (level) {
-        case level_enum::trace: return "trace";
-        case level_enum::debug: return "debug";
-        case level_enum::info: return "info";
-        case level_enum::warn: return "warn";
-        case level_enum::err: return "err";
-        case level_enum::critical: return "critical";
-        case level_enum::off: return "off";
+        case level_enum::trace:
+            return "trace";
+        case level_enum::debug:
+            return "debug";
+        case level_enum::info:
+            return "info";
+        case level_enum::warn:
+            return "warn";
+        case level_enum::err:
+            return "err";
+        case level_enum::critical:
+            return "critical";
+        case level_enum::off:
+            return "off";
     }
     return std::to_string(static_cast<std::int32_t>(level));
 }
 
-std::string Member::Resolve(const std::source_location& where) const {
-    return named_ ? std::string(name_) : LoggingUtils::MemberName(where.function_name());
+std::string_view Member::Resolve(const std::source_location& where) const {
+    return named_ ? name_ : LoggingUtils::MemberName(where.function_name());
 }
 
 std::shared_ptr<ILogger> Logger::LoggerImpl() noexcept {
@@ -77,14 +111,17 @@ std::shared_ptr<ILogger> Logger::SetLoggerImpl(std::shared_ptr<ILogger> logger) 
 
 void Logger::LogFunction(Member mtd, std::source_location file) {
     if (const auto logger = Installed()) {
-        logger->Log(level_enum::debug, LoggingUtils::FileToTag(file.file_name()),
-                    EntryLine(mtd, file));
+        Text tag;
+        Text line;
+        logger->Log(level_enum::debug, BuildTag(tag, file.file_name()),
+                    BuildEntryLine(line, mtd, file));
     }
 }
 
 void Logger::LogFunctionWithTag(std::string_view tag, Member mtd, std::source_location where) {
     if (const auto logger = Installed()) {
-        logger->Log(level_enum::debug, tag, EntryLine(mtd, where));
+        Text line;
+        logger->Log(level_enum::debug, tag, BuildEntryLine(line, mtd, where));
     }
 }
 
@@ -94,7 +131,9 @@ void Logger::Log(std::string_view text, Member mtd, std::source_location file) {
 
 void Logger::Log(level_enum level, std::string_view text, Member mtd, std::source_location file) {
     if (const auto logger = Installed()) {
-        logger->Log(level, LoggingUtils::FileToTag(file.file_name()), TextLine(mtd, file, text));
+        Text tag;
+        Text line;
+        logger->Log(level, BuildTag(tag, file.file_name()), BuildTextLine(line, mtd, file, text));
     }
 }
 
@@ -103,10 +142,11 @@ void Logger::LogWithTag(std::string_view tag, std::string_view text, Member mtd,
     LogWithTag(level_enum::debug, tag, text, mtd, where);
 }
 
-void Logger::LogWithTag(level_enum level, std::string_view tag, std::string_view text,
-                        Member mtd, std::source_location where) {
+void Logger::LogWithTag(level_enum level, std::string_view tag, std::string_view text, Member mtd,
+                        std::source_location where) {
     if (const auto logger = Installed()) {
-        logger->Log(level, tag, TextLine(mtd, where, text));
+        Text line;
+        logger->Log(level, tag, BuildTextLine(line, mtd, where, text));
     }
 }
 
@@ -117,8 +157,10 @@ void Logger::LogPrivate(std::string_view text, Member mtd, std::source_location 
 void Logger::LogPrivate(level_enum level, std::string_view text, Member mtd,
                         std::source_location file) {
     if (const auto logger = Installed()) {
-        logger->LogPrivate(level, LoggingUtils::FileToTag(file.file_name()),
-                           EntryLine(mtd, file), text);
+        Text tag;
+        Text line;
+        logger->LogPrivate(level, BuildTag(tag, file.file_name()), BuildEntryLine(line, mtd, file),
+                           text);
     }
 }
 
@@ -130,7 +172,8 @@ void Logger::LogPrivateWithTag(std::string_view tag, std::string_view text, Memb
 void Logger::LogPrivateWithTag(level_enum level, std::string_view tag, std::string_view text,
                                Member mtd, std::source_location where) {
     if (const auto logger = Installed()) {
-        logger->LogPrivate(level, tag, EntryLine(mtd, where), text);
+        Text line;
+        logger->LogPrivate(level, tag, BuildEntryLine(line, mtd, where), text);
     }
 }
 

@@ -4,17 +4,28 @@
 
 #include <random>
 
+#include "TagParts.h"
+
 namespace Brindlewave::Logging {
 namespace {
 
-constexpr std::string_view kSeparators = "/\\";
 constexpr std::string_view kAnonymousNamespace = "(anonymous namespace)";
 constexpr std::string_view kOperator = "operator";
 constexpr std::string_view kConstructorName = ".ctor";
 
+// Position of the last "/" or "\\" in `text` before `end`, or npos.
+[[nodiscard]] std::size_t LastSeparator(std::string_view text, std::size_t end) noexcept {
+    for (std::size_t i = end; i-- > 0;) {
+        if (text[i] == '/' || text[i] == '\\') {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
 [[nodiscard]] bool IsIdentifierChar(char c) noexcept {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '_' || c == '~';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '~';
 }
 
 // Removes a trailing "<...>" (balanced) from `text`.
@@ -52,22 +63,23 @@ struct NameEnd {
 [[nodiscard]] NameEnd FindParameterList(std::string_view signature) noexcept {
     int angle_depth = 0;
     for (std::size_t i = 0; i < signature.size(); ++i) {
-        const std::string_view rest = signature.substr(i);
-        if (rest.starts_with(kAnonymousNamespace)) {
+        const char c = signature[i];
+        if (c == '(' && signature.substr(i).starts_with(kAnonymousNamespace)) {
             i += kAnonymousNamespace.size() - 1;
             continue;
         }
-        const bool word_start = i == 0 || !IsIdentifierChar(signature[i - 1]);
-        if (angle_depth == 0 && word_start && rest.starts_with(kOperator) &&
-            (rest.size() == kOperator.size() || !IsIdentifierChar(rest[kOperator.size()]))) {
-            // "operator()" and "operator<" would confuse the bracket count.
-            const std::size_t after = i + kOperator.size();
-            const std::size_t paren = signature.substr(after).starts_with("()")
-                                          ? signature.find('(', after + 2)
-                                          : signature.find('(', after);
-            return {paren, i};
+        if (c == 'o' && angle_depth == 0 && (i == 0 || !IsIdentifierChar(signature[i - 1]))) {
+            const std::string_view rest = signature.substr(i);
+            if (rest.starts_with(kOperator) &&
+                (rest.size() == kOperator.size() || !IsIdentifierChar(rest[kOperator.size()]))) {
+                // "operator()" and "operator<" would confuse the bracket count.
+                const std::size_t after = i + kOperator.size();
+                const std::size_t paren = signature.substr(after).starts_with("()")
+                                              ? signature.find('(', after + 2)
+                                              : signature.find('(', after);
+                return {paren, i};
+            }
         }
-        const char c = signature[i];
         if (c == '<') {
             ++angle_depth;
         } else if (c == '>' && angle_depth > 0) {
@@ -81,25 +93,36 @@ struct NameEnd {
 
 }  // namespace
 
-std::string LoggingUtils::FileToTag(std::string_view file) {
-    const std::size_t last = file.find_last_of(kSeparators);
-    std::string_view folder;
+namespace detail {
+
+TagParts SplitTag(std::string_view file) noexcept {
+    TagParts parts;
+    const std::size_t last = LastSeparator(file, file.size());
     std::string_view name = file;
     if (last != std::string_view::npos) {
         name = file.substr(last + 1);
         const std::string_view before = file.substr(0, last);
-        const std::size_t previous = before.find_last_of(kSeparators);
-        folder = previous == std::string_view::npos ? before : before.substr(previous + 1);
+        const std::size_t previous = LastSeparator(before, before.size());
+        parts.folder = previous == std::string_view::npos ? before : before.substr(previous + 1);
+        parts.has_folder = true;
     }
     if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos && dot > 0) {
         name = name.substr(0, dot);
     }
-    if (last == std::string_view::npos) {
-        return std::string(name);
+    parts.stem = name;
+    return parts;
+}
+
+}  // namespace detail
+
+std::string LoggingUtils::FileToTag(std::string_view file) {
+    const detail::TagParts parts = detail::SplitTag(file);
+    if (!parts.has_folder) {
+        return std::string(parts.stem);
     }
     std::string tag;
-    tag.reserve(folder.size() + 1 + name.size());
-    tag.append(folder).append(".").append(name);
+    tag.reserve(parts.folder.size() + 1 + parts.stem.size());
+    tag.append(parts.folder).append(".").append(parts.stem);
     return tag;
 }
 
@@ -109,22 +132,23 @@ std::string LoggingUtils::UniqueTag(std::string_view clsName) {
     return fmt::format("{}-{:04d}", clsName, distribution(generator));
 }
 
-std::string LoggingUtils::MemberName(std::string_view signature) {
-    if (const std::size_t with = signature.find(" [with "); with != std::string_view::npos) {
-        signature = signature.substr(0, with);
+std::string_view LoggingUtils::MemberName(std::string_view signature) {
+    if (signature.ends_with(']')) {
+        if (const std::size_t with = signature.rfind(" [with "); with != std::string_view::npos) {
+            signature = signature.substr(0, with);
+        }
     }
     const NameEnd end = FindParameterList(signature);
     if (end.paren == std::string_view::npos) {
-        return std::string(signature);
+        return signature;
     }
     if (end.operator_start != std::string_view::npos) {
-        std::string_view name = signature.substr(end.operator_start, end.paren - end.operator_start);
-        return std::string(name);
+        return signature.substr(end.operator_start, end.paren - end.operator_start);
     }
     const std::string_view head = signature.substr(0, end.paren);
     const std::string_view name = LastIdentifier(head);
     if (name.empty()) {
-        return std::string(signature);
+        return signature;
     }
     // A constructor is the member named like the class that holds it: "ns::C::C".
     std::string_view qualifier = DropTemplateArguments(head);
@@ -132,10 +156,10 @@ std::string LoggingUtils::MemberName(std::string_view signature) {
     if (qualifier.ends_with("::")) {
         qualifier.remove_suffix(2);
         if (LastIdentifier(qualifier) == name) {
-            return std::string(kConstructorName);
+            return kConstructorName;
         }
     }
-    return std::string(name);
+    return name;
 }
 
 }  // namespace Brindlewave::Logging

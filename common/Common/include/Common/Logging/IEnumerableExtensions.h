@@ -18,8 +18,8 @@ public:
     // One element: its text as is. Two or more: each text in single quotes, joined by ", "
     // ("'a', 'b', 'c'"). None: "".
     template <std::ranges::input_range Range, typename Formatter>
-        requires std::convertible_to<
-            std::invoke_result_t<Formatter&, std::ranges::range_reference_t<Range>>, std::string>
+    requires std::convertible_to<
+        std::invoke_result_t<Formatter&, std::ranges::range_reference_t<Range>>, std::string>
     [[nodiscard]] static std::string ToStringEnumerable(Range&& sequence, Formatter val) {
         std::string first;
         std::string joined;

@@ -57,12 +57,12 @@ public:
 class Member {
 public:
     Member() noexcept = default;
-    Member(std::string_view name) noexcept : name_(name), named_(true) {}  // NOLINT
-    Member(const char* name) noexcept : Member(std::string_view(name)) {}  // NOLINT
+    Member(std::string_view name) noexcept : name_(name), named_(true) {}         // NOLINT
+    Member(const char* name) noexcept : Member(std::string_view(name)) {}         // NOLINT
     Member(const std::string& name) noexcept : Member(std::string_view(name)) {}  // NOLINT
 
-    // The name to log for a call made at `where`.
-    [[nodiscard]] std::string Resolve(const std::source_location& where) const;
+    // The name to log for a call made at `where`; lives as long as the given text or `where`.
+    [[nodiscard]] std::string_view Resolve(const std::source_location& where) const;
 
 private:
     std::string_view name_;

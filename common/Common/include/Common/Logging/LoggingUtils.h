@@ -26,8 +26,9 @@ public:
     // parameter list, ".ctor" for a constructor, the enclosing member for a lambda; a
     // trailing " [with ...]" and template arguments are dropped.
     // "void ns::C::Start(int)" -> "Start", "ns::C::C()" -> ".ctor",
-    // "ns::C::Run()::<lambda()>" -> "Run".
-    [[nodiscard]] static std::string MemberName(std::string_view signature);
+    // "ns::C::Run()::<lambda()>" -> "Run". The result views `signature` (or a literal), so
+    // it lives as long as `signature` does.
+    [[nodiscard]] static std::string_view MemberName(std::string_view signature);
 };
 
 }  // namespace Brindlewave::Logging

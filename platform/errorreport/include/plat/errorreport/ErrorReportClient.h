@@ -10,10 +10,10 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <memory>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -59,7 +59,7 @@ private:
 };
 
 struct Event {
-    std::string event_id;  // filled by the client when empty
+    std::string event_id;                               // filled by the client when empty
     std::chrono::system_clock::time_point timestamp{};  // filled by the client when zero
     Level level = Level::Error;
     std::string message;
