@@ -1,0 +1,369 @@
+#pragma once
+
+// A named, first-in-first-out asynchronous lock.
+//
+// A caller asks with `LockAsync` and is handed, when its turn comes, a `Releaser`; the lock
+// passes to the next waiter when that releaser is disposed. The `Invoke...Locked` members wrap
+// the whole sequence (wait, run the work, release on every exit) and are what stateful objects
+// use to serialize their asynchronous operations.
+//
+// Contract:
+// - Grants are strictly in arrival order: no barging, no priority, no time limit.
+// - Not reentrant and without owner identity: a holder asking again waits behind itself.
+// - Safe from any thread: `_taken` and the queue sit under a std::mutex, which is never held
+//   while a grant is delivered or a waiter resumes.
+// - A granted waiter never resumes inside the call that released the lock: grants come from
+//   completion sources with asynchronous continuations, so the waiter resumes on the context
+//   it awaited on (the thread pool when it had none). A request on a free lock completes at
+//   once and the caller goes on without suspending.
+// - `CancelAll` ends every queued wait with plat::TaskCanceledException; the holder keeps the
+//   lock.
+// - Copies of an AsyncLock name the same lock (like a reference). Releasers and pending
+//   operations share the lock's state, so a lock whose last copy goes while it is held or
+//   waited on leaves nothing dangling.
+//
+// Every step is logged at debug level under this component's tag ("Tasks.AsyncLock"), so a
+// stuck lock can be diagnosed from the log alone. The lock's name is the tag of its creator's
+// source file; a caller is named "<tag of its file>.<member>()".
+
+#include <atomic>
+#include <concepts>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <source_location>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "Common/Logging/Logger.h"
+#include "plat/Cancellation.h"
+#include "plat/Exception.h"
+#include "plat/Task.h"
+#include "plat/TaskCompletionSource.h"
+
+namespace Brindlewave::Tasks {
+
+namespace detail {
+
+template <typename F>
+using WorkResult = std::invoke_result_t<std::decay_t<F>&>;
+
+// Work run synchronously: its result is not a task.
+template <typename F>
+concept SyncWork = std::invocable<std::decay_t<F>&> && !plat::IsTaskV<WorkResult<F>>;
+
+// Work that returns the task of its own asynchronous completion.
+template <typename F>
+concept AsyncWork = std::invocable<std::decay_t<F>&> && plat::IsTaskV<WorkResult<F>>;
+
+template <typename F>
+struct AsyncWorkValue {
+    using type = typename WorkResult<F>::value_type;
+};
+
+}  // namespace detail
+
+class AsyncLock {
+    struct State;
+
+public:
+    // Lets a grant learn the caller it is handed to (its holder text in the log).
+    class ISetContext {
+    public:
+        ISetContext() = default;
+        ISetContext(const ISetContext&) = delete;
+        ISetContext& operator=(const ISetContext&) = delete;
+        virtual ~ISetContext() = default;
+        virtual void SetContext(std::string context) = 0;
+    };
+
+    // A held lock. Releases it exactly once: on `Dispose()` or, failing that, when the last
+    // reference goes (a grant is shared by every awaiter of its task, and the task keeps a
+    // reference of its own while it lives). Dispose from any thread.
+    class Releaser final : public ISetContext {
+    public:
+        ~Releaser() override;
+
+        // Releases the lock; later calls do nothing. Exceptions of the logger reach the
+        // caller (never the destructor's).
+        void Dispose();
+        // Stores `context` as the holder text. Called before the grant is delivered.
+        void SetContext(std::string context) override;
+
+    private:
+        friend class AsyncLock;
+        Releaser(std::shared_ptr<State> lock, std::string holder);
+
+        std::shared_ptr<State> _asyncLock;
+        std::string _holder;
+        std::atomic<bool> _released{false};
+    };
+
+    using Grant = std::shared_ptr<Releaser>;
+
+    // A value wrapper around a pending grant: awaitable, and convertible to its task.
+    template <typename TGrant>
+    class AwaitableDisposable {
+    public:
+        // Throws plat::ArgumentNullException naming "task" for an empty task.
+        explicit AwaitableDisposable(plat::Task<TGrant> task) : _task(std::move(task)) {
+            if (!_task.IsValid()) {
+                throw plat::ArgumentNullException("Value cannot be null. (Parameter 'task')");
+            }
+        }
+
+        // Awaits the grant; resumes on the awaiting thread's context.
+        [[nodiscard]] auto operator co_await() const { return _task.operator co_await(); }
+        [[nodiscard]] plat::Task<TGrant> AsTask() const { return _task; }
+        operator plat::Task<TGrant>() const { return _task; }  // NOLINT: implicit by design
+
+    private:
+        plat::Task<TGrant> _task;
+    };
+
+    // The waiters of one lock, oldest first. Not synchronized: its owner guards it. Dequeue and
+    // cancel hand back `Outcomes`, which the owner delivers after letting go of its mutex.
+    template <typename TGrant>
+    class AsyncWaitQueue {
+    public:
+        // What a dequeue or a cancel decided. `Deliver` completes the waiters (each with its
+        // grant, or as canceled); the destructor delivers what was not delivered yet, so no
+        // waiter is ever left hanging.
+        class Outcomes {
+        public:
+            Outcomes() = default;
+            Outcomes(Outcomes&&) noexcept = default;
+            Outcomes& operator=(Outcomes&&) = delete;
+            Outcomes(const Outcomes&) = delete;
+            Outcomes& operator=(const Outcomes&) = delete;
+            ~Outcomes() { Deliver(); }
+
+            [[nodiscard]] bool Empty() const noexcept { return _items.empty(); }
+
+            void Deliver() noexcept {
+                auto items = std::move(_items);
+                _items.clear();
+                for (auto& [pending, grant] : items) {
+                    if (grant) {
+                        (void)pending.TrySetResult(std::move(*grant));
+                    } else {
+                        (void)pending.TrySetCanceled();
+                    }
+                }
+            }
+
+        private:
+            friend class AsyncWaitQueue;
+            std::vector<std::pair<plat::TaskCompletionSource<TGrant>, std::optional<TGrant>>>
+                _items;
+        };
+
+        explicit AsyncWaitQueue(std::string lockName) : _lockName(std::move(lockName)) {}
+
+        // Appends a waiter; its grant comes through the returned task.
+        [[nodiscard]] plat::Task<TGrant> Enqueue(std::string callerText) {
+            UiCommon::Logger::Log(_lockName, "Enqueue");
+            plat::TaskCompletionSource<TGrant> pending(
+                plat::TaskCreationOptions::RunContinuationsAsynchronously);
+            auto task = pending.GetTask();
+            _queue.push_back({std::move(pending), std::move(callerText)});
+            UiCommon::Logger::Log(
+                _lockName + " enqueued, queue size=" + std::to_string(_queue.size()), "Enqueue");
+            return task;
+        }
+
+        // Hands `grant` to the oldest waiter, telling the grant its caller text first.
+        // Throws plat::InvalidOperationException when nobody waits.
+        [[nodiscard]] Outcomes Dequeue(TGrant grant) {
+            UiCommon::Logger::Log(_lockName, "Dequeue");
+            if (_queue.empty()) {
+                throw plat::InvalidOperationException("The wait queue is empty.");
+            }
+            Entry head = std::move(_queue.front());
+            _queue.pop_front();
+            if constexpr (requires { grant->SetContext(std::string{}); }) {
+                grant->SetContext(std::move(head.callerText));
+            }
+            Outcomes outcomes;
+            outcomes._items.emplace_back(std::move(head.pending), std::move(grant));
+            UiCommon::Logger::Log(
+                _lockName + " dequeued, queue size=" + std::to_string(_queue.size()), "Dequeue");
+            return outcomes;
+        }
+
+        // Hands the same grant to every waiter and empties the queue.
+        [[nodiscard]] Outcomes DequeueAll(const TGrant& grant) {
+            Outcomes outcomes;
+            for (auto& entry : _queue) {
+                outcomes._items.emplace_back(std::move(entry.pending), grant);
+            }
+            _queue.clear();
+            return outcomes;
+        }
+
+        // Cancels every waiter and empties the queue. The token only names the cancellation.
+        [[nodiscard]] Outcomes CancelAll(
+            [[maybe_unused]] plat::CancellationToken token = plat::CancellationToken::None()) {
+            UiCommon::Logger::Log(_lockName, "CancelAll");
+            Outcomes outcomes;
+            for (auto& entry : _queue) {
+                outcomes._items.emplace_back(std::move(entry.pending), std::nullopt);
+            }
+            _queue.clear();
+            return outcomes;
+        }
+
+        // Cancels the one waiter whose grant is `pending`; the outcomes are empty when it
+        // was not queued.
+        [[nodiscard]] Outcomes TryCancel(
+            const plat::Task<TGrant>& pending,
+            [[maybe_unused]] plat::CancellationToken token = plat::CancellationToken::None()) {
+            Outcomes outcomes;
+            for (auto it = _queue.begin(); it != _queue.end(); ++it) {
+                if (it->pending.GetTask() == pending) {
+                    outcomes._items.emplace_back(std::move(it->pending), std::nullopt);
+                    _queue.erase(it);
+                    break;
+                }
+            }
+            return outcomes;
+        }
+
+        [[nodiscard]] std::size_t Count() const noexcept { return _queue.size(); }
+
+    private:
+        struct Entry {
+            plat::TaskCompletionSource<TGrant> pending;
+            std::string callerText;
+        };
+
+        std::deque<Entry> _queue;
+        std::string _lockName;
+    };
+
+    // A free lock named after the creator's source file ("Tasks/PendingTasksStore.cpp" gives
+    // "Tasks.PendingTasksStore").
+    explicit AsyncLock(std::source_location creator = std::source_location::current());
+    // The same, from a file path given as text.
+    explicit AsyncLock(std::string_view creatorFile);
+
+    [[nodiscard]] const std::string& Name() const noexcept;
+
+    // Waits for the lock. The grant completes at once on a free lock; otherwise when every
+    // earlier waiter has released it, or canceled by CancelAll.
+    [[nodiscard]] AwaitableDisposable<Grant> LockAsync(
+        UiCommon::Member mtd = {}, std::source_location file = std::source_location::current());
+    // The same; the token has no effect (waits end only by grant or CancelAll).
+    [[nodiscard]] AwaitableDisposable<Grant> LockAsync(
+        plat::CancellationToken token, UiCommon::Member mtd = {},
+        std::source_location file = std::source_location::current());
+
+    // Cancels every queued waiter; the current holder keeps the lock.
+    void CancelAll(plat::CancellationToken token = plat::CancellationToken::None());
+
+    // The Invoke...Locked family: wait for the lock, run `work` under it (awaiting it for the
+    // Task forms), release on every exit. When the wait or the work ends in a cancellation
+    // (any plat::OperationCanceledException), log "cancelled wait for <name> by <caller>" and
+    // complete normally, or with `cancelledValue`. Any other failure reaches the caller after
+    // the lock has been released. The work runs on the context the caller awaited on.
+    template <typename F>
+        requires detail::SyncWork<F> && std::is_void_v<detail::WorkResult<F>>
+    plat::Task<void> InvokeLocked(F work, UiCommon::Member mtd = {},
+                                  std::source_location file = std::source_location::current()) {
+        return RunLocked(_state, CallerText(mtd, file), "InvokeLocked", std::move(work));
+    }
+
+    template <typename F>
+        requires detail::AsyncWork<F> && std::is_same_v<detail::WorkResult<F>, plat::Task<void>>
+    plat::Task<void> InvokeTaskLocked(F work, UiCommon::Member mtd = {},
+                                      std::source_location file = std::source_location::current()) {
+        return RunLocked(_state, CallerText(mtd, file), "InvokeTaskLocked", std::move(work));
+    }
+
+    template <typename F>
+        requires detail::SyncWork<F> && (!std::is_void_v<detail::WorkResult<F>>)
+    plat::Task<detail::WorkResult<F>> InvokeWithResultLocked(
+        F work, std::type_identity_t<detail::WorkResult<F>> cancelledValue,
+        UiCommon::Member mtd = {}, std::source_location file = std::source_location::current()) {
+        return RunLockedWithResult<detail::WorkResult<F>>(_state, CallerText(mtd, file),
+                                                          "InvokeWithResultLocked",
+                                                          std::move(work), std::move(cancelledValue));
+    }
+
+    template <typename F>
+        requires detail::AsyncWork<F> &&
+                 (!std::is_void_v<typename detail::AsyncWorkValue<F>::type>)
+    plat::Task<typename detail::AsyncWorkValue<F>::type> InvokeTaskWithResultLocked(
+        F work, std::type_identity_t<typename detail::AsyncWorkValue<F>::type> cancelledValue,
+        UiCommon::Member mtd = {}, std::source_location file = std::source_location::current()) {
+        return RunLockedWithResult<typename detail::AsyncWorkValue<F>::type>(
+            _state, CallerText(mtd, file), "InvokeTaskWithResultLocked", std::move(work),
+            std::move(cancelledValue));
+    }
+
+private:
+    // Disposes a grant when the scope that holds the lock ends, however it ends.
+    class ReleaseOnExit {
+    public:
+        explicit ReleaseOnExit(Grant grant) noexcept : _grant(std::move(grant)) {}
+        ~ReleaseOnExit() {
+            try {
+                _grant->Dispose();
+            } catch (...) {
+                // Only the logger can throw here; the lock is released regardless.
+            }
+        }
+        ReleaseOnExit(const ReleaseOnExit&) = delete;
+        ReleaseOnExit& operator=(const ReleaseOnExit&) = delete;
+
+    private:
+        Grant _grant;
+    };
+
+    [[nodiscard]] static std::string CallerText(const UiCommon::Member& mtd,
+                                                const std::source_location& file);
+    [[nodiscard]] static plat::Task<Grant> RequestLockAsync(const std::shared_ptr<State>& state,
+                                                            std::string callerText);
+    static void ReleaseLock(const std::shared_ptr<State>& state);
+    static void LogCancelledWait(const std::shared_ptr<State>& state, const std::string& callerText,
+                                 const char* operation);
+
+    template <typename F>
+    static plat::Task<void> RunLocked(std::shared_ptr<State> state, std::string callerText,
+                                      const char* operation, F work) {
+        try {
+            ReleaseOnExit release(co_await RequestLockAsync(state, callerText));
+            if constexpr (plat::IsTaskV<detail::WorkResult<F>>) {
+                co_await work();
+            } else {
+                work();
+            }
+        } catch (const plat::OperationCanceledException&) {
+            LogCancelledWait(state, callerText, operation);
+        }
+    }
+
+    template <typename R, typename F>
+    static plat::Task<R> RunLockedWithResult(std::shared_ptr<State> state, std::string callerText,
+                                             const char* operation, F work, R cancelledValue) {
+        try {
+            ReleaseOnExit release(co_await RequestLockAsync(state, callerText));
+            if constexpr (plat::IsTaskV<detail::WorkResult<F>>) {
+                co_return co_await work();
+            } else {
+                co_return work();
+            }
+        } catch (const plat::OperationCanceledException&) {
+            LogCancelledWait(state, callerText, operation);
+        }
+        co_return std::move(cancelledValue);
+    }
+
+    std::shared_ptr<State> _state;
+};
+
+}  // namespace Brindlewave::Tasks
