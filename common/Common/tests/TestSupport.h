@@ -28,7 +28,8 @@ T Await(const plat::Task<T>& task) {
 }
 
 // A public (non-private) logged line.
-[[nodiscard]] inline LoggedLine Line(UiCommon::level_enum level, std::string tag, std::string line) {
+[[nodiscard]] inline LoggedLine Line(UiCommon::level_enum level, std::string tag,
+                                     std::string line) {
     return {level, std::move(tag), std::move(line), false, {}};
 }
 

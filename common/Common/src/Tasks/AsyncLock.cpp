@@ -46,14 +46,18 @@ void AsyncLock::Releaser::Dispose() {
     ReleaseLock(_asyncLock);
 }
 
-void AsyncLock::Releaser::SetContext(std::string context) { _holder = std::move(context); }
+void AsyncLock::Releaser::SetContext(std::string context) {
+    _holder = std::move(context);
+}
 
 AsyncLock::AsyncLock(std::source_location creator) : AsyncLock(creator.file_name()) {}
 
 AsyncLock::AsyncLock(std::string_view creatorFile)
     : _state(std::make_shared<State>(LoggingUtils::FileToTag(creatorFile))) {}
 
-const std::string& AsyncLock::Name() const noexcept { return _state->_lockName; }
+const std::string& AsyncLock::Name() const noexcept {
+    return _state->_lockName;
+}
 
 std::string AsyncLock::CallerText(const UiCommon::Member& mtd, const std::source_location& file) {
     std::string text = LoggingUtils::FileToTag(file.file_name());
@@ -62,7 +66,7 @@ std::string AsyncLock::CallerText(const UiCommon::Member& mtd, const std::source
 }
 
 AsyncLock::AwaitableDisposable<AsyncLock::Grant> AsyncLock::LockAsync(UiCommon::Member mtd,
-                                                                       std::source_location file) {
+                                                                      std::source_location file) {
     return AwaitableDisposable<Grant>(RequestLockAsync(_state, CallerText(mtd, file)));
 }
 
@@ -78,8 +82,7 @@ plat::Task<AsyncLock::Grant> AsyncLock::RequestLockAsync(const std::shared_ptr<S
     std::lock_guard lock(state->mutex);
     if (!state->_taken) {
         state->_taken = true;
-        return plat::FromResult(
-            Grant(new Releaser(state, state->_lockName + " by " + callerText)));
+        return plat::FromResult(Grant(new Releaser(state, state->_lockName + " by " + callerText)));
     }
     return state->_queue.Enqueue(std::move(callerText));
 }
@@ -117,8 +120,8 @@ void AsyncLock::CancelAll(plat::CancellationToken token) {
     canceled->Deliver();
 }
 
-void AsyncLock::LogCancelledWait(const std::shared_ptr<State>& state,
-                                 const std::string& callerText, const char* operation) {
+void AsyncLock::LogCancelledWait(const std::shared_ptr<State>& state, const std::string& callerText,
+                                 const char* operation) {
     Logger::Log("cancelled wait for " + state->_lockName + " by " + callerText, operation);
 }
 

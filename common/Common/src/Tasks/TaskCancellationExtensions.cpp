@@ -1,7 +1,7 @@
 #include "Common/Tasks/TaskCancellationExtensions.h"
 
+#include "Common/Errors/ExceptionUtils.h"
 #include "Common/Logging/Logger.h"
-#include "Tasks/FailureText.h"
 
 namespace Brindlewave::Tasks {
 
@@ -15,7 +15,7 @@ void TaskCancellationExtensions::LogIgnored(plat::TaskStatus status,
             Logger::Log("ignoring task", "IgnoreUnawaitedTask");
             break;
         case plat::TaskStatus::Faulted:
-            Logger::Log("ignoring task with ex=" + detail::FailureTextNoStack(failure),
+            Logger::Log("ignoring task with ex=" + Errors::ExceptionUtils::ToStringNoStack(failure),
                         "IgnoreUnawaitedTask");
             break;
         case plat::TaskStatus::Canceled:
@@ -25,7 +25,7 @@ void TaskCancellationExtensions::LogIgnored(plat::TaskStatus status,
 }
 
 void TaskCancellationExtensions::RethrowTaskException(const std::exception_ptr& failure) {
-    Logger::Log(level_enum::warn, "ex=" + detail::FailureTextNoStack(failure),
+    Logger::Log(level_enum::warn, "ex=" + Errors::ExceptionUtils::ToStringNoStack(failure),
                 "RethrowTaskException");
     std::rethrow_exception(failure);
 }

@@ -16,9 +16,9 @@
 namespace Brindlewave::Tasks {
 namespace {
 
+using Testing::Await;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using Testing::Await;
 using Testing::ScopedRecordingLogger;
 
 constexpr const char* kLockTag = "Tasks.AsyncLock";
@@ -53,16 +53,15 @@ TEST_F(AsyncLockTest, FreeLockGrantsAtOnceLoggingOnlyTheRequestAndReleaseFreesIt
     const auto grant = lock.LockAsync("Open").AsTask();
 
     ASSERT_TRUE(grant.IsCompletedSuccessfully());
-    EXPECT_THAT(LockLines(), ElementsAre(std::string("RequestLockAsync() ") + kName + " by " +
-                                         kCaller));
+    EXPECT_THAT(LockLines(),
+                ElementsAre(std::string("RequestLockAsync() ") + kName + " by " + kCaller));
 
     grant.Get()->Dispose();
     grant.Get()->Dispose();  // released once only
 
-    EXPECT_THAT(LockLines(),
-                ElementsAre(HasSubstr("RequestLockAsync()"),
-                            std::string("Dispose() ") + kName + " by " + kCaller,
-                            std::string("ReleaseLock() ") + kName + " released"));
+    EXPECT_THAT(LockLines(), ElementsAre(HasSubstr("RequestLockAsync()"),
+                                         std::string("Dispose() ") + kName + " by " + kCaller,
+                                         std::string("ReleaseLock() ") + kName + " released"));
     EXPECT_TRUE(lock.LockAsync().AsTask().IsCompleted());
 }
 
@@ -92,28 +91,27 @@ TEST_F(AsyncLockTest, WaitersAreGrantedInArrivalOrderAndHandOverKeepsTheLockTake
     late.Get()->Dispose();
 
     const std::string name = kName;
-    EXPECT_THAT(
-        LockLines(),
-        ElementsAre(
-            "RequestLockAsync() " + name + " by " + kCaller,
-            "RequestLockAsync() " + name + " by Tasks.AsyncLockTests.First()", "Enqueue() " + name,
-            "Enqueue() " + name + " enqueued, queue size=1",
-            "RequestLockAsync() " + name + " by Tasks.AsyncLockTests.Second()",
-            "Enqueue() " + name, "Enqueue() " + name + " enqueued, queue size=2",
-            "RequestLockAsync() " + name + " by Tasks.AsyncLockTests.Third()", "Enqueue() " + name,
-            "Enqueue() " + name + " enqueued, queue size=3",
-            "Dispose() " + name + " by " + kCaller, "Dequeue() " + name,
-            "Dequeue() " + name + " dequeued, queue size=2",
-            "RequestLockAsync() " + name + " by Tasks.AsyncLockTests.Late()", "Enqueue() " + name,
-            "Enqueue() " + name + " enqueued, queue size=3",
-            // A handed-over holder is named by its bare caller text.
-            "Dispose() Tasks.AsyncLockTests.First()", "Dequeue() " + name,
-            "Dequeue() " + name + " dequeued, queue size=2",
-            "Dispose() Tasks.AsyncLockTests.Second()", "Dequeue() " + name,
-            "Dequeue() " + name + " dequeued, queue size=1",
-            "Dispose() Tasks.AsyncLockTests.Third()", "Dequeue() " + name,
-            "Dequeue() " + name + " dequeued, queue size=0",
-            "Dispose() Tasks.AsyncLockTests.Late()", "ReleaseLock() " + name + " released"));
+    EXPECT_THAT(LockLines(),
+                ElementsAre("RequestLockAsync() " + name + " by " + kCaller,
+                            "RequestLockAsync() " + name + " by Tasks.AsyncLockTests.First()",
+                            "Enqueue() " + name, "Enqueue() " + name + " enqueued, queue size=1",
+                            "RequestLockAsync() " + name + " by Tasks.AsyncLockTests.Second()",
+                            "Enqueue() " + name, "Enqueue() " + name + " enqueued, queue size=2",
+                            "RequestLockAsync() " + name + " by Tasks.AsyncLockTests.Third()",
+                            "Enqueue() " + name, "Enqueue() " + name + " enqueued, queue size=3",
+                            "Dispose() " + name + " by " + kCaller, "Dequeue() " + name,
+                            "Dequeue() " + name + " dequeued, queue size=2",
+                            "RequestLockAsync() " + name + " by Tasks.AsyncLockTests.Late()",
+                            "Enqueue() " + name, "Enqueue() " + name + " enqueued, queue size=3",
+                            // A handed-over holder is named by its bare caller text.
+                            "Dispose() Tasks.AsyncLockTests.First()", "Dequeue() " + name,
+                            "Dequeue() " + name + " dequeued, queue size=2",
+                            "Dispose() Tasks.AsyncLockTests.Second()", "Dequeue() " + name,
+                            "Dequeue() " + name + " dequeued, queue size=1",
+                            "Dispose() Tasks.AsyncLockTests.Third()", "Dequeue() " + name,
+                            "Dequeue() " + name + " dequeued, queue size=0",
+                            "Dispose() Tasks.AsyncLockTests.Late()",
+                            "ReleaseLock() " + name + " released"));
 }
 
 TEST_F(AsyncLockTest, NoGrantResumesInsideTheReleasingCall) {
@@ -177,10 +175,10 @@ TEST_F(AsyncLockTest, CancelledWaitGivesTheCancelledValueWithoutRunningTheWork) 
     EXPECT_FALSE(ran);
     const std::string name = kName;
     EXPECT_THAT(LockLines(),
-                ::testing::IsSupersetOf(
-                    {"InvokeTaskWithResultLocked() cancelled wait for " + name +
-                         " by Tasks.AsyncLockTests.Fetch()",
-                     "InvokeLocked() cancelled wait for " + name + " by Tasks.AsyncLockTests.Store()"}));
+                ::testing::IsSupersetOf({"InvokeTaskWithResultLocked() cancelled wait for " + name +
+                                             " by Tasks.AsyncLockTests.Fetch()",
+                                         "InvokeLocked() cancelled wait for " + name +
+                                             " by Tasks.AsyncLockTests.Store()"}));
     holder->Dispose();
 }
 

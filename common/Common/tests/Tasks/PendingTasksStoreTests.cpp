@@ -15,12 +15,12 @@
 namespace Brindlewave::Tasks {
 namespace {
 
+using Testing::Await;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using ::testing::MatchesRegex;
-using Testing::Await;
 using Testing::LoggedLine;
+using ::testing::MatchesRegex;
 using Testing::ScopedRecordingLogger;
 using UiCommon::level_enum;
 
@@ -88,16 +88,16 @@ TEST_F(PendingTasksStoreTest, AWaiterGetsTheResultResolvedAfterItBegan) {
     EXPECT_EQ(Await(waiting), "reply");
     const auto n = std::to_string(id);
     EXPECT_THAT(StoreLines(),
-                ElementsAre(Testing::Line(level_enum::debug, store.Tag(), ".ctor() start id=" +
-                                                                           std::to_string(id - 1)),
+                ElementsAre(Testing::Line(level_enum::debug, store.Tag(),
+                                          ".ctor() start id=" + std::to_string(id - 1)),
                             Testing::Line(level_enum::debug, store.Tag(),
-                                       "CreatePendingTask() Added pending id " + n + " to list"),
+                                          "CreatePendingTask() Added pending id " + n + " to list"),
                             Testing::Line(level_enum::debug, store.Tag(),
-                                       "WaitForTask() Waiting for result for message " + n),
+                                          "WaitForTask() Waiting for result for message " + n),
                             Testing::Line(level_enum::debug, store.Tag(),
-                                       "ResolvePendingTask() Got result " + n),
+                                          "ResolvePendingTask() Got result " + n),
                             Testing::Line(level_enum::debug, store.Tag(),
-                                       "ResolvePendingTask() Removed " + n + " from list")));
+                                          "ResolvePendingTask() Removed " + n + " from list")));
 }
 
 TEST_F(PendingTasksStoreTest, AResultResolvedBeforeItsWaitIsStillDelivered) {
@@ -107,9 +107,8 @@ TEST_F(PendingTasksStoreTest, AResultResolvedBeforeItsWaitIsStillDelivered) {
     EXPECT_EQ(Await(store.WaitForTask<int>(id)), 42);
     // The waiter took it: the entry is gone.
     EXPECT_EQ(Await(store.WaitForTask<int>(id)), std::nullopt);
-    EXPECT_THAT(StoreLines(),
-                Contains(Error(store, "WaitForTask() Message id " + std::to_string(id) +
-                                          " no longer exists")));
+    EXPECT_THAT(StoreLines(), Contains(Error(store, "WaitForTask() Message id " +
+                                                        std::to_string(id) + " no longer exists")));
 }
 
 TEST_F(PendingTasksStoreTest, ASecondResolveIsLoggedAsAnErrorAndChangesNothing) {
@@ -124,7 +123,8 @@ TEST_F(PendingTasksStoreTest, ASecondResolveIsLoggedAsAnErrorAndChangesNothing) 
 
 TEST_F(PendingTasksStoreTest, AnUnknownIdOrAResultOfAnotherTypeGivesNothing) {
     EXPECT_EQ(Await(store.WaitForTask<int>(17)), std::nullopt);
-    EXPECT_THAT(StoreLines(), Contains(Error(store, "WaitForTask() Message id 17 no longer exists")));
+    EXPECT_THAT(StoreLines(),
+                Contains(Error(store, "WaitForTask() Message id 17 no longer exists")));
 
     const auto id = Await(store.CreatePendingTask());
     Await(store.ResolvePendingTask(id, std::string("text")));
@@ -142,18 +142,20 @@ TEST_F(PendingTasksStoreTest, CancelAllFailsEveryWaiterAndEmptiesTheStore) {
         ASSERT_TRUE(Testing::Completes(wait));
         EXPECT_THROW(wait.Get(), plat::TaskCanceledException);
     }
-    EXPECT_THAT(StoreLines(), Contains(Testing::Line(level_enum::debug, store.Tag(), "CancelAll()")));
+    EXPECT_THAT(StoreLines(),
+                Contains(Testing::Line(level_enum::debug, store.Tag(), "CancelAll()")));
     Await(store.ResolvePendingTask(first, 1));
-    EXPECT_THAT(StoreLines(), Contains(Error(store, "ResolvePendingTask() id " +
-                                                        std::to_string(first) + " no longer exists")));
+    EXPECT_THAT(StoreLines(),
+                Contains(Error(store, "ResolvePendingTask() id " + std::to_string(first) +
+                                          " no longer exists")));
 }
 
 TEST_F(PendingTasksStoreTest, DiscardRemovesAnEntryAndIgnoresAnUnknownIdSilently) {
     const auto id = Await(store.CreatePendingTask());
     Await(store.DiscardPendingTask(id));
     EXPECT_THAT(StoreLines(), Contains(Testing::Line(level_enum::debug, store.Tag(),
-                                                  "DiscardPendingTask() Removed pending item " +
-                                                      std::to_string(id) + " from list")));
+                                                     "DiscardPendingTask() Removed pending item " +
+                                                         std::to_string(id) + " from list")));
 
     const auto before = log->Lines().size();
     Await(store.DiscardPendingTask(id));

@@ -93,8 +93,8 @@ TEST_F(ExtensionsTest, TimeoutAfterFailsWithTheTimeOutAndLaterObservesTheAbandon
     operation->SetException(plat::IOException("late"));
     operation.reset();
 
-    EXPECT_THAT(IgnoredLines(), ::testing::ElementsAre(StartsWith(
-                                    "IgnoreUnawaitedTask() ignoring task with ex=")));
+    EXPECT_THAT(IgnoredLines(),
+                ::testing::ElementsAre(StartsWith("IgnoreUnawaitedTask() ignoring task with ex=")));
     EXPECT_THAT(IgnoredLines().front(), HasSubstr("System.IO.IOException - late"));
     EXPECT_EQ(unobservedCount, 0);
 }
@@ -138,7 +138,8 @@ TEST_F(ExtensionsTest, AFailureAfterReturnIfCancelledReturnedIsObserved) {
     operation->SetException(plat::IOException("late"));
     operation.reset();
     EXPECT_EQ(unobservedCount, 0);
-    EXPECT_THAT(IgnoredLines(), Contains(StartsWith("IgnoreUnawaitedTask() ignoring task with ex=")));
+    EXPECT_THAT(IgnoredLines(),
+                Contains(StartsWith("IgnoreUnawaitedTask() ignoring task with ex=")));
 }
 
 TEST_F(ExtensionsTest, ReturnIfCancelledPassesOnTheOperationsFailureWhenItFinishesFirst) {
@@ -199,10 +200,10 @@ TEST_F(ExtensionsTest, ContinueWithTaskNeedsAFinishedOperation) {
     EXPECT_THROW(Ext::ContinueWithTask(plat::FromCanceled<int>()), plat::TaskCanceledException);
     EXPECT_THROW(Ext::ContinueWithTask(plat::FromException<int>(plat::FormatException("bad"))),
                  plat::FormatException);
-    EXPECT_THAT(log->Lines(), Contains(Testing::Line(
-                                  level_enum::warn, kTag,
-                                  "RethrowTaskException() ex=System.FormatException - bad "
-                                  "HResult=-2146233033\n")));
+    EXPECT_THAT(log->Lines(),
+                Contains(Testing::Line(level_enum::warn, kTag,
+                                       "RethrowTaskException() ex=System.FormatException - bad "
+                                       "HResult=-2146233033\n")));
 }
 
 }  // namespace

@@ -54,11 +54,13 @@ using WorkResult = std::invoke_result_t<std::decay_t<F>&>;
 
 // Work run synchronously: its result is not a task.
 template <typename F>
-concept SyncWork = std::invocable<std::decay_t<F>&> && !plat::IsTaskV<WorkResult<F>>;
+concept SyncWork = std::invocable < std::decay_t<F>
+& > &&!plat::IsTaskV<WorkResult<F>>;
 
 // Work that returns the task of its own asynchronous completion.
 template <typename F>
-concept AsyncWork = std::invocable<std::decay_t<F>&> && plat::IsTaskV<WorkResult<F>>;
+concept AsyncWork = std::invocable < std::decay_t<F>
+& > &&plat::IsTaskV<WorkResult<F>>;
 
 template <typename F>
 struct AsyncWorkValue {
@@ -271,35 +273,37 @@ public:
     // complete normally, or with `cancelledValue`. Any other failure reaches the caller after
     // the lock has been released. The work runs on the context the caller awaited on.
     template <typename F>
-        requires detail::SyncWork<F> && std::is_void_v<detail::WorkResult<F>>
-    plat::Task<void> InvokeLocked(F work, UiCommon::Member mtd = {},
-                                  std::source_location file = std::source_location::current()) {
+    requires detail::SyncWork<F> && std::is_void_v<detail::WorkResult<F>> plat::Task<void>
+    InvokeLocked(F work, UiCommon::Member mtd = {},
+                 std::source_location file = std::source_location::current()) {
         return RunLocked(_state, CallerText(mtd, file), "InvokeLocked", std::move(work));
     }
 
     template <typename F>
-        requires detail::AsyncWork<F> && std::is_same_v<detail::WorkResult<F>, plat::Task<void>>
-    plat::Task<void> InvokeTaskLocked(F work, UiCommon::Member mtd = {},
-                                      std::source_location file = std::source_location::current()) {
+    requires detail::AsyncWork<F> && std::is_same_v<detail::WorkResult<F>, plat::Task<void>>
+        plat::Task<void> InvokeTaskLocked(
+            F work, UiCommon::Member mtd = {},
+            std::source_location file = std::source_location::current()) {
         return RunLocked(_state, CallerText(mtd, file), "InvokeTaskLocked", std::move(work));
     }
 
     template <typename F>
-        requires detail::SyncWork<F> && (!std::is_void_v<detail::WorkResult<F>>)
-    plat::Task<detail::WorkResult<F>> InvokeWithResultLocked(
-        F work, std::type_identity_t<detail::WorkResult<F>> cancelledValue,
-        UiCommon::Member mtd = {}, std::source_location file = std::source_location::current()) {
+    requires detail::SyncWork<F> &&(!std::is_void_v<detail::WorkResult<F>>)
+        plat::Task<detail::WorkResult<F>> InvokeWithResultLocked(
+            F work, std::type_identity_t<detail::WorkResult<F>> cancelledValue,
+            UiCommon::Member mtd = {},
+            std::source_location file = std::source_location::current()) {
         return RunLockedWithResult<detail::WorkResult<F>>(_state, CallerText(mtd, file),
-                                                          "InvokeWithResultLocked",
-                                                          std::move(work), std::move(cancelledValue));
+                                                          "InvokeWithResultLocked", std::move(work),
+                                                          std::move(cancelledValue));
     }
 
     template <typename F>
-        requires detail::AsyncWork<F> &&
-                 (!std::is_void_v<typename detail::AsyncWorkValue<F>::type>)
-    plat::Task<typename detail::AsyncWorkValue<F>::type> InvokeTaskWithResultLocked(
-        F work, std::type_identity_t<typename detail::AsyncWorkValue<F>::type> cancelledValue,
-        UiCommon::Member mtd = {}, std::source_location file = std::source_location::current()) {
+    requires detail::AsyncWork<F> &&(!std::is_void_v<typename detail::AsyncWorkValue<F>::type>)
+        plat::Task<typename detail::AsyncWorkValue<F>::type> InvokeTaskWithResultLocked(
+            F work, std::type_identity_t<typename detail::AsyncWorkValue<F>::type> cancelledValue,
+            UiCommon::Member mtd = {},
+            std::source_location file = std::source_location::current()) {
         return RunLockedWithResult<typename detail::AsyncWorkValue<F>::type>(
             _state, CallerText(mtd, file), "InvokeTaskWithResultLocked", std::move(work),
             std::move(cancelledValue));

@@ -72,7 +72,8 @@ private:
     [[nodiscard]] plat::Task<std::optional<plat::Task<std::any>>> TakeForWait(std::int32_t id);
 
     template <typename T>
-    static plat::Task<std::optional<T>> AwaitResult(plat::Task<std::optional<plat::Task<std::any>>> taking) {
+    static plat::Task<std::optional<T>> AwaitResult(
+        plat::Task<std::optional<plat::Task<std::any>>> taking) {
         const auto entry = co_await taking;
         if (!entry) {
             co_return std::nullopt;
