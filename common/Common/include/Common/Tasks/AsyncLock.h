@@ -54,12 +54,12 @@ using WorkResult = std::invoke_result_t<std::decay_t<F>&>;
 
 // Work run synchronously: its result is not a task.
 template <typename F>
-concept SyncWork = std::invocable < std::decay_t<F>
+concept SyncWork = std::is_invocable_v < std::decay_t<F>
 & > &&!plat::IsTaskV<WorkResult<F>>;
 
 // Work that returns the task of its own asynchronous completion.
 template <typename F>
-concept AsyncWork = std::invocable < std::decay_t<F>
+concept AsyncWork = std::is_invocable_v < std::decay_t<F>
 & > &&plat::IsTaskV<WorkResult<F>>;
 
 template <typename F>
