@@ -49,18 +49,20 @@ namespace Brindlewave::Tasks {
 
 namespace detail {
 
+// The work as the lock calls it: a stored copy, called as an lvalue.
 template <typename F>
-using WorkResult = std::invoke_result_t<std::decay_t<F>&>;
+using Callable = std::decay_t<F>&;
+
+template <typename F>
+using WorkResult = std::invoke_result_t<Callable<F>>;
 
 // Work run synchronously: its result is not a task.
 template <typename F>
-concept SyncWork = std::is_invocable_v < std::decay_t<F>
-& > &&!plat::IsTaskV<WorkResult<F>>;
+concept SyncWork = std::is_invocable_v<Callable<F>> && !plat::IsTaskV<WorkResult<F>>;
 
 // Work that returns the task of its own asynchronous completion.
 template <typename F>
-concept AsyncWork = std::is_invocable_v < std::decay_t<F>
-& > &&plat::IsTaskV<WorkResult<F>>;
+concept AsyncWork = std::is_invocable_v<Callable<F>> && plat::IsTaskV<WorkResult<F>>;
 
 template <typename F>
 struct AsyncWorkValue {
