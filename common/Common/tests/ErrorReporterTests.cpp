@@ -92,6 +92,10 @@ TEST_F(ErrorReporterTest, ReportExceptionLogsTheFullText) {
     EXPECT_EQ(reporting_->Exceptions()[0], failure);
     ErrorReporter::Close();
     EXPECT_EQ(reporting_->CloseCount(), 1);
+
+    ErrorReporter::ReportException(nullptr);
+    EXPECT_EQ(reporting_->Exceptions().size(), 1u);
+    EXPECT_EQ(log_->Lines().size(), 1u);
 }
 
 TEST_F(ErrorReporterTest, SwitchesAreReadAfreshAndASetWithoutValueRemovesTheKey) {

@@ -130,6 +130,9 @@ void ErrorReportClientBase::Init(std::string dsn, std::string environment, Befor
 }
 
 void ErrorReportClientBase::CaptureException(std::exception_ptr exception) {
+    if (!exception) {
+        return;
+    }
     Event event;
     event.level = Level::Error;
     event.message = MessageOf(exception);

@@ -60,6 +60,7 @@ TEST(ErrorReportClientTest, HookRunsBeforeEachEventLeavesAndEventsAreComplete) {
     event.tags.Set("Module", "WebView");
     client.CaptureEvent(event);
     client.CaptureException(std::make_exception_ptr(FormatException("bad")));
+    client.CaptureException(nullptr);
 
     const auto events = client.Events();
     ASSERT_EQ(events.size(), 2u);

@@ -64,7 +64,7 @@ std::shared_ptr<IErrorReporting> ErrorReporter::Current() {
 }
 
 void ErrorReporter::ReportException(std::exception_ptr e) {
-    if (!ShouldReport()) {
+    if (!e || !ShouldReport()) {
         return;
     }
     Logger::Log(level_enum::err, ExceptionUtils::FullText(e));

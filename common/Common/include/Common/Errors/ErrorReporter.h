@@ -31,7 +31,8 @@ public:
     // The installed implementation; never null.
     [[nodiscard]] static std::shared_ptr<IErrorReporting> Current();
 
-    // Unless the effective switch is false: logs FullText(e) at err, then reports e.
+    // Unless the effective switch is false: logs FullText(e) at err, then reports e. A null
+    // `e` reports nothing.
     static void ReportException(std::exception_ptr e);
     // Unless the effective switch is false: logs "<module>: <error>" at err, then reports.
     static void ReportError(std::string_view module, std::string_view error);

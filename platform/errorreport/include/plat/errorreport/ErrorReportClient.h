@@ -86,6 +86,7 @@ public:
     // `dsn` names the service and is a credential: clients never log it or write it out.
     virtual void Init(std::string dsn, std::string environment, BeforeSend beforeSend) = 0;
     // An error-level event carrying the flattened failure, its message the failure's message.
+    // A null failure is dropped.
     virtual void CaptureException(std::exception_ptr exception) = 0;
     virtual void CaptureEvent(Event event) = 0;
     // Sends what is pending (as far as the medium allows) and drops every later capture.
