@@ -72,7 +72,7 @@ std::uint64_t InMemoryDataChannel::PeakBufferedAmount() const {
     return peak_;
 }
 
-bool InMemoryDataChannel::Send(const DataBuffer& buffer) {
+bool InMemoryDataChannel::Send(DataBuffer buffer) {
     std::lock_guard lock(mutex_);
     if (state_ != DataState::Open) {
         return false;
@@ -83,8 +83,8 @@ bool InMemoryDataChannel::Send(const DataBuffer& buffer) {
         --sends_to_refuse_;
         return false;
     }
-    queue_.push_back(buffer);
     buffered_ += buffer.data.size();
+    queue_.push_back(std::move(buffer));
     peak_ = std::max(peak_, buffered_);
     return true;
 }

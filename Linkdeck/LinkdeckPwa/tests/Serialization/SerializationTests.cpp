@@ -119,6 +119,29 @@ TEST(Serialization, CreatesAndSizesRequests) {
     EXPECT_FALSE(created->Response() || created->Closed());
 }
 
+TEST(Serialization, SerializesAndDeserializesUnderItsLock) {
+    Serialization serializer;
+    auto empty = serializer.Serialize(std::make_shared<Message>());
+    ASSERT_TRUE(empty.IsCompletedSuccessfully()) << "a free lock completes at once";
+    EXPECT_EQ(empty.Get()->Size(), 0);
+
+    const auto request = serializer.CreateRequest("a", std::nullopt, 0);
+    const auto encoded = serializer.Serialize(request).Get();
+    ASSERT_EQ(encoded->Size(), 5);
+    Bytes bytes(5);
+    encoded->GetBuffer(bytes);
+    EXPECT_EQ(bytes, Fixture("message_request_a"));
+
+    const auto decoded = serializer.Deserialize(bytes).Get();
+    ASSERT_TRUE(decoded->Request());
+    EXPECT_EQ(decoded->Request()->Method(), "a");
+
+    EXPECT_THROW((void)serializer.Serialize(nullptr).Get(), plat::ArgumentNullException);
+    EXPECT_THROW((void)serializer.Deserialize(Bytes{0xFF}).Get(), plat::FormatException);
+    EXPECT_TRUE(serializer.Serialize(request).IsCompletedSuccessfully())
+        << "a failed operation released the lock";
+}
+
 TEST(DeserializationResponse, CopiesIntoAnArrayAtLeastAsLongAsTheBuffer) {
     const DeserializationResponse response(Bytes{1, 2, 3}, 3);
     EXPECT_EQ(response.Size(), 3);

@@ -54,7 +54,7 @@ public:
 
     // Queues one message. False when the channel does not take it (not open, or refused);
     // nothing is queued then. Safe from any thread.
-    [[nodiscard]] virtual bool Send(const DataBuffer& buffer) = 0;
+    [[nodiscard]] virtual bool Send(DataBuffer buffer) = 0;
 
     // Observers are held until unregistered; registering one twice has no further effect.
     virtual void RegisterObserver(std::shared_ptr<DataChannelObserver> observer) = 0;

@@ -74,7 +74,7 @@ public:
 
     // Accepted only while Open and not refused (RefuseSends); grows BufferedAmount by the
     // payload size.
-    [[nodiscard]] bool Send(const DataBuffer& buffer) override;
+    [[nodiscard]] bool Send(DataBuffer buffer) override;
 
     void RegisterObserver(std::shared_ptr<DataChannelObserver> observer) override;
     void UnregisterObserver(const std::shared_ptr<DataChannelObserver>& observer) override;

@@ -61,8 +61,27 @@ std::vector<std::uint8_t> Encode(const google::protobuf::MessageLite& proto) {
 
 }  // namespace
 
-Serialization::Serialization() = default;
+// The lock is named after this file.
+Serialization::Serialization() : _deserializeLock(std::source_location::current()) {}
 Serialization::~Serialization() = default;
+
+plat::Task<std::shared_ptr<Entities::Message>> Serialization::Deserialize(
+    std::vector<std::uint8_t> buffer) {
+    return _deserializeLock.InvokeWithResultLocked(
+        [buffer = std::move(buffer)] { return DeserializeSync(buffer); },
+        std::shared_ptr<Entities::Message>{}, "Deserialize");
+}
+
+plat::Task<std::shared_ptr<DeserializationResponse>> Serialization::Serialize(
+    std::shared_ptr<Entities::Message> msg) {
+    return _deserializeLock.InvokeWithResultLocked(
+        [msg = std::move(msg)] {
+            auto bytes = SerializeSync(msg);
+            const auto size = static_cast<std::int32_t>(bytes.size());
+            return std::make_shared<DeserializationResponse>(std::move(bytes), size);
+        },
+        std::shared_ptr<DeserializationResponse>{}, "Serialize");
+}
 
 std::int32_t Serialization::CalcRequestSize(
     const std::string& method, const std::optional<std::vector<std::uint8_t>>& payload,

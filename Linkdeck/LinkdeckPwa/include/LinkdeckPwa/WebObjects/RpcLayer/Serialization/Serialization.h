@@ -1,6 +1,10 @@
 #pragma once
 
 // Converts between RPC messages on the wire and the entity objects script works with.
+//
+// Serialize and Deserialize run one at a time per serializer, first in, first out, under its
+// lock; when the lock is free the returned operation is already complete on return. The
+// other members take no lock and may run at any time, from any thread.
 
 #include <cstdint>
 #include <memory>
@@ -10,7 +14,9 @@
 #include <vector>
 
 #include "LinkdeckPwa/WebObjects/RpcLayer/Serialization/DeserializationResponse.h"
+#include "Common/Tasks/AsyncLock.h"
 #include "LinkdeckPwa/WebObjects/RpcLayer/Serialization/Entities/Message.h"
+#include "plat/Task.h"
 
 namespace LinkdeckPwa::WebObjects::RpcLayer::Serialization {
 
@@ -32,6 +38,15 @@ public:
         std::string method, std::optional<std::vector<std::uint8_t>> payload,
         std::uint32_t seq) const;
 
+    // Decodes `buffer` under the lock; fails with plat::FormatException when it is no valid
+    // message. A qos sub-message is dropped.
+    [[nodiscard]] plat::Task<std::shared_ptr<Entities::Message>> Deserialize(
+        std::vector<std::uint8_t> buffer);
+
+    // Encodes `msg` under the lock; fails as SerializeSync throws.
+    [[nodiscard]] plat::Task<std::shared_ptr<DeserializationResponse>> Serialize(
+        std::shared_ptr<Entities::Message> msg);
+
     // Encodes `msg` at once, without the lock. Throws plat::ArgumentNullException for a null
     // message, and plat::ArgumentException for a request without a method or a response
     // without an error text.
@@ -45,6 +60,9 @@ public:
     // valid message.
     [[nodiscard]] static std::shared_ptr<Entities::Message> DeserializeSync(
         std::span<const std::uint8_t> buffer);
+
+private:
+    Brindlewave::Tasks::AsyncLock _deserializeLock;
 };
 
 }  // namespace LinkdeckPwa::WebObjects::RpcLayer::Serialization
