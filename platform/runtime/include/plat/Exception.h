@@ -33,6 +33,8 @@ inline constexpr std::int32_t UnauthorizedAccess = -2147024891;   // 0x80070005 
 inline constexpr std::int32_t Fail = -2147467259;                 // 0x80004005 E_FAIL
 inline constexpr std::int32_t EndOfStream = -2147024858;          // 0x80070026
 inline constexpr std::int32_t OperationAborted = -2147023901;     // 0x800703E3
+inline constexpr std::int32_t InvalidCast = -2147467262;          // 0x80004002 E_NOINTERFACE
+inline constexpr std::int32_t Overflow = -2146233066;             // 0x80131516
 }  // namespace HResults
 
 // Base of every exception the system throws. `what()` is the message.
@@ -96,6 +98,12 @@ PLAT_DECLARE_EXCEPTION(NotImplementedException, Exception, "System.NotImplemente
                        HResults::NotImplemented, "The method or operation is not implemented.");
 PLAT_DECLARE_EXCEPTION(FormatException, Exception, "System.FormatException", HResults::Format,
                        "One of the identified items was in an invalid format.");
+PLAT_DECLARE_EXCEPTION(InvalidCastException, Exception, "System.InvalidCastException",
+                       HResults::InvalidCast, "Specified cast is not valid.");
+// Arithmetic overflow; the base library derives it from ArithmeticException, which nothing
+// here needs on its own.
+PLAT_DECLARE_EXCEPTION(OverflowException, Exception, "System.OverflowException",
+                       HResults::Overflow, "Arithmetic operation resulted in an overflow.");
 PLAT_DECLARE_EXCEPTION(TimeoutException, Exception, "System.TimeoutException", HResults::Timeout,
                        "The operation has timed out.");
 PLAT_DECLARE_EXCEPTION(OperationCanceledException, Exception, "System.OperationCanceledException",
