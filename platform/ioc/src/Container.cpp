@@ -1,9 +1,9 @@
 #include "plat/ioc/Container.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <mutex>
 #include <shared_mutex>
-#include <condition_variable>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -50,8 +50,7 @@ public:
 };
 
 [[nodiscard]] bool IsBeingBuilt(const ComponentEntry& entry) {
-    return std::find(building_stack.begin(), building_stack.end(), &entry) !=
-           building_stack.end();
+    return std::find(building_stack.begin(), building_stack.end(), &entry) != building_stack.end();
 }
 
 // From `entry`'s place on the stack to the top, then `entry` again.
@@ -271,8 +270,8 @@ struct Container::State {
     }
 
     [[nodiscard]] std::any Resolve(Container& container, const ServiceId& service,
-                                   std::optional<std::string_view> name,
-                                   const Arguments& arguments, bool pass_over_building) {
+                                   std::optional<std::string_view> name, const Arguments& arguments,
+                                   bool pass_over_building) {
         ThrowIfDisposed();
         auto entry = Choose(service, name, pass_over_building);
         return Obtain(container, *entry, arguments)->View(service.type);
@@ -281,7 +280,9 @@ struct Container::State {
 
 Container::Container() : state_(std::make_shared<State>()) {}
 
-Container::~Container() { Dispose(); }
+Container::~Container() {
+    Dispose();
+}
 
 void Container::RegisterBatch(std::vector<detail::Registration> batch) {
     state_->ThrowIfDisposed();
@@ -298,9 +299,9 @@ void Container::RegisterBatch(std::vector<detail::Registration> batch) {
         }
     }
     for (auto& registration : batch) {
-        ComponentModel model(registration.name, registration.implementation,
-                             registration.services, registration.lifestyle,
-                             registration.is_default, registration.is_fallback);
+        ComponentModel model(registration.name, registration.implementation, registration.services,
+                             registration.lifestyle, registration.is_default,
+                             registration.is_fallback);
         auto entry = std::make_shared<ComponentEntry>(std::move(model), registration);
         state_->by_name.emplace(entry->model.Name(), entry);
         state_->entries.push_back(std::move(entry));
@@ -316,8 +317,7 @@ void Container::AddHandlerSelector(std::shared_ptr<IHandlerSelector> selector) {
     state_->selectors.push_back(std::move(selector));
 }
 
-std::any Container::ResolveService(const ServiceId& service,
-                                   std::optional<std::string_view> name,
+std::any Container::ResolveService(const ServiceId& service, std::optional<std::string_view> name,
                                    const Arguments& arguments) {
     return state_->Resolve(*this, service, name, arguments, /*pass_over_building=*/false);
 }
@@ -402,7 +402,9 @@ void Container::Dispose() {
     }
 }
 
-const ComponentModel& Resolver::Building() const noexcept { return building_.model; }
+const ComponentModel& Resolver::Building() const noexcept {
+    return building_.model;
+}
 
 const std::any* Resolver::FindArgument(std::string_view param) const noexcept {
     return arguments_.Find(param);

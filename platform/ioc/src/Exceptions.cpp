@@ -10,8 +10,7 @@ std::string NotFoundMessage(const std::string& service, const std::string& name)
     if (name.empty()) {
         return "No component for supporting the service " + service + " was found";
     }
-    return "No component named '" + name + "' supporting the service " + service +
-           " was found";
+    return "No component named '" + name + "' supporting the service " + service + " was found";
 }
 
 std::string CycleMessage(const std::vector<std::string>& cycle) {
@@ -47,8 +46,7 @@ DependencyResolutionException::DependencyResolutionException(std::vector<std::st
       component_(cycle.empty() ? std::string() : cycle.back()),
       cycle_(std::move(cycle)) {}
 
-ComponentRegistrationException::ComponentRegistrationException(std::string name,
-                                                               std::string reason)
+ComponentRegistrationException::ComponentRegistrationException(std::string name, std::string reason)
     : Exception("Component '" + name + "' could not be registered: " + reason),
       name_(std::move(name)) {}
 

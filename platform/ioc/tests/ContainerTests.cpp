@@ -185,8 +185,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ContainerResolveTest, DefaultDecoratorWrapsTheFallback) {
     Container container;
-    container.Register(
-        Component<PlainGreeter>().For<IGreeter>().Named("IGreeter").IsFallback().LifestyleTransient());
+    container.Register(Component<PlainGreeter>()
+                           .For<IGreeter>()
+                           .Named("IGreeter")
+                           .IsFallback()
+                           .LifestyleTransient());
     container.Register(Component<GreeterDecorator>()
                            .For<IGreeter>()
                            .Named("demo.IGreeter_Recovery")
@@ -234,8 +237,9 @@ public:
         ++asked_;
         return service.type == typeid(IGreeter);
     }
-    const ComponentModel* SelectHandler(std::string_view, const ServiceId&,
-                                        const std::vector<const ComponentModel*>& handlers) override {
+    const ComponentModel* SelectHandler(
+        std::string_view, const ServiceId&,
+        const std::vector<const ComponentModel*>& handlers) override {
         std::lock_guard lock(mutex_);
         for (const auto* handler : handlers) {
             if (handler->Name() == wanted_) {
@@ -261,9 +265,10 @@ private:
 
 TEST(ContainerResolveTest, SelectorIsAskedOnEveryResolutionIncludingDependencies) {
     Container container;
-    container.Register(Component<LoudGreeter>().For<IGreeter>().Named("loud").LifestyleTransient(),
-                       Component<QuietGreeter>().For<IGreeter>().Named("quiet").LifestyleTransient(),
-                       Component<Welcome>().LifestyleTransient());
+    container.Register(
+        Component<LoudGreeter>().For<IGreeter>().Named("loud").LifestyleTransient(),
+        Component<QuietGreeter>().For<IGreeter>().Named("quiet").LifestyleTransient(),
+        Component<Welcome>().LifestyleTransient());
     auto selector = std::make_shared<CountingSelector>();
     container.AddHandlerSelector(selector);
 
@@ -331,8 +336,11 @@ TEST(ContainerFailureTest, UnresolvableParameterNamesComponentAndParameter) {
     };
     check([&] { (void)container.Resolve<NeedsSettings>(); }, {"demo.NeedsSettings", "settings"});
     check([&] { (void)container.Resolve<NeedsValue>(); }, {"demo.NeedsValue", "count"});
-    check([&] { (void)container.Resolve<NeedsValue>(Arguments{{"count", "seven"}}); },
-          {"demo.NeedsValue", "count"});
+    check(
+        [&] {
+            (void)container.Resolve<NeedsValue>(Arguments{{"count", "seven"}});
+        },
+        {"demo.NeedsValue", "count"});
     EXPECT_EQ(container.Resolve<NeedsValue>(Arguments{{"count", 7}})->count, 7);
 }
 
@@ -350,9 +358,8 @@ TEST(ContainerFailureTest, CycleFailsNamingTheComponents) {
             (void)container.Resolve<Chicken>();
             FAIL() << "built a cycle";
         } catch (const DependencyResolutionException& failure) {
-            EXPECT_EQ(failure.Cycle(),
-                      (std::vector<std::string>{"demo.Chicken", "demo.ChickenAndEgg",
-                                                "demo.Chicken"}));
+            EXPECT_EQ(failure.Cycle(), (std::vector<std::string>{
+                                           "demo.Chicken", "demo.ChickenAndEgg", "demo.Chicken"}));
         }
         // The failure leaves nothing half-built behind: the second attempt fails the same way.
         EXPECT_THROW((void)container.Resolve<ChickenAndEgg>(), DependencyResolutionException);
@@ -401,7 +408,8 @@ TEST(ContainerLifetimeTest, ReleaseDisposesTransientsOnceAndDisposeGoesInReverse
     auto log = std::make_shared<DisposalLog>();
     Container container;
     container.Register(
-        Component<First>().UsingFactory([log](Resolver&) { return std::make_shared<First>(log, "first"); }),
+        Component<First>().UsingFactory(
+            [log](Resolver&) { return std::make_shared<First>(log, "first"); }),
         Component<Second>().UsingFactory([log](Resolver& resolver) {
             (void)resolver.Component<First>("first");
             return std::make_shared<Second>(log, "second");
@@ -421,8 +429,7 @@ TEST(ContainerLifetimeTest, ReleaseDisposesTransientsOnceAndDisposeGoesInReverse
     EXPECT_EQ(log->order, (std::vector<std::string>{"worker 1"}));
 
     container.Dispose();
-    EXPECT_EQ(log->order,
-              (std::vector<std::string>{"worker 1", "worker 2", "second", "first"}));
+    EXPECT_EQ(log->order, (std::vector<std::string>{"worker 1", "worker 2", "second", "first"}));
     container.Dispose();
     EXPECT_EQ(log->order.size(), 4U);
     EXPECT_THROW((void)container.Resolve<First>(), ObjectDisposedException);

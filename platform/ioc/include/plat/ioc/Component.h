@@ -151,9 +151,13 @@ private:
 
     static Factory DefaultFactory() {
         if constexpr (detail::HasCreate<Impl>) {
-            return [](Resolver& resolver) { return std::shared_ptr<Impl>(Impl::Create(resolver)); };
+            return [](Resolver& resolver) {
+                return std::shared_ptr<Impl>(Impl::Create(resolver));
+            };
         } else if constexpr (std::is_default_constructible_v<Impl>) {
-            return [](Resolver&) { return std::make_shared<Impl>(); };
+            return [](Resolver&) {
+                return std::make_shared<Impl>();
+            };
         } else {
             return {};
         }

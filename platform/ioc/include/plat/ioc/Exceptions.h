@@ -35,8 +35,8 @@ private:
 class DependencyResolutionException : public Exception {
 public:
     // `parameter` could not be supplied to `component`; `inner` says why.
-    DependencyResolutionException(std::string component, std::string parameter,
-                                  std::string reason, std::exception_ptr inner = nullptr);
+    DependencyResolutionException(std::string component, std::string parameter, std::string reason,
+                                  std::exception_ptr inner = nullptr);
     // Building `cycle.back()` needs `cycle.front()` again, which is already being built on
     // this thread: cycle lists the components from the first to the one that closed it.
     explicit DependencyResolutionException(std::vector<std::string> cycle);
