@@ -35,6 +35,14 @@ inline constexpr std::int32_t EndOfStream = -2147024858;          // 0x80070026
 inline constexpr std::int32_t OperationAborted = -2147023901;     // 0x800703E3
 inline constexpr std::int32_t InvalidCast = -2147467262;          // 0x80004002 E_NOINTERFACE
 inline constexpr std::int32_t Overflow = -2146233066;             // 0x80131516
+inline constexpr std::int32_t Application = -2146232832;          // 0x80131600
+inline constexpr std::int32_t SystemError = -2146233087;          // 0x80131501
+inline constexpr std::int32_t Arithmetic = -2147024362;           // 0x80070216
+inline constexpr std::int32_t DivideByZero = -2147352558;         // 0x80020012
+inline constexpr std::int32_t IndexOutOfRange = -2146233080;      // 0x80131508
+inline constexpr std::int32_t NullReference = -2147467261;        // 0x80004003 E_POINTER
+inline constexpr std::int32_t OutOfMemory = -2147024882;          // 0x8007000E E_OUTOFMEMORY
+inline constexpr std::int32_t MethodAccess = -2146233072;         // 0x80131510
 }  // namespace HResults
 
 // Base of every exception the system throws. `what()` is the message.
@@ -79,13 +87,47 @@ private:
         [[nodiscard]] std::string_view TypeName() const noexcept override { return FullName; } \
     }
 
-PLAT_DECLARE_EXCEPTION(ArgumentException, Exception, "System.ArgumentException",
-                       HResults::Argument, "Value does not fall within the expected range.");
-PLAT_DECLARE_EXCEPTION(ArgumentNullException, ArgumentException, "System.ArgumentNullException",
-                       HResults::ArgumentNull, "Value cannot be null.");
-PLAT_DECLARE_EXCEPTION(ArgumentOutOfRangeException, ArgumentException,
-                       "System.ArgumentOutOfRangeException", HResults::ArgumentOutOfRange,
-                       "Specified argument was out of the range of valid values.");
+// The argument kinds also name the parameter at fault (empty when none was given). The
+// message is kept as given; the parameter's name is not folded into it.
+class ArgumentException : public Exception {
+public:
+    explicit ArgumentException(std::string message = "Value does not fall within the expected range.",
+                               std::exception_ptr inner = nullptr)
+        : Exception(std::move(message), inner) {
+        SetHResult(HResults::Argument);
+    }
+    ArgumentException(std::string message, std::string paramName, std::exception_ptr inner)
+        : Exception(std::move(message), inner), paramName_(std::move(paramName)) {
+        SetHResult(HResults::Argument);
+    }
+    [[nodiscard]] std::string_view TypeName() const noexcept override {
+        return "System.ArgumentException";
+    }
+    [[nodiscard]] const std::string& ParamName() const noexcept { return paramName_; }
+
+private:
+    std::string paramName_;
+};
+
+#define PLAT_DECLARE_ARGUMENT_EXCEPTION(Name, FullName, Code, DefaultMessage)                  \
+    class Name : public ArgumentException {                                                    \
+    public:                                                                                    \
+        explicit Name(std::string message = DefaultMessage, std::exception_ptr inner = nullptr) \
+            : ArgumentException(std::move(message), inner) {                                  \
+            SetHResult(Code);                                                                  \
+        }                                                                                      \
+        Name(std::string message, std::string paramName, std::exception_ptr inner)            \
+            : ArgumentException(std::move(message), std::move(paramName), inner) {            \
+            SetHResult(Code);                                                                  \
+        }                                                                                      \
+        [[nodiscard]] std::string_view TypeName() const noexcept override { return FullName; } \
+    }
+
+PLAT_DECLARE_ARGUMENT_EXCEPTION(ArgumentNullException, "System.ArgumentNullException",
+                                HResults::ArgumentNull, "Value cannot be null.");
+PLAT_DECLARE_ARGUMENT_EXCEPTION(ArgumentOutOfRangeException, "System.ArgumentOutOfRangeException",
+                                HResults::ArgumentOutOfRange,
+                                "Specified argument was out of the range of valid values.");
 PLAT_DECLARE_EXCEPTION(InvalidOperationException, Exception, "System.InvalidOperationException",
                        HResults::InvalidOperation,
                        "Operation is not valid due to the current state of the object.");
@@ -100,10 +142,6 @@ PLAT_DECLARE_EXCEPTION(FormatException, Exception, "System.FormatException", HRe
                        "One of the identified items was in an invalid format.");
 PLAT_DECLARE_EXCEPTION(InvalidCastException, Exception, "System.InvalidCastException",
                        HResults::InvalidCast, "Specified cast is not valid.");
-// Arithmetic overflow; the base library derives it from ArithmeticException, which nothing
-// here needs on its own.
-PLAT_DECLARE_EXCEPTION(OverflowException, Exception, "System.OverflowException",
-                       HResults::Overflow, "Arithmetic operation resulted in an overflow.");
 PLAT_DECLARE_EXCEPTION(TimeoutException, Exception, "System.TimeoutException", HResults::Timeout,
                        "The operation has timed out.");
 PLAT_DECLARE_EXCEPTION(OperationCanceledException, Exception, "System.OperationCanceledException",
@@ -120,6 +158,29 @@ PLAT_DECLARE_EXCEPTION(FileNotFoundException, IOException, "System.IO.FileNotFou
 PLAT_DECLARE_EXCEPTION(UnauthorizedAccessException, Exception,
                        "System.UnauthorizedAccessException", HResults::UnauthorizedAccess,
                        "Attempted to perform an unauthorized operation.");
+
+// The kinds a native library raises through the bridge besides the argument kinds.
+PLAT_DECLARE_EXCEPTION(ApplicationException, Exception, "System.ApplicationException",
+                       HResults::Application, "Error in the application.");
+PLAT_DECLARE_EXCEPTION(SystemException, Exception, "System.SystemException",
+                       HResults::SystemError, "System error.");
+PLAT_DECLARE_EXCEPTION(ArithmeticException, SystemException, "System.ArithmeticException",
+                       HResults::Arithmetic, "Overflow or underflow in the arithmetic operation.");
+PLAT_DECLARE_EXCEPTION(DivideByZeroException, ArithmeticException, "System.DivideByZeroException",
+                       HResults::DivideByZero, "Attempted to divide by zero.");
+PLAT_DECLARE_EXCEPTION(OverflowException, ArithmeticException, "System.OverflowException",
+                       HResults::Overflow, "Arithmetic operation resulted in an overflow.");
+PLAT_DECLARE_EXCEPTION(IndexOutOfRangeException, SystemException,
+                       "System.IndexOutOfRangeException", HResults::IndexOutOfRange,
+                       "Index was outside the bounds of the array.");
+PLAT_DECLARE_EXCEPTION(NullReferenceException, SystemException, "System.NullReferenceException",
+                       HResults::NullReference,
+                       "Object reference not set to an instance of an object.");
+PLAT_DECLARE_EXCEPTION(OutOfMemoryException, SystemException, "System.OutOfMemoryException",
+                       HResults::OutOfMemory,
+                       "Insufficient memory to continue the execution of the program.");
+PLAT_DECLARE_EXCEPTION(MethodAccessException, SystemException, "System.MethodAccessException",
+                       HResults::MethodAccess, "Attempt to access the method failed.");
 
 // A failure reported by the platform with its own result code (the form platform calls take
 // when they fail with an HRESULT).

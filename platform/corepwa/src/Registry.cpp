@@ -1,0 +1,206 @@
+#include "Registry.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <fmt/format.h>
+
+namespace plat::corepwa {
+namespace {
+
+std::mutex& HandlerMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+testing::MisuseHandler& Handler() {
+    static testing::MisuseHandler handler;
+    return handler;
+}
+
+void DefaultMisuse(const testing::MisuseReport& report) {
+    std::fprintf(stderr, "core_pwa: misuse in %s: address %p is not a live %s (found %s)\n",
+                 report.entry.c_str(), report.address, report.expected.c_str(),
+                 report.found.c_str());
+    std::abort();
+}
+
+}  // namespace
+
+void ReportMisuse(const testing::MisuseReport& report) {
+    testing::MisuseHandler handler;
+    {
+        std::lock_guard lock(HandlerMutex());
+        handler = Handler();
+    }
+    if (handler) {
+        handler(report);
+    } else {
+        DefaultMisuse(report);
+    }
+}
+
+Registry& Registry::Instance() {
+    static Registry registry;
+    return registry;
+}
+
+void Registry::AddObject(const void* address, const ClassId& cls) {
+    std::lock_guard lock(mutex_);
+    records_[{address, &cls}] = Record{&cls, std::nullopt, std::nullopt, true};
+    ++counts_[std::string(cls.name)].created;
+}
+
+void Registry::AddLevel(const void* address, const ClassId& cls, Key primary) {
+    std::lock_guard lock(mutex_);
+    records_[{address, &cls}] = Record{&cls, std::nullopt, primary, false};
+}
+
+void Registry::AddPermanent(const void* address, const ClassId& cls, std::optional<Key> primary) {
+    std::lock_guard lock(mutex_);
+    records_[{address, &cls}] = Record{&cls, std::nullopt, primary, false};
+}
+
+void Registry::AddView(const void* address, const ClassId& cls, Key owner) {
+    std::lock_guard lock(mutex_);
+    records_.try_emplace({address, &cls}, Record{&cls, owner, std::nullopt, false});
+}
+
+void Registry::RemoveObject(const void* address, const ClassId& cls) {
+    std::lock_guard lock(mutex_);
+    const Key key{address, &cls};
+    auto it = records_.find(key);
+    if (it == records_.end()) {
+        return;
+    }
+    if (it->second.counted) {
+        ++counts_[std::string(cls.name)].deleted;
+    }
+    std::vector<Key> levels;
+    for (const auto& [k, record] : records_) {
+        if (record.primary == key) {
+            levels.push_back(k);
+        }
+    }
+    for (const auto& level : levels) {
+        DropTreeLocked(level);
+    }
+    DropTreeLocked(key);
+}
+
+void Registry::DropView(const void* address, const ClassId& cls) {
+    std::lock_guard lock(mutex_);
+    const Key key{address, &cls};
+    auto it = records_.find(key);
+    if (it != records_.end() && it->second.owner) {
+        DropTreeLocked(key);
+    }
+}
+
+void Registry::DropTreeLocked(Key key) {
+    std::vector<Key> pending{key};
+    while (!pending.empty()) {
+        const Key current = pending.back();
+        pending.pop_back();
+        records_.erase(current);
+        for (const auto& [k, record] : records_) {
+            if (record.owner == current) {
+                pending.push_back(k);
+            }
+        }
+    }
+}
+
+std::string Registry::DescribeLocked(const void* address) const {
+    std::string found;
+    for (auto it = records_.lower_bound({address, nullptr});
+         it != records_.end() && it->first.first == address; ++it) {
+        if (!found.empty()) {
+            found += ", ";
+        }
+        found += it->second.cls->name;
+        if (it->second.owner) {
+            found += " (view)";
+        }
+    }
+    return found.empty() ? "nothing" : found;
+}
+
+bool Registry::Expect(const void* address, const ClassId& cls, std::string_view entry) {
+    return Check(address, cls, entry, false);
+}
+
+bool Registry::ExpectObject(const void* address, const ClassId& cls, std::string_view entry) {
+    return Check(address, cls, entry, true);
+}
+
+bool Registry::Check(const void* address, const ClassId& cls, std::string_view entry,
+                     bool objectOnly) {
+    testing::MisuseReport report;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = records_.find({address, &cls});
+        if (address != nullptr && it != records_.end() && (!objectOnly || it->second.counted)) {
+            return true;
+        }
+        report = {std::string(entry), address, std::string(cls.name),
+                  address == nullptr ? "a null address" : DescribeLocked(address)};
+    }
+    ReportMisuse(report);
+    return false;
+}
+
+testing::ObjectCounts Registry::Counts(std::string_view className) const {
+    std::lock_guard lock(mutex_);
+    auto it = counts_.find(className);
+    if (it == counts_.end()) {
+        return {};
+    }
+    return {it->second.created, it->second.deleted, it->second.created - it->second.deleted};
+}
+
+std::uint64_t Registry::TotalLive() const {
+    std::lock_guard lock(mutex_);
+    std::uint64_t live = 0;
+    for (const auto& [name, counts] : counts_) {
+        live += counts.created - counts.deleted;
+    }
+    return live;
+}
+
+}  // namespace plat::corepwa
+
+namespace plat::corepwa::testing {
+
+MisuseHandler SetMisuseHandler(MisuseHandler handler) {
+    std::lock_guard lock(HandlerMutex());
+    return std::exchange(Handler(), std::move(handler));
+}
+
+struct ScopedMisuseRecorder::State {
+    mutable std::mutex mutex;
+    std::vector<MisuseReport> reports;
+};
+
+ScopedMisuseRecorder::ScopedMisuseRecorder() : state_(std::make_shared<State>()) {
+    previous_ = SetMisuseHandler([state = state_](const MisuseReport& report) {
+        std::lock_guard lock(state->mutex);
+        state->reports.push_back(report);
+    });
+}
+
+ScopedMisuseRecorder::~ScopedMisuseRecorder() { SetMisuseHandler(std::move(previous_)); }
+
+std::vector<MisuseReport> ScopedMisuseRecorder::Reports() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->reports;
+}
+
+ObjectCounts Counts(std::string_view className) {
+    return Registry::Instance().Counts(className);
+}
+
+std::uint64_t TotalLive() { return Registry::Instance().TotalLive(); }
+
+}  // namespace plat::corepwa::testing
