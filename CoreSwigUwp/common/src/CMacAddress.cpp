@@ -33,7 +33,9 @@ bool CMacAddress::isEmpty() const {
 
 connection::connection() : OwnedProxy(CommonPINVOKE::Invoke<rows::new_connection>(), true) {}
 
-void connection::disconnect() { CommonPINVOKE::Invoke<rows::connection_disconnect>(CPtr()); }
+void connection::disconnect() {
+    CommonPINVOKE::Invoke<rows::connection_disconnect>(CPtr());
+}
 
 bool connection::connected() const {
     return CommonPINVOKE::InvokeBool<rows::connection_connected>(CPtr());

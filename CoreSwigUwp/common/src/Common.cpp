@@ -5,11 +5,17 @@ namespace {
 
 using Runtime = CommonPINVOKE;
 
-std::int32_t ToCore(bool value) { return value ? 1 : 0; }
-std::int32_t ToCore(level_enum_spdlog level) { return static_cast<std::int32_t>(level); }
+std::int32_t ToCore(bool value) {
+    return value ? 1 : 0;
+}
+std::int32_t ToCore(level_enum_spdlog level) {
+    return static_cast<std::int32_t>(level);
+}
 
 // Every member's first step: the module value the core must answer before anything else.
-void Loaded() { (void)Common::BWV_ERROR_BASE(); }
+void Loaded() {
+    (void)Common::BWV_ERROR_BASE();
+}
 
 }  // namespace
 
@@ -98,11 +104,9 @@ void Common::bwvremote_log_fmt(level_enum_spdlog level, const Text& tag, const T
     Runtime::Invoke<rows::bwvremote_log_fmt>(ToCore(level), NarrowArg(tag), NarrowArg(fmt));
 }
 
-void Common::bwvremote_log_private_fmt(level_enum_spdlog level, const Text& tag,
-                                       const Text& fmt) {
+void Common::bwvremote_log_private_fmt(level_enum_spdlog level, const Text& tag, const Text& fmt) {
     Loaded();
-    Runtime::Invoke<rows::bwvremote_log_private_fmt>(ToCore(level), NarrowArg(tag),
-                                                     NarrowArg(fmt));
+    Runtime::Invoke<rows::bwvremote_log_private_fmt>(ToCore(level), NarrowArg(tag), NarrowArg(fmt));
 }
 
 std::optional<SwigErrorCategory> Common::GlobalCategory() {

@@ -5,7 +5,9 @@ namespace {
 
 using Runtime = CommonPINVOKE;
 
-std::int32_t ToCore(bool value) { return value ? 1 : 0; }
+std::int32_t ToCore(bool value) {
+    return value ? 1 : 0;
+}
 
 // A borrowed proxy over the address the core returned, made before the row's check so that
 // nothing is left behind when it throws.

@@ -19,8 +19,8 @@ std::u16string ToUtf16(std::string_view text) {
     u_strFromUTF8WithSub(nullptr, 0, &needed, text.data(), length, 0xFFFD, nullptr, &status);
     std::u16string out(static_cast<std::size_t>(needed), u'\0');
     status = U_ZERO_ERROR;
-    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(out.data()), needed, &needed, text.data(),
-                         length, 0xFFFD, nullptr, &status);
+    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(out.data()), needed, &needed, text.data(), length,
+                         0xFFFD, nullptr, &status);
     return out;
 }
 
@@ -60,13 +60,19 @@ Char* Duplicate(const Char* text) noexcept {
 
 }  // namespace
 
-const StringAllocator& CurrentStringAllocator() noexcept { return *gAllocator.load(); }
+const StringAllocator& CurrentStringAllocator() noexcept {
+    return *gAllocator.load();
+}
 
 const StringAllocator& SetStringAllocator(const StringAllocator& allocator) noexcept {
     return *gAllocator.exchange(&allocator);
 }
 
-char* DuplicateNarrow(const char* text) noexcept { return Duplicate(text); }
-char16_t* DuplicateWide(const char16_t* text) noexcept { return Duplicate(text); }
+char* DuplicateNarrow(const char* text) noexcept {
+    return Duplicate(text);
+}
+char16_t* DuplicateWide(const char16_t* text) noexcept {
+    return Duplicate(text);
+}
 
 }  // namespace Brindlewave::Swig

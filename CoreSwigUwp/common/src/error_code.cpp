@@ -23,8 +23,9 @@ error_code::error_code()
     : OwnedProxy(CommonPINVOKE::Invoke<rows::new_error_code__SWIG_0>(), true) {}
 
 error_code::error_code(std::int32_t ec, const error_category* ecat)
-    : OwnedProxy(CommonPINVOKE::Call<rows::new_error_code__SWIG_1>(ec, error_category::getCPtr(ecat)),
-                 true) {
+    : OwnedProxy(
+          CommonPINVOKE::Call<rows::new_error_code__SWIG_1>(ec, error_category::getCPtr(ecat)),
+          true) {
     CommonPINVOKE::CheckAfter<rows::new_error_code__SWIG_1>();
 }
 
@@ -103,8 +104,7 @@ Text SwigErrorCategory::name() const {
 }
 
 Text SwigErrorCategory::message(std::int32_t ev) const {
-    return CommonPINVOKE::InvokeText<rows::SwigErrorCategory_message>(swigCategoryCPtr_.load(),
-                                                                      ev);
+    return CommonPINVOKE::InvokeText<rows::SwigErrorCategory_message>(swigCategoryCPtr_.load(), ev);
 }
 
 common::error_code SwigErrorCategory::error_code(std::int32_t ev) const {

@@ -70,9 +70,18 @@ public:
         std::lock_guard lock(mutex_);
         allocations_ = frees_ = badFrees_ = 0;
     }
-    int Allocations() const { std::lock_guard lock(mutex_); return allocations_; }
-    int Frees() const { std::lock_guard lock(mutex_); return frees_; }
-    int BadFrees() const { std::lock_guard lock(mutex_); return badFrees_; }
+    int Allocations() const {
+        std::lock_guard lock(mutex_);
+        return allocations_;
+    }
+    int Frees() const {
+        std::lock_guard lock(mutex_);
+        return frees_;
+    }
+    int BadFrees() const {
+        std::lock_guard lock(mutex_);
+        return badFrees_;
+    }
 
 private:
     mutable std::mutex mutex_;

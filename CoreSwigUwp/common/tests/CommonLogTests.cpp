@@ -81,8 +81,8 @@ TEST_F(CoreLogSettings, LevelFilterRedactionAndLiteralFormatTexts) {
     Common::set_log_enable_private(true);
     Common::bwvremote_log_private_fmt(level_enum_spdlog::err, "T", "shown %n");
     EXPECT_EQ(core::WrittenLogLines(),
-              (std::vector<std::string>{kHeader, "[Logger] start", "[T] [redacted]",
-                                        "[T] %s %d {}", "[T] shown %n"}));
+              (std::vector<std::string>{kHeader, "[Logger] start", "[T] [redacted]", "[T] %s %d {}",
+                                        "[T] shown %n"}));
 }
 
 TEST_F(CoreLogSettings, PrivateLoggingIsToldTrueWhenPrivateLogsAreEnabled) {

@@ -104,7 +104,7 @@ struct DomainFacts {
 
 const std::vector<DomainFacts>& AllDomains() {
     static const std::vector<DomainFacts> domains = {
-#define CORE_DOMAIN(cls, first, ...)                                                  \
+#define CORE_DOMAIN(cls, first, ...)                                               \
     {#cls, cls::ErrorValue_Success, cls::ErrorValue_BeforeFirst, cls::kFirstValue, \
      cls::ErrorValue_AfterLast},
 #include "corepwa/error_domains.def"
@@ -160,11 +160,11 @@ TEST(ErrorDomains, SpotValuesAndSpellings) {
     EXPECT_EQ(ProtocolErrors::UNINITIALIZED, 22080);
     EXPECT_EQ(ProtocolErrors::NO_REMOTE_SERVICE, 22087);
     EXPECT_EQ(SettingsErrors::FailedToUpdateStartupTask, 22152);
-    for (auto afterLast : {HotspotErrors::ErrorValue_AfterLast - HotspotErrors::kFirstValue,
-                           GeneralErrors::ErrorValue_AfterLast - GeneralErrors::kFirstValue,
-                           AVStackErrors::ErrorValue_AfterLast - AVStackErrors::kFirstValue,
-                           RmiEncryptionErrors::ErrorValue_AfterLast -
-                               RmiEncryptionErrors::kFirstValue}) {
+    for (auto afterLast :
+         {HotspotErrors::ErrorValue_AfterLast - HotspotErrors::kFirstValue,
+          GeneralErrors::ErrorValue_AfterLast - GeneralErrors::kFirstValue,
+          AVStackErrors::ErrorValue_AfterLast - AVStackErrors::kFirstValue,
+          RmiEncryptionErrors::ErrorValue_AfterLast - RmiEncryptionErrors::kFirstValue}) {
         EXPECT_EQ(afterLast, 1);
     }
 }
@@ -172,19 +172,19 @@ TEST(ErrorDomains, SpotValuesAndSpellings) {
 class ErrorDomainObjects : public BridgeTest {};
 
 TEST_F(ErrorDomainObjects, EveryDomainMakesCodesOfAnyNumberAndDeletesItsInstancesOnce) {
-#define CORE_DOMAIN(cls, first, ...)                                                         \
-    {                                                                                        \
-        SCOPED_TRACE(#cls);                                                                  \
-        for (std::int32_t value :                                                             \
-             std::initializer_list<std::int32_t>{cls::kFirstValue, 0, cls::ErrorValue_AfterLast, 21700}) { \
-            EXPECT_EQ(cls::getErrorCode(value).value(), value);                              \
-        }                                                                                    \
-        const auto before = core::Counts(#cls);                                              \
-        cls instance;                                                                        \
-        EXPECT_TRUE(instance.OwnsNative());                                                  \
-        instance.Dispose();                                                                  \
-        instance.Dispose();                                                                  \
-        EXPECT_EQ(core::Counts(#cls).deleted, before.deleted + 1);                           \
+#define CORE_DOMAIN(cls, first, ...)                                       \
+    {                                                                      \
+        SCOPED_TRACE(#cls);                                                \
+        for (std::int32_t value : std::initializer_list<std::int32_t>{     \
+                 cls::kFirstValue, 0, cls::ErrorValue_AfterLast, 21700}) { \
+            EXPECT_EQ(cls::getErrorCode(value).value(), value);            \
+        }                                                                  \
+        const auto before = core::Counts(#cls);                            \
+        cls instance;                                                      \
+        EXPECT_TRUE(instance.OwnsNative());                                \
+        instance.Dispose();                                                \
+        instance.Dispose();                                                \
+        EXPECT_EQ(core::Counts(#cls).deleted, before.deleted + 1);         \
     }
 #include "corepwa/error_domains.def"
     EXPECT_EQ(IosErrors::getErrorCode(IosErrors::DataDoesNotExist).message(), "DataDoesNotExist");

@@ -114,7 +114,9 @@ const KindInfo kKinds[] = {
     {FaultKind::ArgumentOutOfRange, "System.ArgumentOutOfRangeException", -2146233086},
 };
 
-bool IsArgumentKind(FaultKind kind) { return kind >= FaultKind::Argument; }
+bool IsArgumentKind(FaultKind kind) {
+    return kind >= FaultKind::Argument;
+}
 bool FoldsInner(FaultKind kind) {
     return kind == FaultKind::ArgumentNull || kind == FaultKind::ArgumentOutOfRange;
 }

@@ -63,9 +63,9 @@ std::vector<unsigned char> IconvUtf16(const std::string& utf8) {
 TEST_F(Strings, WideTextTheCoreReceivesMatchesIconv) {
     const std::string cases[] = {
         "plain ascii",
-        "caf\xC3\xA9 \xC3\xBC\xC3\x9F",                  // Latin-1
+        "caf\xC3\xA9 \xC3\xBC\xC3\x9F",                      // Latin-1
         "\xE6\xBC\xA2\xE5\xAD\x97\xE3\x83\x86\xE3\x82\xB9",  // CJK
-        "\xF0\x9F\x98\x80\xF0\x9F\x91\x8D",              // astral emoji (surrogate pairs)
+        "\xF0\x9F\x98\x80\xF0\x9F\x91\x8D",                  // astral emoji (surrogate pairs)
         "",
     };
     KVStore store;
@@ -90,7 +90,9 @@ TEST_F(Strings, AnUnpairedSurrogateFromTheCoreArrivesAsReplacementCharacter) {
     KVStore store;
     const char16_t lone[] = {u'a', 0xD800, u'b', 0};
     CommonPINVOKE::Call<rows::KVStore_setWStringAt>(store.CPtr(), "k", lone);
-    EXPECT_EQ(store.getWStringAt("k"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(store.getWStringAt("k"),
+              "a\xEF\xBF\xBD"
+              "b");
 }
 
 TEST_F(Strings, EachResultBufferIsFreedOnceAlsoWhenTheCheckThrows) {
@@ -108,15 +110,15 @@ TEST_F(Strings, EachResultBufferIsFreedOnceAlsoWhenTheCheckThrows) {
 
     // The core made the buffer, then raised: the check throws and the buffer still goes.
     core::InjectFaults("StringVector_getitem", {{core::FaultKind::IO, "after the result", ""}});
-    auto thrown =
-        Thrown([&] { (void)CommonPINVOKE::InvokeText<rows::StringVector_getitem>(vector.CPtr(), 0); });
+    auto thrown = Thrown(
+        [&] { (void)CommonPINVOKE::InvokeText<rows::StringVector_getitem>(vector.CPtr(), 0); });
     EXPECT_EQ(TypeOf(thrown), "System.IO.IOException");
     EXPECT_EQ(allocator.Allocations(), 3);
     EXPECT_EQ(allocator.Frees(), 3);
 
     // A bad index: the core raises on its own and makes no buffer.
-    thrown =
-        Thrown([&] { (void)CommonPINVOKE::InvokeText<rows::StringVector_getitem>(vector.CPtr(), 5); });
+    thrown = Thrown(
+        [&] { (void)CommonPINVOKE::InvokeText<rows::StringVector_getitem>(vector.CPtr(), 5); });
     EXPECT_EQ(TypeOf(thrown), "System.ArgumentOutOfRangeException");
     EXPECT_EQ(allocator.Allocations(), 3);
     EXPECT_EQ(allocator.BadFrees(), 0);

@@ -20,8 +20,8 @@ public:
         while (!members.empty()) {
             const auto comma = members.find(',');
             members_.emplace_back(members.substr(0, comma));
-            members = comma == std::string_view::npos ? std::string_view{}
-                                                      : members.substr(comma + 1);
+            members =
+                comma == std::string_view::npos ? std::string_view{} : members.substr(comma + 1);
             while (!members.empty() && members.front() == ' ') {
                 members.remove_prefix(1);
             }
@@ -47,11 +47,11 @@ struct DomainObject {
     const DomainCategory* category = nullptr;
 };
 
-#define CORE_DOMAIN(cls, first, ...)                                      \
-    constexpr ClassId kDomain_##cls{#cls};                                \
-    DomainCategory& Category_##cls() {                                    \
-        static DomainCategory category(#cls, first, #__VA_ARGS__);        \
-        return category;                                                  \
+#define CORE_DOMAIN(cls, first, ...)                               \
+    constexpr ClassId kDomain_##cls{#cls};                         \
+    DomainCategory& Category_##cls() {                             \
+        static DomainCategory category(#cls, first, #__VA_ARGS__); \
+        return category;                                           \
     }
 #include "corepwa/error_domains.def"
 
@@ -78,7 +78,9 @@ void* NewErrorCode(std::int32_t value, const error_category* category) {
 
 }  // namespace
 
-std::string SwigErrorCategory::message(std::int32_t) const { return std::string(kUnknownError); }
+std::string SwigErrorCategory::message(std::int32_t) const {
+    return std::string(kUnknownError);
+}
 
 SwigErrorCategory& GlobalCategory() {
     static SwigErrorCategory category("global");
@@ -209,26 +211,26 @@ CORE_DEFINE(void, delete_SwigErrorCategory, (void* self)) {
 }
 
 // ---- domains ----------------------------------------------------------------------------
-#define CORE_DOMAIN(cls, first, ...)                                                        \
-    CORE_DEFINE(void*, cls##_getErrorCode, (int32_t value)) {                              \
-        return Shim<rows::cls##_getErrorCode>(                                              \
-            [&](auto) { return NewErrorCode(value, &Category_##cls()); });                  \
-    }                                                                                       \
-    CORE_DEFINE(void*, new_##cls, ()) {                                                     \
-        return Shim<rows::new_##cls>([&](auto) -> void* {                                   \
-            return Adopt(std::make_unique<DomainObject>(DomainObject{&Category_##cls()}),   \
-                         kDomain_##cls);                                                    \
-        });                                                                                 \
-    }                                                                                       \
-    CORE_DEFINE(void, delete_##cls, (void* self)) {                                         \
-        Shim<rows::delete_##cls>([&](auto entry) {                                          \
-            if (self == nullptr ||                                                          \
-                !Registry::Instance().ExpectObject(self, kDomain_##cls, entry)) {           \
-                return;                                                                     \
-            }                                                                               \
-            Registry::Instance().RemoveObject(self, kDomain_##cls);                         \
-            delete static_cast<DomainObject*>(self);                                        \
-        });                                                                                 \
+#define CORE_DOMAIN(cls, first, ...)                                                      \
+    CORE_DEFINE(void*, cls##_getErrorCode, (int32_t value)) {                             \
+        return Shim<rows::cls##_getErrorCode>(                                            \
+            [&](auto) { return NewErrorCode(value, &Category_##cls()); });                \
+    }                                                                                     \
+    CORE_DEFINE(void*, new_##cls, ()) {                                                   \
+        return Shim<rows::new_##cls>([&](auto) -> void* {                                 \
+            return Adopt(std::make_unique<DomainObject>(DomainObject{&Category_##cls()}), \
+                         kDomain_##cls);                                                  \
+        });                                                                               \
+    }                                                                                     \
+    CORE_DEFINE(void, delete_##cls, (void* self)) {                                       \
+        Shim<rows::delete_##cls>([&](auto entry) {                                        \
+            if (self == nullptr ||                                                        \
+                !Registry::Instance().ExpectObject(self, kDomain_##cls, entry)) {         \
+                return;                                                                   \
+            }                                                                             \
+            Registry::Instance().RemoveObject(self, kDomain_##cls);                       \
+            delete static_cast<DomainObject*>(self);                                      \
+        });                                                                               \
     }
 #include "corepwa/error_domains.def"
 

@@ -117,15 +117,29 @@ namespace plat::corepwa::testing {
 void InjectFaults(std::string_view entry, std::vector<Fault> faults) {
     Control::Instance().InjectFaults(entry, std::move(faults));
 }
-void ClearFaults() { Control::Instance().ClearFaults(); }
-std::vector<Registration> Registrations() { return Control::Instance().Registrations(); }
-std::uint64_t CallCount(std::string_view entry) { return Control::Instance().CallCount(entry); }
+void ClearFaults() {
+    Control::Instance().ClearFaults();
+}
+std::vector<Registration> Registrations() {
+    return Control::Instance().Registrations();
+}
+std::uint64_t CallCount(std::string_view entry) {
+    return Control::Instance().CallCount(entry);
+}
 std::uint64_t FirstCallSequence(std::string_view entry) {
     return Control::Instance().FirstCallSequence(entry);
 }
-void StartCallLog() { Control::Instance().StartCallLog(); }
-std::vector<std::string> StopCallLog() { return Control::Instance().StopCallLog(); }
-void SetTrueValue(std::int32_t value) { Control::Instance().SetTrueValue(value); }
-std::int32_t TrueValue() { return Control::Instance().True(); }
+void StartCallLog() {
+    Control::Instance().StartCallLog();
+}
+std::vector<std::string> StopCallLog() {
+    return Control::Instance().StopCallLog();
+}
+void SetTrueValue(std::int32_t value) {
+    Control::Instance().SetTrueValue(value);
+}
+std::int32_t TrueValue() {
+    return Control::Instance().True();
+}
 
 }  // namespace plat::corepwa::testing

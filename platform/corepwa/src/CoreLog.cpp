@@ -81,7 +81,9 @@ std::string CoreLog::FileNameLocked() const {
     return settings_.prefix + std::string(kName) + settings_.suffix;
 }
 
-std::uint32_t CoreLog::MaxIndex() const { return kMaxFiles - 1; }
+std::uint32_t CoreLog::MaxIndex() const {
+    return kMaxFiles - 1;
+}
 
 void CoreLog::SetPrefix(std::string prefix) {
     std::lock_guard lock(mutex_);
@@ -177,7 +179,13 @@ void CoreLog::Reset() {
 }  // namespace plat::corepwa
 
 namespace plat::corepwa::testing {
-LogSettings CurrentLogSettings() { return CoreLog::Instance().Settings(); }
-std::vector<std::string> WrittenLogLines() { return CoreLog::Instance().WrittenLines(); }
-void ResetLog() { CoreLog::Instance().Reset(); }
+LogSettings CurrentLogSettings() {
+    return CoreLog::Instance().Settings();
+}
+std::vector<std::string> WrittenLogLines() {
+    return CoreLog::Instance().WrittenLines();
+}
+void ResetLog() {
+    CoreLog::Instance().Reset();
+}
 }  // namespace plat::corepwa::testing

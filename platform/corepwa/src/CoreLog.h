@@ -37,8 +37,7 @@ public:
 
     // Writes one line. `isPrivate` lines show "[redacted]" in place of the message while
     // private logging is off. The message is written as given, never expanded.
-    void Write(std::int32_t level, std::string_view tag, std::string_view message,
-               bool isPrivate);
+    void Write(std::int32_t level, std::string_view tag, std::string_view message, bool isPrivate);
 
     [[nodiscard]] testing::LogSettings Settings() const;
     [[nodiscard]] std::vector<std::string> WrittenLines() const;

@@ -27,7 +27,9 @@ void ReplaceNode(KVStore& store, const std::string& key, KVStore node) {
 
 namespace {
 
-KVStore* Self(void* self, std::string_view entry) { return Expect<KVStore>(self, kKVStore, entry); }
+KVStore* Self(void* self, std::string_view entry) {
+    return Expect<KVStore>(self, kKVStore, entry);
+}
 
 // The node under `key` holding a value of kind `T`, or null.
 template <class T>
@@ -93,22 +95,24 @@ CORE_DEFINE(void, delete_KVStore, (void* self)) {
 }
 
 // Bool, Int, Float, Context: values.
-#define CORE_KV_PLAIN(Name, CoreType, StoredType, ToCore)                                       \
-    CORE_DEFINE(CoreType, KVStore_get##Name##At__SWIG_0,                                       \
-                (void* self, const char* key, CoreType value)) {                               \
-        return Shim<rows::KVStore_get##Name##At__SWIG_0>([&](auto entry) -> CoreType {         \
-            const auto* found = FindValue<StoredType>(*Self(self, entry), key);                \
-            return found == nullptr ? value : ToCore(*found);                                  \
-        });                                                                                    \
-    }                                                                                          \
-    CORE_DEFINE(CoreType, KVStore_get##Name##At__SWIG_1, (void* self, const char* key)) {      \
-        return Shim<rows::KVStore_get##Name##At__SWIG_1>([&](auto entry) -> CoreType {         \
-            const auto* found = FindValue<StoredType>(*Self(self, entry), key);                \
-            return found == nullptr ? CoreType{} : ToCore(*found);                             \
-        });                                                                                    \
+#define CORE_KV_PLAIN(Name, CoreType, StoredType, ToCore)                                 \
+    CORE_DEFINE(CoreType, KVStore_get##Name##At__SWIG_0,                                  \
+                (void* self, const char* key, CoreType value)) {                          \
+        return Shim<rows::KVStore_get##Name##At__SWIG_0>([&](auto entry) -> CoreType {    \
+            const auto* found = FindValue<StoredType>(*Self(self, entry), key);           \
+            return found == nullptr ? value : ToCore(*found);                             \
+        });                                                                               \
+    }                                                                                     \
+    CORE_DEFINE(CoreType, KVStore_get##Name##At__SWIG_1, (void* self, const char* key)) { \
+        return Shim<rows::KVStore_get##Name##At__SWIG_1>([&](auto entry) -> CoreType {    \
+            const auto* found = FindValue<StoredType>(*Self(self, entry), key);           \
+            return found == nullptr ? CoreType{} : ToCore(*found);                        \
+        });                                                                               \
     }
 
-inline std::int32_t BoolToCore(bool value) { return Control::Instance().FromBool(value); }
+inline std::int32_t BoolToCore(bool value) {
+    return Control::Instance().FromBool(value);
+}
 template <class T>
 T Same(T value) {
     return value;

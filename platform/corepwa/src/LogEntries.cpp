@@ -7,7 +7,9 @@
 namespace plat::corepwa {
 namespace {
 
-std::string NarrowOrEmpty(const char* text) { return text == nullptr ? std::string{} : text; }
+std::string NarrowOrEmpty(const char* text) {
+    return text == nullptr ? std::string{} : text;
+}
 std::string WideOrEmpty(const char16_t* text) {
     return text == nullptr ? std::string{} : ToUtf8(text);
 }
@@ -48,9 +50,8 @@ CORE_DEFINE(void, set_log_directory, (const char* path)) {
 }
 
 CORE_DEFINE(char16_t*, get_log_directory, ()) {
-    return Shim<rows::get_log_directory>([&](auto) {
-        return CommonCallbacks().MakeWString(ToUtf16(CoreLog::Instance().Folder()));
-    });
+    return Shim<rows::get_log_directory>(
+        [&](auto) { return CommonCallbacks().MakeWString(ToUtf16(CoreLog::Instance().Folder())); });
 }
 
 CORE_DEFINE(char16_t*, get_log_name, ()) {
@@ -74,8 +75,7 @@ CORE_DEFINE(void, set_log_name_suffix, (const char* suffix)) {
 }
 
 CORE_DEFINE(void, set_log_header, (const char* header)) {
-    Shim<rows::set_log_header>(
-        [&](auto) { CoreLog::Instance().SetHeader(NarrowOrEmpty(header)); });
+    Shim<rows::set_log_header>([&](auto) { CoreLog::Instance().SetHeader(NarrowOrEmpty(header)); });
 }
 
 CORE_DEFINE(void, bwvremote_log, (int32_t level, const char* tag, const char* msg)) {

@@ -76,9 +76,8 @@ CORE_DEFINE(void*, new_CMacAddress__SWIG_1, (void* macAddress)) {
 }
 
 CORE_DEFINE(void*, new_CMacAddress__SWIG_2, (const char* strAddress)) {
-    return Shim<rows::new_CMacAddress__SWIG_2>([&](auto) {
-        return NewMac(strAddress == nullptr ? 0 : ParseMac(strAddress));
-    });
+    return Shim<rows::new_CMacAddress__SWIG_2>(
+        [&](auto) { return NewMac(strAddress == nullptr ? 0 : ParseMac(strAddress)); });
 }
 
 CORE_DEFINE(void*, new_CMacAddress__SWIG_3, (uint64_t ullAddress)) {
@@ -99,8 +98,8 @@ CORE_DEFINE(char*, CMacAddress_getStdStringAddress, (void* self)) {
 
 CORE_DEFINE(int32_t, CMacAddress_isEmpty, (void* self)) {
     return Shim<rows::CMacAddress_isEmpty>([&](auto entry) {
-        return Control::Instance().FromBool(
-            Expect<MacAddress>(self, kCMacAddress, entry)->value == 0);
+        return Control::Instance().FromBool(Expect<MacAddress>(self, kCMacAddress, entry)->value ==
+                                            0);
     });
 }
 

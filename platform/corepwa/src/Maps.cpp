@@ -111,8 +111,7 @@ struct MapOps {
         it->second = std::move(value);
     }
     template <class Arg, class ValueArg>
-    static void SetItem(Data& data, Arg key, ValueArg value, std::string_view entry,
-                        bool checked) {
+    static void SetItem(Data& data, Arg key, ValueArg value, std::string_view entry, bool checked) {
         auto taken = Key::Take(key);
         if (!taken) {
             if (checked) {
@@ -177,89 +176,88 @@ struct MapOps {
     }
 };
 
-#define CORE_MAP(M, KeyT, ValueT, KeyArg, KeyRes, ValueArg, ValueRes, KeysData, KeysCls,      \
-                 SetChecked)                                                                 \
-    using Ops_##M = MapOps<KeyT, ValueT, k##M, KeysData, KeysCls>;                           \
-    CORE_DEFINE(void*, new_##M##__SWIG_0, ()) {                                              \
-        return Shim<rows::new_##M##__SWIG_0>([&](auto) { return Ops_##M::Make({}); });       \
-    }                                                                                        \
-    CORE_DEFINE(void*, new_##M##__SWIG_1, (void* other)) {                                   \
-        return Shim<rows::new_##M##__SWIG_1>([&](auto entry) {                               \
-            return Ops_##M::Make(                                                            \
-                *ExpectArgument<Ops_##M::Data>(other, k##M, entry, "other"));                \
-        });                                                                                  \
-    }                                                                                        \
-    CORE_DEFINE(void, delete_##M, (void* self)) {                                            \
-        Shim<rows::delete_##M>([&](auto entry) { Ops_##M::Delete(self, entry); });           \
-    }                                                                                        \
-    CORE_DEFINE(uint32_t, M##_size, (void* self)) {                                          \
-        return Shim<rows::M##_size>([&](auto entry) {                                        \
-            return static_cast<uint32_t>(Ops_##M::Self(self, entry)->size());                \
-        });                                                                                  \
-    }                                                                                        \
-    CORE_DEFINE(int32_t, M##_empty, (void* self)) {                                          \
-        return Shim<rows::M##_empty>([&](auto entry) {                                       \
-            return Control::Instance().FromBool(Ops_##M::Self(self, entry)->empty());        \
-        });                                                                                  \
-    }                                                                                        \
-    CORE_DEFINE(void, M##_Clear, (void* self)) {                                             \
+#define CORE_MAP(M, KeyT, ValueT, KeyArg, KeyRes, ValueArg, ValueRes, KeysData, KeysCls,         \
+                 SetChecked)                                                                     \
+    using Ops_##M = MapOps<KeyT, ValueT, k##M, KeysData, KeysCls>;                               \
+    CORE_DEFINE(void*, new_##M##__SWIG_0, ()) {                                                  \
+        return Shim<rows::new_##M##__SWIG_0>([&](auto) { return Ops_##M::Make({}); });           \
+    }                                                                                            \
+    CORE_DEFINE(void*, new_##M##__SWIG_1, (void* other)) {                                       \
+        return Shim<rows::new_##M##__SWIG_1>([&](auto entry) {                                   \
+            return Ops_##M::Make(*ExpectArgument<Ops_##M::Data>(other, k##M, entry, "other"));   \
+        });                                                                                      \
+    }                                                                                            \
+    CORE_DEFINE(void, delete_##M, (void* self)) {                                                \
+        Shim<rows::delete_##M>([&](auto entry) { Ops_##M::Delete(self, entry); });               \
+    }                                                                                            \
+    CORE_DEFINE(uint32_t, M##_size, (void* self)) {                                              \
+        return Shim<rows::M##_size>([&](auto entry) {                                            \
+            return static_cast<uint32_t>(Ops_##M::Self(self, entry)->size());                    \
+        });                                                                                      \
+    }                                                                                            \
+    CORE_DEFINE(int32_t, M##_empty, (void* self)) {                                              \
+        return Shim<rows::M##_empty>([&](auto entry) {                                           \
+            return Control::Instance().FromBool(Ops_##M::Self(self, entry)->empty());            \
+        });                                                                                      \
+    }                                                                                            \
+    CORE_DEFINE(void, M##_Clear, (void* self)) {                                                 \
         Shim<rows::M##_Clear>([&](auto entry) { Ops_##M::Clear(*Ops_##M::Self(self, entry)); }); \
-    }                                                                                        \
-    CORE_DEFINE(ValueRes, M##_getitem, (void* self, KeyArg key)) {                           \
-        return Shim<rows::M##_getitem>(                                                      \
-            [&](auto entry) { return Ops_##M::GetItem(*Ops_##M::Self(self, entry), key); }); \
-    }                                                                                        \
-    CORE_DEFINE(void, M##_setitem, (void* self, KeyArg key, ValueArg x)) {                   \
-        Shim<rows::M##_setitem>([&](auto entry) {                                            \
-            Ops_##M::SetItem(*Ops_##M::Self(self, entry), key, x, entry, SetChecked);        \
-        });                                                                                  \
-    }                                                                                        \
-    CORE_DEFINE(int32_t, M##_ContainsKey, (void* self, KeyArg key)) {                        \
-        return Shim<rows::M##_ContainsKey>([&](auto entry) {                                 \
-            return Control::Instance().FromBool(                                             \
-                Ops_##M::Contains(*Ops_##M::Self(self, entry), key));                        \
-        });                                                                                  \
-    }                                                                                        \
-    CORE_DEFINE(void, M##_Add, (void* self, KeyArg key, ValueArg value)) {                   \
-        Shim<rows::M##_Add>(                                                                 \
-            [&](auto entry) { Ops_##M::Add(*Ops_##M::Self(self, entry), key, value, entry); }); \
-    }                                                                                        \
-    CORE_DEFINE(int32_t, M##_Remove, (void* self, KeyArg key)) {                             \
-        return Shim<rows::M##_Remove>([&](auto entry) {                                      \
-            return Control::Instance().FromBool(                                             \
-                Ops_##M::Remove(*Ops_##M::Self(self, entry), key));                          \
-        });                                                                                  \
-    }                                                                                        \
-    CORE_DEFINE(void*, M##_create_iterator_begin, (void* self)) {                            \
-        return Shim<rows::M##_create_iterator_begin>([&](auto entry) {                       \
-            (void)Ops_##M::Self(self, entry);                                                \
-            return Ops_##M::Begin();                                                         \
-        });                                                                                  \
-    }                                                                                        \
-    CORE_DEFINE(KeyRes, M##_get_next_key, (void* self, void* swigiterator)) {                \
-        return Shim<rows::M##_get_next_key>([&](auto entry) {                                \
-            return Ops_##M::NextKey(*Ops_##M::Self(self, entry), swigiterator, entry);       \
-        });                                                                                  \
-    }                                                                                        \
-    CORE_DEFINE(void, M##_destroy_iterator, (void* self, void* swigiterator)) {              \
-        Shim<rows::M##_destroy_iterator>([&](auto entry) {                                   \
-            (void)Ops_##M::Self(self, entry);                                                \
-            Ops_##M::DestroyIterator(swigiterator, entry);                                   \
-        });                                                                                  \
-    }                                                                                        \
-    CORE_DEFINE(void*, M##_getKeys, (void* self)) {                                          \
-        return Shim<rows::M##_getKeys>(                                                      \
-            [&](auto entry) { return Ops_##M::Keys(*Ops_##M::Self(self, entry)); });         \
+    }                                                                                            \
+    CORE_DEFINE(ValueRes, M##_getitem, (void* self, KeyArg key)) {                               \
+        return Shim<rows::M##_getitem>(                                                          \
+            [&](auto entry) { return Ops_##M::GetItem(*Ops_##M::Self(self, entry), key); });     \
+    }                                                                                            \
+    CORE_DEFINE(void, M##_setitem, (void* self, KeyArg key, ValueArg x)) {                       \
+        Shim<rows::M##_setitem>([&](auto entry) {                                                \
+            Ops_##M::SetItem(*Ops_##M::Self(self, entry), key, x, entry, SetChecked);            \
+        });                                                                                      \
+    }                                                                                            \
+    CORE_DEFINE(int32_t, M##_ContainsKey, (void* self, KeyArg key)) {                            \
+        return Shim<rows::M##_ContainsKey>([&](auto entry) {                                     \
+            return Control::Instance().FromBool(                                                 \
+                Ops_##M::Contains(*Ops_##M::Self(self, entry), key));                            \
+        });                                                                                      \
+    }                                                                                            \
+    CORE_DEFINE(void, M##_Add, (void* self, KeyArg key, ValueArg value)) {                       \
+        Shim<rows::M##_Add>(                                                                     \
+            [&](auto entry) { Ops_##M::Add(*Ops_##M::Self(self, entry), key, value, entry); });  \
+    }                                                                                            \
+    CORE_DEFINE(int32_t, M##_Remove, (void* self, KeyArg key)) {                                 \
+        return Shim<rows::M##_Remove>([&](auto entry) {                                          \
+            return Control::Instance().FromBool(                                                 \
+                Ops_##M::Remove(*Ops_##M::Self(self, entry), key));                              \
+        });                                                                                      \
+    }                                                                                            \
+    CORE_DEFINE(void*, M##_create_iterator_begin, (void* self)) {                                \
+        return Shim<rows::M##_create_iterator_begin>([&](auto entry) {                           \
+            (void)Ops_##M::Self(self, entry);                                                    \
+            return Ops_##M::Begin();                                                             \
+        });                                                                                      \
+    }                                                                                            \
+    CORE_DEFINE(KeyRes, M##_get_next_key, (void* self, void* swigiterator)) {                    \
+        return Shim<rows::M##_get_next_key>([&](auto entry) {                                    \
+            return Ops_##M::NextKey(*Ops_##M::Self(self, entry), swigiterator, entry);           \
+        });                                                                                      \
+    }                                                                                            \
+    CORE_DEFINE(void, M##_destroy_iterator, (void* self, void* swigiterator)) {                  \
+        Shim<rows::M##_destroy_iterator>([&](auto entry) {                                       \
+            (void)Ops_##M::Self(self, entry);                                                    \
+            Ops_##M::DestroyIterator(swigiterator, entry);                                       \
+        });                                                                                      \
+    }                                                                                            \
+    CORE_DEFINE(void*, M##_getKeys, (void* self)) {                                              \
+        return Shim<rows::M##_getKeys>(                                                          \
+            [&](auto entry) { return Ops_##M::Keys(*Ops_##M::Self(self, entry)); });             \
     }
 
 }  // namespace
 
 CORE_MAP(MapStringString, NarrowKey, NarrowValue, const char*, char*, const char*, char*,
          StringVectorData, kStringVector, false)
-CORE_MAP(MapStringWString, NarrowKey, WideValue, const char*, char*, const char16_t*,
-         char16_t*, StringVectorData, kStringVector, false)
-CORE_MAP(MapWStringString, WideKey, NarrowValue, const char16_t*, char16_t*, const char*,
-         char*, WStringVectorData, kWStringVector, false)
+CORE_MAP(MapStringWString, NarrowKey, WideValue, const char*, char*, const char16_t*, char16_t*,
+         StringVectorData, kStringVector, false)
+CORE_MAP(MapWStringString, WideKey, NarrowValue, const char16_t*, char16_t*, const char*, char*,
+         WStringVectorData, kWStringVector, false)
 CORE_MAP(MapWstringWstring, WideKey, WideValue, const char16_t*, char16_t*, const char16_t*,
          char16_t*, WStringVectorData, kWStringVector, false)
 CORE_MAP(MapUintWString, UintKey, WideValue, uint32_t, uint32_t, const char16_t*, char16_t*,

@@ -190,7 +190,9 @@ ScopedMisuseRecorder::ScopedMisuseRecorder() : state_(std::make_shared<State>())
     });
 }
 
-ScopedMisuseRecorder::~ScopedMisuseRecorder() { SetMisuseHandler(std::move(previous_)); }
+ScopedMisuseRecorder::~ScopedMisuseRecorder() {
+    SetMisuseHandler(std::move(previous_));
+}
 
 std::vector<MisuseReport> ScopedMisuseRecorder::Reports() const {
     std::lock_guard lock(state_->mutex);
@@ -201,6 +203,8 @@ ObjectCounts Counts(std::string_view className) {
     return Registry::Instance().Counts(className);
 }
 
-std::uint64_t TotalLive() { return Registry::Instance().TotalLive(); }
+std::uint64_t TotalLive() {
+    return Registry::Instance().TotalLive();
+}
 
 }  // namespace plat::corepwa::testing

@@ -73,13 +73,24 @@ struct SignatureResult<R(A...) noexcept> {
     using type = R;
 };
 
-template <class Row, class Body>
+// A module of the core as its shims see it: the callbacks its bridge registered and its
+// place in the call accounting. Each further module adds one such type with its own
+// ModuleCallbacks and its registration entries (CORE_DEFINE_REGISTRATIONS).
+struct CommonCore {
+    static const ModuleCallbacks& Callbacks() { return CommonCallbacks(); }
+    template <class Row>
+    static void OnCall() noexcept {
+        constexpr std::size_t index = CommonRowIndex(Row::name);
+        Control::Instance().OnCall(index, Row::name);
+    }
+};
+
+template <class Row, class Module = CommonCore, class Body>
 auto Shim(Body&& body) noexcept -> typename SignatureResult<typename Row::Signature>::type {
     using Result = typename SignatureResult<typename Row::Signature>::type;
-    constexpr std::size_t index = CommonRowIndex(Row::name);
     auto& control = Control::Instance();
-    const auto& callbacks = CommonCallbacks();
-    control.OnCall(index, Row::name);
+    const auto& callbacks = Module::Callbacks();
+    Module::template OnCall<Row>();
 
     [[maybe_unused]] std::conditional_t<std::is_void_v<Result>, char, Result> result{};
     try {
@@ -110,7 +121,8 @@ auto Shim(Body&& body) noexcept -> typename SignatureResult<typename Row::Signat
 }
 
 // Definition head of entry `member`; the prototype from the table must match it.
-#define CORE_DEFINE(result, member, params) \
-    extern "C" CORE_API result CORE_FN(common, member) params noexcept
+#define CORE_DEFINE(result, member, params)            \
+    extern "C" CORE_API result CORE_FN(common, member) \
+    params noexcept
 
 }  // namespace plat::corepwa

@@ -127,139 +127,135 @@ struct VectorOps {
     }
 };
 
-#define CORE_VECTOR_BASE(V, Data, Element, Arg, Res)                                           \
-    using Ops_##V = VectorOps<Data, Element, k##V>;                                            \
-    CORE_DEFINE(void*, new_##V##__SWIG_0, ()) {                                                \
-        return Shim<rows::new_##V##__SWIG_0>([&](auto) { return Ops_##V::Make({}); });         \
-    }                                                                                          \
-    CORE_DEFINE(void*, new_##V##__SWIG_1, (void* other)) {                                     \
-        return Shim<rows::new_##V##__SWIG_1>([&](auto entry) {                                 \
-            return Ops_##V::Make(*ExpectArgument<Data>(other, k##V, entry, "other"));          \
-        });                                                                                    \
-    }                                                                                          \
-    CORE_DEFINE(void*, new_##V##__SWIG_2, (int32_t capacity)) {                                \
-        return Shim<rows::new_##V##__SWIG_2>([&](auto) { return Ops_##V::New2(capacity); });   \
-    }                                                                                          \
-    CORE_DEFINE(void, delete_##V, (void* self)) {                                              \
-        Shim<rows::delete_##V>([&](auto entry) { Ops_##V::Delete(self, entry); });             \
-    }                                                                                          \
-    CORE_DEFINE(void, V##_Clear, (void* self)) {                                               \
-        Shim<rows::V##_Clear>([&](auto entry) { Ops_##V::Self(self, entry)->clear(); });       \
-    }                                                                                          \
-    CORE_DEFINE(void, V##_Add, (void* self, Arg x)) {                                          \
-        Shim<rows::V##_Add>(                                                                   \
-            [&](auto entry) { Ops_##V::Self(self, entry)->push_back(Element::Take(x)); });     \
-    }                                                                                          \
-    CORE_DEFINE(uint32_t, V##_size, (void* self)) {                                            \
-        return Shim<rows::V##_size>([&](auto entry) {                                          \
-            return static_cast<uint32_t>(Ops_##V::Self(self, entry)->size());                  \
-        });                                                                                    \
-    }                                                                                          \
-    CORE_DEFINE(uint32_t, V##_capacity, (void* self)) {                                        \
-        return Shim<rows::V##_capacity>([&](auto entry) {                                      \
-            return static_cast<uint32_t>(Ops_##V::Self(self, entry)->capacity());              \
-        });                                                                                    \
-    }                                                                                          \
-    CORE_DEFINE(void, V##_reserve, (void* self, uint32_t n)) {                                 \
-        Shim<rows::V##_reserve>(                                                               \
-            [&](auto entry) { Ops_##V::Reserve(*Ops_##V::Self(self, entry), n); });            \
-    }                                                                                          \
-    CORE_DEFINE(Res, V##_getitemcopy, (void* self, int32_t index)) {                           \
-        return Shim<rows::V##_getitemcopy>([&](auto entry) {                                   \
-            auto& data = *Ops_##V::Self(self, entry);                                          \
-            return Element::Give(data[Ops_##V::CheckIndex(data, index, false)]);               \
-        });                                                                                    \
-    }                                                                                          \
-    CORE_DEFINE(Res, V##_getitem, (void* self, int32_t index)) {                               \
-        return Shim<rows::V##_getitem>([&](auto entry) {                                       \
-            auto& data = *Ops_##V::Self(self, entry);                                          \
-            return Element::Give(data[Ops_##V::CheckIndex(data, index, false)]);               \
-        });                                                                                    \
-    }                                                                                          \
-    CORE_DEFINE(void, V##_setitem, (void* self, int32_t index, Arg val)) {                     \
-        Shim<rows::V##_setitem>([&](auto entry) {                                              \
-            auto& data = *Ops_##V::Self(self, entry);                                          \
-            data[Ops_##V::CheckIndex(data, index, false)] = Element::Take(val);                \
-        });                                                                                    \
-    }                                                                                          \
-    CORE_DEFINE(void, V##_AddRange, (void* self, void* values)) {                              \
-        Shim<rows::V##_AddRange>([&](auto entry) {                                             \
-            auto& data = *Ops_##V::Self(self, entry);                                          \
-            Ops_##V::InsertRange(data, static_cast<int32_t>(data.size()),                      \
-                                 *Ops_##V::Values(values, entry));                             \
-        });                                                                                    \
-    }                                                                                          \
-    CORE_DEFINE(void*, V##_GetRange, (void* self, int32_t index, int32_t count)) {             \
-        return Shim<rows::V##_GetRange>([&](auto entry) {                                      \
-            return Ops_##V::GetRange(*Ops_##V::Self(self, entry), index, count);               \
-        });                                                                                    \
-    }                                                                                          \
-    CORE_DEFINE(void, V##_Insert, (void* self, int32_t index, Arg x)) {                        \
-        Shim<rows::V##_Insert>([&](auto entry) {                                               \
-            auto& data = *Ops_##V::Self(self, entry);                                          \
-            data.insert(data.begin() + Ops_##V::CheckIndex(data, index, true),                 \
-                        Element::Take(x));                                                     \
-        });                                                                                    \
-    }                                                                                          \
-    CORE_DEFINE(void, V##_InsertRange, (void* self, int32_t index, void* values)) {            \
-        Shim<rows::V##_InsertRange>([&](auto entry) {                                          \
-            auto& data = *Ops_##V::Self(self, entry);                                          \
-            Ops_##V::InsertRange(data, index, *Ops_##V::Values(values, entry));                \
-        });                                                                                    \
-    }                                                                                          \
-    CORE_DEFINE(void, V##_RemoveAt, (void* self, int32_t index)) {                             \
-        Shim<rows::V##_RemoveAt>([&](auto entry) {                                             \
-            auto& data = *Ops_##V::Self(self, entry);                                          \
-            data.erase(data.begin() + Ops_##V::CheckIndex(data, index, false));                \
-        });                                                                                    \
-    }                                                                                          \
-    CORE_DEFINE(void, V##_RemoveRange, (void* self, int32_t index, int32_t count)) {           \
-        Shim<rows::V##_RemoveRange>([&](auto entry) {                                          \
-            Ops_##V::RemoveRange(*Ops_##V::Self(self, entry), index, count);                   \
-        });                                                                                    \
-    }                                                                                          \
-    CORE_DEFINE(void*, V##_Repeat, (Arg value, int32_t count)) {                               \
-        return Shim<rows::V##_Repeat>([&](auto) { return Ops_##V::Repeat(value, count); });    \
-    }                                                                                          \
-    CORE_DEFINE(void, V##_Reverse__SWIG_0, (void* self)) {                                     \
-        Shim<rows::V##_Reverse__SWIG_0>([&](auto entry) {                                      \
-            auto& data = *Ops_##V::Self(self, entry);                                          \
-            std::reverse(data.begin(), data.end());                                            \
-        });                                                                                    \
-    }                                                                                          \
-    CORE_DEFINE(void, V##_Reverse__SWIG_1, (void* self, int32_t index, int32_t count)) {       \
-        Shim<rows::V##_Reverse__SWIG_1>([&](auto entry) {                                      \
-            Ops_##V::Reverse(*Ops_##V::Self(self, entry), index, count);                       \
-        });                                                                                    \
-    }                                                                                          \
-    CORE_DEFINE(void, V##_SetRange, (void* self, int32_t index, void* values)) {               \
-        Shim<rows::V##_SetRange>([&](auto entry) {                                             \
-            auto& data = *Ops_##V::Self(self, entry);                                          \
-            Ops_##V::SetRange(data, index, *Ops_##V::Values(values, entry));                   \
-        });                                                                                    \
+#define CORE_VECTOR_BASE(V, Data, Element, Arg, Res)                                               \
+    using Ops_##V = VectorOps<Data, Element, k##V>;                                                \
+    CORE_DEFINE(void*, new_##V##__SWIG_0, ()) {                                                    \
+        return Shim<rows::new_##V##__SWIG_0>([&](auto) { return Ops_##V::Make({}); });             \
+    }                                                                                              \
+    CORE_DEFINE(void*, new_##V##__SWIG_1, (void* other)) {                                         \
+        return Shim<rows::new_##V##__SWIG_1>([&](auto entry) {                                     \
+            return Ops_##V::Make(*ExpectArgument<Data>(other, k##V, entry, "other"));              \
+        });                                                                                        \
+    }                                                                                              \
+    CORE_DEFINE(void*, new_##V##__SWIG_2, (int32_t capacity)) {                                    \
+        return Shim<rows::new_##V##__SWIG_2>([&](auto) { return Ops_##V::New2(capacity); });       \
+    }                                                                                              \
+    CORE_DEFINE(void, delete_##V, (void* self)) {                                                  \
+        Shim<rows::delete_##V>([&](auto entry) { Ops_##V::Delete(self, entry); });                 \
+    }                                                                                              \
+    CORE_DEFINE(void, V##_Clear, (void* self)) {                                                   \
+        Shim<rows::V##_Clear>([&](auto entry) { Ops_##V::Self(self, entry)->clear(); });           \
+    }                                                                                              \
+    CORE_DEFINE(void, V##_Add, (void* self, Arg x)) {                                              \
+        Shim<rows::V##_Add>(                                                                       \
+            [&](auto entry) { Ops_##V::Self(self, entry)->push_back(Element::Take(x)); });         \
+    }                                                                                              \
+    CORE_DEFINE(uint32_t, V##_size, (void* self)) {                                                \
+        return Shim<rows::V##_size>([&](auto entry) {                                              \
+            return static_cast<uint32_t>(Ops_##V::Self(self, entry)->size());                      \
+        });                                                                                        \
+    }                                                                                              \
+    CORE_DEFINE(uint32_t, V##_capacity, (void* self)) {                                            \
+        return Shim<rows::V##_capacity>([&](auto entry) {                                          \
+            return static_cast<uint32_t>(Ops_##V::Self(self, entry)->capacity());                  \
+        });                                                                                        \
+    }                                                                                              \
+    CORE_DEFINE(void, V##_reserve, (void* self, uint32_t n)) {                                     \
+        Shim<rows::V##_reserve>(                                                                   \
+            [&](auto entry) { Ops_##V::Reserve(*Ops_##V::Self(self, entry), n); });                \
+    }                                                                                              \
+    CORE_DEFINE(Res, V##_getitemcopy, (void* self, int32_t index)) {                               \
+        return Shim<rows::V##_getitemcopy>([&](auto entry) {                                       \
+            auto& data = *Ops_##V::Self(self, entry);                                              \
+            return Element::Give(data[Ops_##V::CheckIndex(data, index, false)]);                   \
+        });                                                                                        \
+    }                                                                                              \
+    CORE_DEFINE(Res, V##_getitem, (void* self, int32_t index)) {                                   \
+        return Shim<rows::V##_getitem>([&](auto entry) {                                           \
+            auto& data = *Ops_##V::Self(self, entry);                                              \
+            return Element::Give(data[Ops_##V::CheckIndex(data, index, false)]);                   \
+        });                                                                                        \
+    }                                                                                              \
+    CORE_DEFINE(void, V##_setitem, (void* self, int32_t index, Arg val)) {                         \
+        Shim<rows::V##_setitem>([&](auto entry) {                                                  \
+            auto& data = *Ops_##V::Self(self, entry);                                              \
+            data[Ops_##V::CheckIndex(data, index, false)] = Element::Take(val);                    \
+        });                                                                                        \
+    }                                                                                              \
+    CORE_DEFINE(void, V##_AddRange, (void* self, void* values)) {                                  \
+        Shim<rows::V##_AddRange>([&](auto entry) {                                                 \
+            auto& data = *Ops_##V::Self(self, entry);                                              \
+            Ops_##V::InsertRange(data, static_cast<int32_t>(data.size()),                          \
+                                 *Ops_##V::Values(values, entry));                                 \
+        });                                                                                        \
+    }                                                                                              \
+    CORE_DEFINE(void*, V##_GetRange, (void* self, int32_t index, int32_t count)) {                 \
+        return Shim<rows::V##_GetRange>([&](auto entry) {                                          \
+            return Ops_##V::GetRange(*Ops_##V::Self(self, entry), index, count);                   \
+        });                                                                                        \
+    }                                                                                              \
+    CORE_DEFINE(void, V##_Insert, (void* self, int32_t index, Arg x)) {                            \
+        Shim<rows::V##_Insert>([&](auto entry) {                                                   \
+            auto& data = *Ops_##V::Self(self, entry);                                              \
+            data.insert(data.begin() + Ops_##V::CheckIndex(data, index, true), Element::Take(x));  \
+        });                                                                                        \
+    }                                                                                              \
+    CORE_DEFINE(void, V##_InsertRange, (void* self, int32_t index, void* values)) {                \
+        Shim<rows::V##_InsertRange>([&](auto entry) {                                              \
+            auto& data = *Ops_##V::Self(self, entry);                                              \
+            Ops_##V::InsertRange(data, index, *Ops_##V::Values(values, entry));                    \
+        });                                                                                        \
+    }                                                                                              \
+    CORE_DEFINE(void, V##_RemoveAt, (void* self, int32_t index)) {                                 \
+        Shim<rows::V##_RemoveAt>([&](auto entry) {                                                 \
+            auto& data = *Ops_##V::Self(self, entry);                                              \
+            data.erase(data.begin() + Ops_##V::CheckIndex(data, index, false));                    \
+        });                                                                                        \
+    }                                                                                              \
+    CORE_DEFINE(void, V##_RemoveRange, (void* self, int32_t index, int32_t count)) {               \
+        Shim<rows::V##_RemoveRange>(                                                               \
+            [&](auto entry) { Ops_##V::RemoveRange(*Ops_##V::Self(self, entry), index, count); }); \
+    }                                                                                              \
+    CORE_DEFINE(void*, V##_Repeat, (Arg value, int32_t count)) {                                   \
+        return Shim<rows::V##_Repeat>([&](auto) { return Ops_##V::Repeat(value, count); });        \
+    }                                                                                              \
+    CORE_DEFINE(void, V##_Reverse__SWIG_0, (void* self)) {                                         \
+        Shim<rows::V##_Reverse__SWIG_0>([&](auto entry) {                                          \
+            auto& data = *Ops_##V::Self(self, entry);                                              \
+            std::reverse(data.begin(), data.end());                                                \
+        });                                                                                        \
+    }                                                                                              \
+    CORE_DEFINE(void, V##_Reverse__SWIG_1, (void* self, int32_t index, int32_t count)) {           \
+        Shim<rows::V##_Reverse__SWIG_1>(                                                           \
+            [&](auto entry) { Ops_##V::Reverse(*Ops_##V::Self(self, entry), index, count); });     \
+    }                                                                                              \
+    CORE_DEFINE(void, V##_SetRange, (void* self, int32_t index, void* values)) {                   \
+        Shim<rows::V##_SetRange>([&](auto entry) {                                                 \
+            auto& data = *Ops_##V::Self(self, entry);                                              \
+            Ops_##V::SetRange(data, index, *Ops_##V::Values(values, entry));                       \
+        });                                                                                        \
     }
 
-#define CORE_VECTOR_SEARCH(V, Arg)                                                             \
-    CORE_DEFINE(int32_t, V##_Contains, (void* self, Arg value)) {                              \
-        return Shim<rows::V##_Contains>([&](auto entry) {                                      \
-            return Control::Instance().FromBool(                                               \
-                Ops_##V::IndexOf(*Ops_##V::Self(self, entry), value) >= 0);                    \
-        });                                                                                    \
-    }                                                                                          \
-    CORE_DEFINE(int32_t, V##_IndexOf, (void* self, Arg value)) {                               \
-        return Shim<rows::V##_IndexOf>(                                                        \
-            [&](auto entry) { return Ops_##V::IndexOf(*Ops_##V::Self(self, entry), value); }); \
-    }                                                                                          \
-    CORE_DEFINE(int32_t, V##_LastIndexOf, (void* self, Arg value)) {                           \
-        return Shim<rows::V##_LastIndexOf>([&](auto entry) {                                   \
-            return Ops_##V::LastIndexOf(*Ops_##V::Self(self, entry), value);                   \
-        });                                                                                    \
-    }                                                                                          \
-    CORE_DEFINE(int32_t, V##_Remove, (void* self, Arg value)) {                                \
-        return Shim<rows::V##_Remove>([&](auto entry) {                                        \
-            return Control::Instance().FromBool(                                               \
-                Ops_##V::Remove(*Ops_##V::Self(self, entry), value));                          \
-        });                                                                                    \
+#define CORE_VECTOR_SEARCH(V, Arg)                                                                 \
+    CORE_DEFINE(int32_t, V##_Contains, (void* self, Arg value)) {                                  \
+        return Shim<rows::V##_Contains>([&](auto entry) {                                          \
+            return Control::Instance().FromBool(                                                   \
+                Ops_##V::IndexOf(*Ops_##V::Self(self, entry), value) >= 0);                        \
+        });                                                                                        \
+    }                                                                                              \
+    CORE_DEFINE(int32_t, V##_IndexOf, (void* self, Arg value)) {                                   \
+        return Shim<rows::V##_IndexOf>(                                                            \
+            [&](auto entry) { return Ops_##V::IndexOf(*Ops_##V::Self(self, entry), value); });     \
+    }                                                                                              \
+    CORE_DEFINE(int32_t, V##_LastIndexOf, (void* self, Arg value)) {                               \
+        return Shim<rows::V##_LastIndexOf>(                                                        \
+            [&](auto entry) { return Ops_##V::LastIndexOf(*Ops_##V::Self(self, entry), value); }); \
+    }                                                                                              \
+    CORE_DEFINE(int32_t, V##_Remove, (void* self, Arg value)) {                                    \
+        return Shim<rows::V##_Remove>([&](auto entry) {                                            \
+            return Control::Instance().FromBool(                                                   \
+                Ops_##V::Remove(*Ops_##V::Self(self, entry), value));                              \
+        });                                                                                        \
     }
 
 }  // namespace

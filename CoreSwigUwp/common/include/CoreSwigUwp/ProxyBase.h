@@ -92,9 +92,7 @@ public:
 
 protected:
     using ProxyBase::ProxyBase;
-    void DeleteNative(void* address) override {
-        Runtime::template Invoke<DeleteRow>(address);
-    }
+    void DeleteNative(void* address) override { Runtime::template Invoke<DeleteRow>(address); }
 };
 
 }  // namespace Brindlewave::Swig

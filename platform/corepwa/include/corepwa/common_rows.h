@@ -11,12 +11,12 @@
 
 namespace corepwa::rows::common {
 
-#define CORE_ENTRY(result, member, params, checks_)                     \
-    struct member {                                                     \
-        using Signature = result params noexcept;                       \
-        static constexpr Signature* fn = &CORE_FN(common, member);      \
-        static constexpr std::string_view name = #member;               \
-        static constexpr bool checks = checks_;                         \
+#define CORE_ENTRY(result, member, params, checks_)                \
+    struct member {                                                \
+        using Signature = result params noexcept;                  \
+        static constexpr Signature* fn = &CORE_FN(common, member); \
+        static constexpr std::string_view name = #member;          \
+        static constexpr bool checks = checks_;                    \
     };
 #include "corepwa/common_entries.def"
 

@@ -48,6 +48,7 @@ using CoreWStringCallback = char16_t* (*)(const char16_t* text);
 CORE_DECLARE_REGISTRATIONS(Common)
 
 // Prototypes of the `common` module's entries.
-#define CORE_ENTRY(result, member, params, checks) \
-    extern "C" CORE_API result CORE_FN(common, member) params noexcept;
+#define CORE_ENTRY(result, member, params, checks)     \
+    extern "C" CORE_API result CORE_FN(common, member) \
+    params noexcept;
 #include "corepwa/common_entries.def"

@@ -8,14 +8,14 @@
 
 namespace Brindlewave::Swig::common {
 
-#define SWIG_COMMON_CONTAINER_SHELL(Name)                                                   \
-    class Name : public OwnedProxy<CommonPINVOKE, rows::delete_##Name> {                    \
-    public:                                                                                 \
-        /* A new empty native container, owned. */                                          \
-        Name() : OwnedProxy(CommonPINVOKE::Invoke<rows::new_##Name##__SWIG_0>(), true) {}   \
-        Name(void* cPtr, bool cMemoryOwn) noexcept : OwnedProxy(cPtr, cMemoryOwn) {}        \
-        Name(Name&&) noexcept = default;                                                    \
-        Name& operator=(Name&&) noexcept = default;                                         \
+#define SWIG_COMMON_CONTAINER_SHELL(Name)                                                 \
+    class Name : public OwnedProxy<CommonPINVOKE, rows::delete_##Name> {                  \
+    public:                                                                               \
+        /* A new empty native container, owned. */                                        \
+        Name() : OwnedProxy(CommonPINVOKE::Invoke<rows::new_##Name##__SWIG_0>(), true) {} \
+        Name(void* cPtr, bool cMemoryOwn) noexcept : OwnedProxy(cPtr, cMemoryOwn) {}      \
+        Name(Name&&) noexcept = default;                                                  \
+        Name& operator=(Name&&) noexcept = default;                                       \
     }
 
 SWIG_COMMON_CONTAINER_SHELL(ByteVector);

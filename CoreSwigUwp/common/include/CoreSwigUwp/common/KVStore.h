@@ -46,8 +46,7 @@ public:
     [[nodiscard]] std::optional<ByteVector> getDataAt(const Text& key,
                                                       const ByteVector* value) const;
     [[nodiscard]] std::optional<KVStore> getKVStoreAt(const Text& key) const;
-    [[nodiscard]] std::optional<KVStore> getKVStoreAt(const Text& key,
-                                                      const KVStore* value) const;
+    [[nodiscard]] std::optional<KVStore> getKVStoreAt(const Text& key, const KVStore* value) const;
 
     void setBoolAt(const Text& key, bool value);
     void setIntAt(const Text& key, std::uint32_t value);
