@@ -84,9 +84,9 @@ public:
     }
 
 protected:
-    std::unique_ptr<plat::ITimer> DoCreateTimer(std::function<void()> callback,
-                                                plat::Duration due, plat::Duration period,
-                                                std::shared_ptr<plat::SyncContext> target) override {
+    std::unique_ptr<plat::ITimer> DoCreateTimer(
+        std::function<void()> callback, plat::Duration due, plat::Duration period,
+        std::shared_ptr<plat::SyncContext> target) override {
         auto timer = inner_->CreateTimer(std::move(callback), due, period, std::move(target));
         {
             std::lock_guard lock(mutex_);

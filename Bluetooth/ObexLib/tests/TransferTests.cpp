@@ -28,9 +28,9 @@ TEST(RequestTransfer, ALengthBelowThreeFailsAfterThreeBytes) {
     MemoryLink link;
     const auto conn = link.ClientConnection();
     link.PeerSends("020002 810003");
-    EXPECT_EQ(MessageIf<plat::ArgumentException>(
-                  FailureOf(ObexRequestIo::ReadRequestAsync(conn, 10s))),
-              "Invalid request packet length 2, must be >=3");
+    EXPECT_EQ(
+        MessageIf<plat::ArgumentException>(FailureOf(ObexRequestIo::ReadRequestAsync(conn, 10s))),
+        "Invalid request packet length 2, must be >=3");
     EXPECT_EQ(Await(ObexRequestIo::ReadRequestAsync(conn, 10s))->OpCode(), 0x81);
     link.PeerSends("020002");
     EXPECT_EQ(MessageIf<plat::ArgumentException>(

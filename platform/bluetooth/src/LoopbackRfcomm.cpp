@@ -14,6 +14,7 @@ struct LoopbackRfcomm::State {
     std::optional<std::int32_t> failProvider;
     std::optional<std::int32_t> failBind;
     std::optional<std::int32_t> failAdvertising;
+    std::vector<std::pair<RfcommServiceId, TaskCompletionSource<void>>> waiting;
 
     std::optional<std::int32_t> Take(std::optional<std::int32_t> State::*failure) {
         std::lock_guard lock(mutex);
@@ -91,10 +92,25 @@ public:
             throw PlatformException(HResults::InvalidOperation,
                                     "Advertising needs a bound loopback listener.");
         }
-        std::lock_guard lock(state_->mutex);
-        RemoveLocked();
-        state_->advertised.push_back({id_, loopback->Port(), loopback->Level(), attributes_});
-        advertising_ = true;
+        std::vector<TaskCompletionSource<void>> ready;
+        {
+            std::lock_guard lock(state_->mutex);
+            RemoveLocked();
+            state_->advertised.push_back({id_, loopback->Port(), loopback->Level(), attributes_});
+            advertising_ = true;
+            auto& waiting = state_->waiting;
+            for (auto it = waiting.begin(); it != waiting.end();) {
+                if (it->first == id_) {
+                    ready.push_back(it->second);
+                    it = waiting.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
+        for (auto& source : ready) {
+            source.TrySetResult();
+        }
     }
 
     void StopAdvertising() override {
@@ -163,6 +179,23 @@ std::shared_ptr<IRfcommDeviceService> LoopbackRfcomm::DeviceServiceAt(std::strin
 std::vector<LoopbackRfcomm::Advertisement> LoopbackRfcomm::Advertised() const {
     std::lock_guard lock(state_->mutex);
     return state_->advertised;
+}
+
+Task<void> LoopbackRfcomm::WhenAdvertised(const RfcommServiceId& serviceId) const {
+    TaskCompletionSource<void> source(TaskCreationOptions::RunContinuationsAsynchronously);
+    bool already = false;
+    {
+        std::lock_guard lock(state_->mutex);
+        already = std::any_of(state_->advertised.begin(), state_->advertised.end(),
+                              [&](const Advertisement& ad) { return ad.serviceId == serviceId; });
+        if (!already) {
+            state_->waiting.emplace_back(serviceId, source);
+        }
+    }
+    if (already) {
+        source.TrySetResult();
+    }
+    return source.GetTask();
 }
 
 void LoopbackRfcomm::FailNextProviderCreation(std::int32_t hresult) {

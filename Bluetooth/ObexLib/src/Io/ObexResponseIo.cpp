@@ -20,8 +20,8 @@ plat::Task<Bytes> ObexResponseIo::ReadRawDataAsync(std::shared_ptr<IObexConnecti
     return detail::ReadRestAsync(std::move(conn), responseCode, detail::kResponseLengthText);
 }
 
-plat::Task<Bytes> ObexResponseIo::ReadRawDataAsync(
-    std::shared_ptr<plat::net::IInputStream> reader, std::uint8_t responseCode) {
+plat::Task<Bytes> ObexResponseIo::ReadRawDataAsync(std::shared_ptr<plat::net::IInputStream> reader,
+                                                   std::uint8_t responseCode) {
     return detail::ReadRestAsync(std::move(reader), responseCode, detail::kResponseLengthText);
 }
 

@@ -17,9 +17,9 @@ plat::Task<Bytes> ReadExactlyAsync(std::shared_ptr<plat::net::IInputStream> stre
         auto chunk = co_await stream->ReadAsync(missing, plat::net::InputStreamOptions::None)
                          .ConfigureAwait(false);
         if (chunk.empty()) {
-            throw plat::EndOfStreamException(fmt::format(
-                "Unexpected end of stream while loading {0} bytes (loaded {1} bytes)", count,
-                bytes.size()));
+            throw plat::EndOfStreamException(
+                fmt::format("Unexpected end of stream while loading {0} bytes (loaded {1} bytes)",
+                            count, bytes.size()));
         }
         bytes.insert(bytes.end(), chunk.begin(), chunk.end());
     }
@@ -54,19 +54,18 @@ plat::Task<Bytes> ReadRestAsync(std::shared_ptr<IObexConnection> conn, std::uint
     const auto length = CheckedLength(lengthBytes, lengthText);
     Bytes rest;
     if (length > 3) {
-        rest = co_await conn->ReadAsync(static_cast<std::uint32_t>(length - 3))
-                   .ConfigureAwait(false);
+        rest =
+            co_await conn->ReadAsync(static_cast<std::uint32_t>(length - 3)).ConfigureAwait(false);
     }
     co_return Assemble(code, lengthBytes, rest);
 }
 
-plat::Task<Bytes> ReadRestAsync(std::shared_ptr<plat::net::IInputStream> stream,
-                                std::uint8_t code, std::string_view lengthText) {
+plat::Task<Bytes> ReadRestAsync(std::shared_ptr<plat::net::IInputStream> stream, std::uint8_t code,
+                                std::string_view lengthText) {
     const auto lengthBytes = co_await ReadExactlyAsync(stream, 2).ConfigureAwait(false);
     const auto length = CheckedLength(lengthBytes, lengthText);
-    const auto rest =
-        co_await ReadExactlyAsync(stream, static_cast<std::uint32_t>(length - 3))
-            .ConfigureAwait(false);
+    const auto rest = co_await ReadExactlyAsync(stream, static_cast<std::uint32_t>(length - 3))
+                          .ConfigureAwait(false);
     co_return Assemble(code, lengthBytes, rest);
 }
 

@@ -12,7 +12,8 @@
 
 namespace ObexLib::Io::detail {
 
-inline constexpr std::string_view kRequestLengthText = "Invalid request packet length {0}, must be >=3";
+inline constexpr std::string_view kRequestLengthText =
+    "Invalid request packet length {0}, must be >=3";
 inline constexpr std::string_view kResponseLengthText = "Invalid packet length {0}, must be >=3";
 
 // The whole packet whose first byte, `code`, was read already.

@@ -18,7 +18,7 @@ public:
     ObexResponseIo() = delete;
 
     template <typename T>
-        requires std::is_base_of_v<Packets::ObexResponse, T>
+    requires std::is_base_of_v<Packets::ObexResponse, T>
     [[nodiscard]] static plat::Task<std::shared_ptr<T>> ReadResponseAsync(
         std::shared_ptr<IObexConnection> conn) {
         const auto first = co_await conn->ReadAsync(1).ConfigureAwait(false);
@@ -28,7 +28,7 @@ public:
 
     // Leaves the stream open after a successful read; closes its input when the read fails.
     template <typename T>
-        requires std::is_base_of_v<Packets::ObexResponse, T>
+    requires std::is_base_of_v<Packets::ObexResponse, T>
     [[nodiscard]] static plat::Task<std::shared_ptr<T>> ReadResponseAsync(
         std::shared_ptr<plat::net::IInputStream> inputStream) {
         auto raw = co_await ReadStreamPacketAsync(inputStream).ConfigureAwait(false);

@@ -44,8 +44,7 @@ plat::FireAndForget LogLeftOverRead(plat::Task<std::shared_ptr<ObexResponse>> re
     try {
         (void)co_await read.ConfigureAwait(false);
     } catch (const std::exception& error) {
-        Logger::Log(std::string("left-over response read ended: ") + error.what(),
-                    "Dispose");
+        Logger::Log(std::string("left-over response read ended: ") + error.what(), "Dispose");
     }
 }
 
@@ -63,11 +62,13 @@ plat::Task<std::shared_ptr<ObexResponse>> ObexClient::RequestAsync(
     std::shared_ptr<Packets::ObexRequest> request) {
     auto self = shared_from_this();
     if (_disposing.load()) {
-        throw plat::ObjectDisposedException("Cannot access a disposed object. Object name: 'ObexClient'.");
+        throw plat::ObjectDisposedException(
+            "Cannot access a disposed object. Object name: 'ObexClient'.");
     }
     LockRelease release(co_await _semaphore.LockAsync().AsTask().ConfigureAwait(false));
     if (_disposing.load()) {
-        throw plat::ObjectDisposedException("Cannot access a disposed object. Object name: 'ObexClient'.");
+        throw plat::ObjectDisposedException(
+            "Cannot access a disposed object. Object name: 'ObexClient'.");
     }
     std::exception_ptr failure;
     try {
@@ -162,8 +163,8 @@ plat::Task<bool> ObexClient::DrainLeftOverReadAsync() {
 
 ObexClient::ResponseTask ObexClient::StartRead(const Packets::ObexRequest& request) {
     if (request.OpCode() == Packets::ObexConnectRequest::OP_CODE) {
-        return AsResponse(Io::ObexResponseIo::ReadResponseAsync<Packets::ObexConnectResponse>(
-            _connection));
+        return AsResponse(
+            Io::ObexResponseIo::ReadResponseAsync<Packets::ObexConnectResponse>(_connection));
     }
     return AsResponse(Io::ObexResponseIo::ReadResponseAsync<ObexResponse>(_connection));
 }

@@ -39,8 +39,7 @@ plat::Task<void> ObexServer::ListenForRequests(RequestHandler requestHandler) {
             Logger::LogPrivate(fmt::format("Received: {0}", request->ToString()));
             const auto response = requestHandler(request);
             if (!response) {
-                throw plat::InvalidOperationException(
-                    "The request handler returned no response.");
+                throw plat::InvalidOperationException("The request handler returned no response.");
             }
             Logger::LogPrivate(fmt::format("Going to send {0}", response->ToString()));
             co_await Io::ObexResponseIo::WriteResponseAsync(_connection, response)

@@ -25,7 +25,8 @@ std::shared_ptr<ObexServerConnection> ObexServerConnection::Create(
 ObexServerConnection::ObexServerConnection(Passkey, plat::bluetooth::RfcommServiceId serviceId,
                                            std::optional<Attributes> attributes,
                                            std::shared_ptr<plat::bluetooth::IRfcomm> rfcomm)
-    : _serviceId(std::move(serviceId)), _attributes(std::move(attributes)),
+    : _serviceId(std::move(serviceId)),
+      _attributes(std::move(attributes)),
       _rfcomm(std::move(rfcomm)) {}
 
 ObexServerConnection::ObexServerConnection(
@@ -49,8 +50,7 @@ plat::Task<void> ObexServerConnection::WaitForClientAsync() {
         std::lock_guard lock(_mutex);
         return _disposed;
     };
-    auto provider =
-        co_await _rfcomm->CreateServiceProviderAsync(*_serviceId).ConfigureAwait(false);
+    auto provider = co_await _rfcomm->CreateServiceProviderAsync(*_serviceId).ConfigureAwait(false);
     auto listener = _rfcomm->CreateListener();
     const std::weak_ptr<ObexServerConnection> weak = self;
     const auto token = listener->ConnectionReceived().Add(
@@ -79,8 +79,9 @@ plat::Task<void> ObexServerConnection::WaitForClientAsync() {
     std::exception_ptr bindFailure;
     try {
         co_await listener
-            ->BindServiceNameAsync(provider->ServiceId().AsString(),
-                                   SocketProtectionLevel::BluetoothEncryptionAllowNullAuthentication)
+            ->BindServiceNameAsync(
+                provider->ServiceId().AsString(),
+                SocketProtectionLevel::BluetoothEncryptionAllowNullAuthentication)
             .ConfigureAwait(false);
     } catch (...) {
         bindFailure = std::current_exception();

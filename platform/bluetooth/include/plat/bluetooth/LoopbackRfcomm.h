@@ -39,6 +39,8 @@ public:
                                                                                std::uint16_t port);
 
     [[nodiscard]] std::vector<Advertisement> Advertised() const;
+    // Completes (asynchronously) once `serviceId` is advertised; at once when it already is.
+    [[nodiscard]] Task<void> WhenAdvertised(const RfcommServiceId& serviceId) const;
 
     // The next provider creation, bind or advertising fails with `hresult`.
     void FailNextProviderCreation(std::int32_t hresult);

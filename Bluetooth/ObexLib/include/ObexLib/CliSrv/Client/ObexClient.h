@@ -44,7 +44,9 @@ public:
     [[nodiscard]] plat::Task<std::shared_ptr<Packets::ObexResponse>> RequestAsync(
         std::shared_ptr<Packets::ObexRequest> request);
 
-    [[nodiscard]] plat::Duration Timeout() const noexcept { return plat::Duration(timeout_.load()); }
+    [[nodiscard]] plat::Duration Timeout() const noexcept {
+        return plat::Duration(timeout_.load());
+    }
     void SetTimeout(plat::Duration timeout) noexcept { timeout_.store(timeout.count()); }
 
     void Dispose();

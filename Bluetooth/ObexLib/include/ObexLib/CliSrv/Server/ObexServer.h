@@ -35,7 +35,9 @@ public:
     [[nodiscard]] plat::Task<void> Run(RequestHandler requestHandler);
 
     // Time allowed for the rest of a request once its first byte has arrived.
-    [[nodiscard]] plat::Duration Timeout() const noexcept { return plat::Duration(timeout_.load()); }
+    [[nodiscard]] plat::Duration Timeout() const noexcept {
+        return plat::Duration(timeout_.load());
+    }
     void SetTimeout(plat::Duration timeout) noexcept { timeout_.store(timeout.count()); }
 
     // Each error that ended or interrupted an exchange.

@@ -27,7 +27,8 @@ public:
     using Attributes = std::map<std::uint32_t, Bytes>;
 
     [[nodiscard]] static std::shared_ptr<ObexServerConnection> Create(
-        plat::bluetooth::RfcommServiceId serviceId, std::shared_ptr<plat::bluetooth::IRfcomm> rfcomm);
+        plat::bluetooth::RfcommServiceId serviceId,
+        std::shared_ptr<plat::bluetooth::IRfcomm> rfcomm);
     [[nodiscard]] static std::shared_ptr<ObexServerConnection> Create(
         plat::bluetooth::RfcommServiceId serviceId, Attributes attributes,
         std::shared_ptr<plat::bluetooth::IRfcomm> rfcomm);
@@ -69,7 +70,8 @@ private:
     plat::EventToken _connectionToken;
     bool _advertising = false;
     bool _disposed = false;
-    plat::TaskCompletionSource<bool> _tcs{plat::TaskCreationOptions::RunContinuationsAsynchronously};
+    plat::TaskCompletionSource<bool> _tcs{
+        plat::TaskCreationOptions::RunContinuationsAsynchronously};
 };
 
 }  // namespace ObexLib::CliSrv::Server
