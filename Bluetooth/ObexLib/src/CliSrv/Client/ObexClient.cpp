@@ -67,8 +67,8 @@ plat::Task<std::shared_ptr<ObexResponse>> ObexClient::RequestAsync(
     }
     LockRelease release(co_await _semaphore.LockAsync().AsTask().ConfigureAwait(false));
     if (_disposing.load()) {
-        throw plat::ObjectDisposedException(
-            "Cannot access a disposed object. Object name: 'ObexClient'.");
+        // Issued before Dispose and still queued: it ends like the request in flight.
+        throw plat::OperationCanceledException();
     }
     std::exception_ptr failure;
     try {
