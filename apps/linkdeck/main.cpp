@@ -2,13 +2,15 @@
 // thread pool), runs until SIGINT or SIGTERM and shuts down cleanly. The app's components
 // are assembled here as they are built.
 
+#include <pthread.h>
 #include <csignal>
 #include <cstdio>
-#include <pthread.h>
 #include <thread>
 
 #include "plat/EventLoop.h"
 #include "plat/ThreadPool.h"
+#include "plat/appmodel/AppDataPaths.h"
+#include "plat/appmodel/LocalSettings.h"
 
 namespace {
 
@@ -50,6 +52,11 @@ private:
 
 int main() {
     StopSignals stop_signals;
+    // The settings file is shared with the background task host; nothing is written until a
+    // component stores a value.
+    plat::appmodel::ApplicationData::SetLocalSettings(
+        plat::appmodel::ApplicationData::OpenLocalSettingsFile(
+            plat::appmodel::AppDataPaths::Root()));
     auto ui_loop = plat::EventLoop::OnCurrentThread("MainThread");
     (void)plat::ThreadPool::Default();
     auto watcher = stop_signals.WatchFor(*ui_loop);

@@ -13,14 +13,14 @@
 namespace Brindlewave::Errors {
 namespace {
 
-using plat::Value;
+using Value = plat::appmodel::PropertyValue;
 using Testing::RecordingErrorReporting;
 using UiCommon::level_enum;
 
 class ErrorReporterTest : public ::testing::Test {
 protected:
-    std::shared_ptr<plat::appmodel::ILocalSettingsContainer> Switches() const {
-        return settings_.Root().CreateContainer("ReportingSettings");
+    std::shared_ptr<plat::appmodel::IPropertySet> Switches() const {
+        return settings_.Root().CreateContainer("ReportingSettings")->Values();
     }
 
     plat::appmodel::ScopedLocalSettings settings_;
@@ -51,7 +51,7 @@ TEST_F(ErrorReporterTest, SwitchTable) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         plat::appmodel::ScopedLocalSettings fresh;
-        auto switches = fresh.Root().CreateContainer("ReportingSettings");
+        auto switches = fresh.Root().CreateContainer("ReportingSettings")->Values();
         if (c.error_reporting) switches->Insert("ErrorReportingEnabled", *c.error_reporting);
         if (c.reporting) switches->Insert("ReportingEnabled", *c.reporting);
         auto reporting = std::make_shared<RecordingErrorReporting>();

@@ -12,24 +12,25 @@ namespace plat::appmodel {
 namespace {
 
 TEST(LocalSettingsTest, CreateContainerCreatesOnceAndKeepsValues) {
-    InMemoryLocalSettingsContainer root;
-    auto settings = root.CreateContainer("ReportingSettings");
-    EXPECT_EQ(settings->Name(), "ReportingSettings");
+    auto root = ApplicationDataContainer::CreateInMemoryRoot();
+    auto container = root->CreateContainer("ReportingSettings");
+    EXPECT_EQ(container->Name(), "ReportingSettings");
+    auto settings = container->Values();
     settings->Insert("ReportingEnabled", true);
     settings->Insert("Count", std::int64_t{5});
 
-    auto again = root.CreateContainer("ReportingSettings");
-    EXPECT_EQ(again, settings);
-    ASSERT_TRUE(again->Lookup("ReportingEnabled").has_value());
-    EXPECT_EQ(*again->Lookup("ReportingEnabled"), Value(true));
-    EXPECT_EQ(again->Lookup("Count")->Kind(), ValueKind::Int64);
-    EXPECT_FALSE(again->Lookup("Missing").has_value());
+    auto again = root->CreateContainer("ReportingSettings");
+    EXPECT_EQ(again, container);
+    ASSERT_TRUE(again->Values()->Lookup("ReportingEnabled").has_value());
+    EXPECT_EQ(*again->Values()->Lookup("ReportingEnabled"), PropertyValue(true));
+    EXPECT_EQ(again->Values()->Lookup("Count")->Kind(), PropertyKind::Int64);
+    EXPECT_FALSE(again->Values()->Lookup("Missing").has_value());
 
-    EXPECT_TRUE(again->Remove("ReportingEnabled"));
-    EXPECT_FALSE(again->Remove("ReportingEnabled"));
+    EXPECT_TRUE(again->Values()->Remove("ReportingEnabled"));
+    EXPECT_FALSE(again->Values()->Remove("ReportingEnabled"));
     EXPECT_FALSE(settings->Lookup("ReportingEnabled").has_value());
-    EXPECT_EQ(settings->Values().Size(), 1u);
-    EXPECT_THROW((void)root.CreateContainer(""), ArgumentException);
+    EXPECT_EQ(settings->Size(), 1u);
+    EXPECT_THROW((void)root->CreateContainer(""), ArgumentException);
 }
 
 TEST(LocalSettingsTest, ScopedStoreReplacesAndRestoresTheProcessRoot) {
@@ -37,15 +38,15 @@ TEST(LocalSettingsTest, ScopedStoreReplacesAndRestoresTheProcessRoot) {
     {
         ScopedLocalSettings scoped;
         EXPECT_NE(ApplicationData::LocalSettings(), original);
-        ApplicationData::LocalSettings()->CreateContainer("A")->Insert("k", "v");
-        EXPECT_TRUE(scoped.Root().CreateContainer("A")->Lookup("k").has_value());
+        ApplicationData::LocalSettings()->CreateContainer("A")->Values()->Insert("k", "v");
+        EXPECT_TRUE(scoped.Root().CreateContainer("A")->Values()->Lookup("k").has_value());
     }
     EXPECT_EQ(ApplicationData::LocalSettings(), original);
-    EXPECT_FALSE(original->CreateContainer("A")->Lookup("k").has_value());
+    EXPECT_FALSE(original->CreateContainer("A")->Values()->Lookup("k").has_value());
 }
 
 TEST(LocalSettingsTest, ConcurrentWritersAndReaders) {
-    InMemoryLocalSettingsContainer root;
+    auto root = ApplicationDataContainer::CreateInMemoryRoot();
     constexpr int kThreads = 6;
     std::latch start(kThreads);
     std::vector<std::thread> threads;
@@ -53,17 +54,17 @@ TEST(LocalSettingsTest, ConcurrentWritersAndReaders) {
         threads.emplace_back([&, t] {
             start.arrive_and_wait();
             for (int i = 0; i < 200; ++i) {
-                auto container = root.CreateContainer("C" + std::to_string(i % 3));
-                container->Insert("k" + std::to_string(t), i);
-                (void)container->Lookup("k0");
-                (void)container->Values();
+                auto values = root->CreateContainer("C" + std::to_string(i % 3))->Values();
+                values->Insert("k" + std::to_string(t), i);
+                (void)values->Lookup("k0");
+                (void)values->Keys();
             }
         });
     }
     for (auto& thread : threads) {
         thread.join();
     }
-    EXPECT_EQ(root.CreateContainer("C0")->Values().Size(), static_cast<std::size_t>(kThreads));
+    EXPECT_EQ(root->CreateContainer("C0")->Values()->Size(), static_cast<std::size_t>(kThreads));
 }
 
 }  // namespace

@@ -21,13 +21,21 @@ plat::AtomicSharedPtr<IErrorReporting>& Slot() {
     return slot;
 }
 
-[[nodiscard]] std::shared_ptr<plat::appmodel::ILocalSettingsContainer> Settings() {
-    return plat::appmodel::ApplicationData::LocalSettings()->CreateContainer(
-        ErrorReporter::kSettingsContainer);
+[[nodiscard]] std::shared_ptr<plat::appmodel::IPropertySet> Settings() {
+    return plat::appmodel::ApplicationData::LocalSettings()
+        ->CreateContainer(ErrorReporter::kSettingsContainer)
+        ->Values();
 }
 
 [[nodiscard]] std::optional<bool> ReadSwitch(std::string_view key) {
-    const auto value = Settings()->Lookup(key);
+    std::optional<plat::appmodel::PropertyValue> value;
+    try {
+        value = Settings()->Lookup(key);
+    } catch (const std::exception& unreadable) {
+        // Reporting must not fail its caller: a store that cannot be read holds no switch.
+        Logger::Log(level_enum::warn, fmt::format("key={0}, ex={1}", key, unreadable.what()));
+        return std::nullopt;
+    }
     if (!value) {
         return std::nullopt;
     }
