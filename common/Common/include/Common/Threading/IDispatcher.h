@@ -1,0 +1,75 @@
+#pragma once
+
+// Runs work on a chosen thread: the UI thread, a dedicated thread, or the caller's own.
+//
+// `InvokeAsync(work)` takes either synchronous work (a callable returning void) or
+// asynchronous work (a callable returning plat::Task<void>); the callable's result picks the
+// form, so a lambda returning a task is never taken for synchronous work that drops it. What
+// the returned task means depends on the dispatcher and the form: see each implementation.
+// The trailing flag is accepted for the callers that pass it and read by no dispatcher.
+
+#include <functional>
+#include <type_traits>
+#include <utility>
+
+#include "plat/Task.h"
+
+namespace Brindlewave::Threading {
+
+using Action = std::function<void()>;
+using AsyncAction = std::function<plat::Task<void>()>;
+
+// Work as a dispatcher calls it: a stored copy, called as an lvalue with no arguments.
+template <typename F>
+using StoredWork = std::decay_t<F>&;
+
+// Synchronous work: returns nothing.
+template <typename F>
+concept SyncActionLike =
+    std::is_invocable_v<StoredWork<F>> && std::is_void_v<std::invoke_result_t<StoredWork<F>>>;
+
+// Asynchronous work: returns the task of its completion.
+template <typename F>
+concept AsyncActionLike = std::is_invocable_v<StoredWork<F>> &&
+    std::is_same_v<std::invoke_result_t<StoredWork<F>>, plat::Task<void>>;
+
+class IDispatcher {
+public:
+    IDispatcher() = default;
+    IDispatcher(const IDispatcher&) = delete;
+    IDispatcher& operator=(const IDispatcher&) = delete;
+    virtual ~IDispatcher() = default;
+
+    template <typename F>
+    requires SyncActionLike<F> || AsyncActionLike<F> plat::Task<void> InvokeAsync(
+        F&& work, [[maybe_unused]] bool flag = true) {
+        if constexpr (AsyncActionLike<F>) {
+            return DoInvokeTask(AsyncAction(std::forward<F>(work)));
+        } else {
+            return DoInvoke(Action(std::forward<F>(work)));
+        }
+    }
+
+    // True when the calling thread is the dispatcher's thread.
+    [[nodiscard]] virtual bool HasThreadAccess() const = 0;
+
+protected:
+    virtual plat::Task<void> DoInvoke(Action work) = 0;
+    virtual plat::Task<void> DoInvokeTask(AsyncAction work) = 0;
+
+    // Starts `work` on the calling thread: its task, or a faulted task when calling it threw
+    // (so a plain callable returning a task fails like a coroutine would). Empty work gives a
+    // completed task.
+    [[nodiscard]] static plat::Task<void> StartWork(const AsyncAction& work) noexcept {
+        if (!work) {
+            return plat::CompletedTask();
+        }
+        try {
+            return work();
+        } catch (...) {
+            return plat::FromException(std::current_exception());
+        }
+    }
+};
+
+}  // namespace Brindlewave::Threading
