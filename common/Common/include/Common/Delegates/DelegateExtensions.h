@@ -3,6 +3,7 @@
 // Raises an event only while its source accepts invocations.
 
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 #include "Common/CommonComponent/ISubscribable.h"
@@ -17,9 +18,10 @@ public:
     // Calls `handler(args...)` when `target.IsInvocable()` is true; otherwise, or for an empty
     // handler, does nothing. A failure of the handler reaches the caller.
     template <typename Handler, typename... Args>
-    requires std::is_invocable_v<const Handler&, Args...>
     static void InvokeConditionally(const Handler& handler,
                                     const CommonComponent::ISubscribable& target, Args&&... args) {
+        static_assert(std::is_invocable_v<const Handler&, Args...>,
+                      "the handler cannot be called with these arguments");
         if (!target.IsInvocable()) {
             return;
         }

@@ -65,9 +65,16 @@ template <typename F>
 concept AsyncWork = std::is_invocable_v<Callable<F>> && plat::IsTaskV<WorkResult<F>>;
 
 template <typename F>
-struct AsyncWorkValue {
-    using type = typename WorkResult<F>::value_type;
-};
+concept SyncVoidWork = SyncWork<F> && std::is_void_v<WorkResult<F>>;
+
+template <typename F>
+concept SyncValueWork = SyncWork<F> && !std::is_void_v<WorkResult<F>>;
+
+template <typename F>
+concept AsyncVoidWork = AsyncWork<F> && std::is_same_v<WorkResult<F>, plat::Task<void>>;
+
+template <typename F>
+concept AsyncValueWork = AsyncWork<F> && !std::is_same_v<WorkResult<F>, plat::Task<void>>;
 
 }  // namespace detail
 
@@ -274,41 +281,32 @@ public:
     // (any plat::OperationCanceledException), log "cancelled wait for <name> by <caller>" and
     // complete normally, or with `cancelledValue`. Any other failure reaches the caller after
     // the lock has been released. The work runs on the context the caller awaited on.
-    template <typename F>
-    requires detail::SyncWork<F> && std::is_void_v<detail::WorkResult<F>> plat::Task<void>
-    InvokeLocked(F work, UiCommon::Member mtd = {},
-                 std::source_location file = std::source_location::current()) {
+    template <detail::SyncVoidWork F>
+    plat::Task<void> InvokeLocked(F work, UiCommon::Member mtd = {},
+                                  std::source_location file = std::source_location::current()) {
         return RunLocked(_state, CallerText(mtd, file), "InvokeLocked", std::move(work));
     }
 
-    template <typename F>
-    requires detail::AsyncWork<F> && std::is_same_v<detail::WorkResult<F>, plat::Task<void>>
-        plat::Task<void> InvokeTaskLocked(
-            F work, UiCommon::Member mtd = {},
-            std::source_location file = std::source_location::current()) {
+    template <detail::AsyncVoidWork F>
+    plat::Task<void> InvokeTaskLocked(F work, UiCommon::Member mtd = {},
+                                      std::source_location file = std::source_location::current()) {
         return RunLocked(_state, CallerText(mtd, file), "InvokeTaskLocked", std::move(work));
     }
 
-    template <typename F>
-    requires detail::SyncWork<F> &&(!std::is_void_v<detail::WorkResult<F>>)
-        plat::Task<detail::WorkResult<F>> InvokeWithResultLocked(
-            F work, std::type_identity_t<detail::WorkResult<F>> cancelledValue,
-            UiCommon::Member mtd = {},
-            std::source_location file = std::source_location::current()) {
-        return RunLockedWithResult<detail::WorkResult<F>>(_state, CallerText(mtd, file),
-                                                          "InvokeWithResultLocked", std::move(work),
-                                                          std::move(cancelledValue));
+    template <detail::SyncValueWork F, typename T = detail::WorkResult<F>>
+    plat::Task<T> InvokeWithResultLocked(
+        F work, std::type_identity_t<T> cancelledValue, UiCommon::Member mtd = {},
+        std::source_location file = std::source_location::current()) {
+        return RunLockedWithResult<T>(_state, CallerText(mtd, file), "InvokeWithResultLocked",
+                                      std::move(work), std::move(cancelledValue));
     }
 
-    template <typename F>
-    requires detail::AsyncWork<F> &&(!std::is_void_v<typename detail::AsyncWorkValue<F>::type>)
-        plat::Task<typename detail::AsyncWorkValue<F>::type> InvokeTaskWithResultLocked(
-            F work, std::type_identity_t<typename detail::AsyncWorkValue<F>::type> cancelledValue,
-            UiCommon::Member mtd = {},
-            std::source_location file = std::source_location::current()) {
-        return RunLockedWithResult<typename detail::AsyncWorkValue<F>::type>(
-            _state, CallerText(mtd, file), "InvokeTaskWithResultLocked", std::move(work),
-            std::move(cancelledValue));
+    template <detail::AsyncValueWork F, typename T = typename detail::WorkResult<F>::value_type>
+    plat::Task<T> InvokeTaskWithResultLocked(
+        F work, std::type_identity_t<T> cancelledValue, UiCommon::Member mtd = {},
+        std::source_location file = std::source_location::current()) {
+        return RunLockedWithResult<T>(_state, CallerText(mtd, file), "InvokeTaskWithResultLocked",
+                                      std::move(work), std::move(cancelledValue));
     }
 
 private:

@@ -33,6 +33,10 @@ template <typename F>
 concept AsyncActionLike = std::is_invocable_v<StoredWork<F>> &&
     std::is_same_v<std::invoke_result_t<StoredWork<F>>, plat::Task<void>>;
 
+// Either form.
+template <typename F>
+concept DispatchableWork = SyncActionLike<F> || AsyncActionLike<F>;
+
 class IDispatcher {
 public:
     IDispatcher() = default;
@@ -40,9 +44,8 @@ public:
     IDispatcher& operator=(const IDispatcher&) = delete;
     virtual ~IDispatcher() = default;
 
-    template <typename F>
-    requires SyncActionLike<F> || AsyncActionLike<F> plat::Task<void> InvokeAsync(
-        F&& work, [[maybe_unused]] bool flag = true) {
+    template <DispatchableWork F>
+    plat::Task<void> InvokeAsync(F&& work, [[maybe_unused]] bool flag = true) {
         if constexpr (AsyncActionLike<F>) {
             return DoInvokeTask(AsyncAction(std::forward<F>(work)));
         } else {

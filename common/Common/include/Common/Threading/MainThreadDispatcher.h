@@ -41,8 +41,7 @@ public:
     // "Ignoring action, dispatcher is null" and drops the work. A post the dispatcher refuses
     // is not a failure of the work: it is logged as "Exception caught: <message>" at warning
     // and dropped.
-    template <typename F>
-    requires SyncActionLike<F> || AsyncActionLike<F>
+    template <DispatchableWork F>
     static void InvokeAsync(F&& work, bool handleError) {
         if constexpr (AsyncActionLike<F>) {
             Post(AsyncAction(std::forward<F>(work)), handleError);

@@ -26,8 +26,7 @@ public:
     // Posts `work` (synchronous, or returning plat::Task<void>, which is then awaited on the
     // context) to `context`, with the same failure logging; returns at once. A context that
     // refuses the post is logged the same way.
-    template <typename F>
-    requires SyncActionLike<F> || AsyncActionLike<F>
+    template <DispatchableWork F>
     static void PostCatchLog(const std::shared_ptr<plat::SyncContext>& context, F&& work) {
         if constexpr (AsyncActionLike<F>) {
             PostTaskCatchLog(context, AsyncAction(std::forward<F>(work)));
