@@ -17,7 +17,7 @@ plat::Task<void> DirectDispatcher::DoInvoke(Action work) {
 }
 
 plat::Task<void> DirectDispatcher::DoInvokeTask(AsyncAction work) {
-    plat::Detach(StartWork(work));
+    plat::Detach(StartWork(std::move(work)));
     return plat::CompletedTask();
 }
 

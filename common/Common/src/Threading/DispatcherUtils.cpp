@@ -1,6 +1,5 @@
 #include "Common/Threading/DispatcherUtils.h"
 
-#include <exception>
 #include <utility>
 
 namespace Brindlewave::Threading {
@@ -9,14 +8,7 @@ plat::Task<void> DispatcherUtils::DispatchSafely(IDispatcher& dispatcher, AsyncA
     if (!dispatcher.HasThreadAccess()) {
         return dispatcher.InvokeAsync(std::move(work), true);
     }
-    if (!work) {
-        return plat::CompletedTask();
-    }
-    try {
-        return work();
-    } catch (...) {
-        return plat::FromException(std::current_exception());
-    }
+    return StartWork(std::move(work));
 }
 
 }  // namespace Brindlewave::Threading

@@ -33,6 +33,12 @@ template <typename F>
 concept AsyncActionLike = std::is_invocable_v<StoredWork<F>> &&
     std::is_same_v<std::invoke_result_t<StoredWork<F>>, plat::Task<void>>;
 
+// Starts `work` on the calling thread and returns its task; a faulted task when calling it
+// threw (so a plain callable returning a task fails like a coroutine would); a completed task
+// for empty work. The callable is kept until its task completes: a coroutine lambda's captures
+// live in the callable, not in the coroutine's frame.
+[[nodiscard]] plat::Task<void> StartWork(AsyncAction work) noexcept;
+
 // Either form.
 template <typename F>
 concept DispatchableWork = SyncActionLike<F> || AsyncActionLike<F>;
@@ -59,20 +65,6 @@ public:
 protected:
     virtual plat::Task<void> DoInvoke(Action work) = 0;
     virtual plat::Task<void> DoInvokeTask(AsyncAction work) = 0;
-
-    // Starts `work` on the calling thread: its task, or a faulted task when calling it threw
-    // (so a plain callable returning a task fails like a coroutine would). Empty work gives a
-    // completed task.
-    [[nodiscard]] static plat::Task<void> StartWork(const AsyncAction& work) noexcept {
-        if (!work) {
-            return plat::CompletedTask();
-        }
-        try {
-            return work();
-        } catch (...) {
-            return plat::FromException(std::current_exception());
-        }
-    }
 };
 
 }  // namespace Brindlewave::Threading
