@@ -15,6 +15,8 @@
 #include "Common/Errors/ErrorReporter.h"
 #include "Common/Testing/RecordingErrorReporting.h"
 #include "Common/Testing/RecordingLogger.h"
+#include "Common/Threading/DirectDispatcher.h"
+#include "Common/Threading/MainThreadDispatcher.h"
 #include "plat/Exception.h"
 #include "plat/Task.h"
 #include "plat/TaskCompletionSource.h"
@@ -147,6 +149,25 @@ TEST_F(UnhandledExceptionsHandlerTest, EachSourceLogsReportsOnceClosesThenEndsOr
             EXPECT_EQ(teardowns, 1);
         }
     }
+}
+
+TEST_F(UnhandledExceptionsHandlerTest, AFailureOfWorkPostedToTheMainThreadIsHandledOnce) {
+    const auto previous = Threading::MainThreadDispatcher::Dispatcher();
+    Threading::MainThreadDispatcher::SetDispatcher(
+        std::make_shared<Threading::DirectDispatcher>());
+
+    Threading::MainThreadDispatcher::InvokeAsync(
+        [] { throw plat::InvalidOperationException("posted work broke"); }, true);
+    Threading::MainThreadDispatcher::SetDispatcher(previous);
+
+    const auto critical = CriticalLines();
+    ASSERT_FALSE(critical.empty());
+    EXPECT_TRUE(critical.front().starts_with(
+        "OnAnyUnhandledException() Capturing method: OnDispatcherExceptionOccurred"));
+    ASSERT_EQ(reporting_->Exceptions().size(), 1u);
+    EXPECT_EQ(reporting_->CloseCount(), 1);
+    EXPECT_EQ(teardowns_, 1);
+    EXPECT_TRUE(sources_->FailFastMessages().empty());  // the process goes on
 }
 
 TEST_F(UnhandledExceptionsHandlerTest, EasterEggCoreErrorTearsDownInstead) {

@@ -10,6 +10,7 @@
 #include "Common/Errors/ErrorReporter.h"
 #include "Common/Errors/ExceptionUtils.h"
 #include "Common/Logging/Logger.h"
+#include "Common/Threading/MainThreadDispatcher.h"
 #include "plat/Exception.h"
 
 namespace Brindlewave::Errors {
@@ -35,6 +36,7 @@ struct HandlerState {
     plat::EventToken xaml_token;
     plat::EventToken core_token;
     plat::EventToken unobserved_token;
+    plat::EventToken dispatcher_token;
     // Failures that carry no data map of their own (not a plat::Exception).
     std::vector<std::exception_ptr> processed;
 };
@@ -51,11 +53,13 @@ void Unsubscribe(HandlerState& state) {
         state.sources->UnhandledErrorDetected().Remove(state.core_token);
         state.sources->UnobservedTaskException().Remove(state.unobserved_token);
     }
+    Threading::MainThreadDispatcher::ExceptionOccurredEvent().Remove(state.dispatcher_token);
     state.sources.reset();
     state.teardown.reset();
     state.xaml_token = {};
     state.core_token = {};
     state.unobserved_token = {};
+    state.dispatcher_token = {};
 }
 
 // True the first time `e` is seen; marks it.
@@ -100,6 +104,8 @@ void UnhandledExceptionsHandler::Init(bool hasUi, TeardownAction doInTeardown,
         sources->UnhandledErrorDetected().Add(&CoreApplication_UnhandledErrorDetected);
     state.unobserved_token =
         sources->UnobservedTaskException().Add(&TaskScheduler_UnobservedTaskException);
+    state.dispatcher_token = Threading::MainThreadDispatcher::ExceptionOccurredEvent().Add(
+        &OnDispatcherExceptionOccurred);
 }
 
 void UnhandledExceptionsHandler::Uninit() {
