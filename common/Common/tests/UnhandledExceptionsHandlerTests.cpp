@@ -153,8 +153,7 @@ TEST_F(UnhandledExceptionsHandlerTest, EachSourceLogsReportsOnceClosesThenEndsOr
 
 TEST_F(UnhandledExceptionsHandlerTest, AFailureOfWorkPostedToTheMainThreadIsHandledOnce) {
     const auto previous = Threading::MainThreadDispatcher::Dispatcher();
-    Threading::MainThreadDispatcher::SetDispatcher(
-        std::make_shared<Threading::DirectDispatcher>());
+    Threading::MainThreadDispatcher::SetDispatcher(std::make_shared<Threading::DirectDispatcher>());
 
     Threading::MainThreadDispatcher::InvokeAsync(
         [] { throw plat::InvalidOperationException("posted work broke"); }, true);
