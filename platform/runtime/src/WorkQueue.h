@@ -14,14 +14,14 @@ namespace plat::detail {
 class WorkQueue {
 public:
     // False, leaving `work` with the caller, once the queue is closed.
+    // Notifies under the lock: once the item can be popped, it may end the loop and the
+    // queue with it, so the poster must not touch the queue after unlocking.
     [[nodiscard]] bool TryPush(Work& work) {
-        {
-            std::lock_guard lock(mutex_);
-            if (closed_) {
-                return false;
-            }
-            items_.push_back(std::move(work));
+        std::lock_guard lock(mutex_);
+        if (closed_) {
+            return false;
         }
+        items_.push_back(std::move(work));
         available_.notify_one();
         return true;
     }

@@ -98,6 +98,22 @@ TEST(EventLoop, DestroyedFromItsOwnThreadDoesNotJoinItself) {
     EXPECT_FALSE(context->TryPost([] {}));
 }
 
+// The poster must be done with the queue once the item it posted can run: here that item ends
+// the loop and its thread at once, while the poster may still be inside TryPost.
+TEST(EventLoop, AnItemThatEndsItsLoopMayRunWhileItsPosterReturns) {
+    for (int round = 0; round < 200; ++round) {
+        auto* loop = EventLoop::Start("ends").release();
+        TaskCompletionSource<void> ended;
+        auto owner = std::make_shared<std::unique_ptr<EventLoop>>(loop);
+        ASSERT_TRUE(loop->TryPost([owner, ended]() mutable {
+            owner->reset();  // shuts down and lets the thread end right after this item
+            ended.SetResult();
+        }));
+        owner.reset();
+        ASSERT_TRUE(ended.GetTask().WaitFor(kDeadline));
+    }
+}
+
 TEST(EventLoop, OnTheCurrentThreadRunsUntilShutDown) {
     auto loop = EventLoop::OnCurrentThread("main");
     std::vector<int> order;
