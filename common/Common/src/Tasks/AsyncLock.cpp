@@ -78,26 +78,31 @@ AsyncLock::AwaitableDisposable<AsyncLock::Grant> AsyncLock::LockAsync(
 
 plat::Task<AsyncLock::Grant> AsyncLock::RequestLockAsync(const std::shared_ptr<State>& state,
                                                          std::string callerText) {
-    Logger::Log(state->_lockName + " by " + callerText, "RequestLockAsync");
+    std::string holder = state->_lockName + " by " + callerText;
+    Logger::Log(holder, "RequestLockAsync");
     std::lock_guard lock(state->mutex);
     if (!state->_taken) {
         state->_taken = true;
-        return plat::FromResult(Grant(new Releaser(state, state->_lockName + " by " + callerText)));
+        return plat::FromResult(Grant(new Releaser(state, std::move(holder))));
     }
     return state->_queue.Enqueue(std::move(callerText));
 }
 
 void AsyncLock::ReleaseLock(const std::shared_ptr<State>& state) {
-    // Made before the mutex is taken: a releaser must never be destroyed under it, since its
-    // destructor releases.
-    Grant next(new Releaser(state, {}));
     std::optional<AsyncWaitQueue<Grant>::Outcomes> handOff;
     {
         std::lock_guard lock(state->mutex);
         if (state->_queue.Count() > 0) {
             // Ownership passes straight to the head waiter: _taken stays true, so a request
             // arriving meanwhile queues behind it.
-            handOff.emplace(state->_queue.Dequeue(next));
+            Grant next(new Releaser(state, {}));
+            try {
+                handOff.emplace(state->_queue.Dequeue(next));
+            } catch (...) {
+                // Never handed out: it must not release (under this mutex) when it goes.
+                next->_released = true;
+                throw;
+            }
         } else {
             state->_taken = false;
         }
@@ -106,7 +111,6 @@ void AsyncLock::ReleaseLock(const std::shared_ptr<State>& state) {
         handOff->Deliver();
         return;
     }
-    next->_released = true;  // never handed out: there is nothing for it to release
     Logger::Log(state->_lockName + " released", "ReleaseLock");
 }
 
