@@ -41,15 +41,16 @@ std::shared_ptr<T> WithConnectionId(std::uint32_t id) {
 
 // CONNECT, a GET larger than the peer's packets, DISCONNECT.
 void RunSession(ObexClient& client, OpenObexPeer& peer, const Bytes& object) {
-    const auto connected =
-        std::dynamic_pointer_cast<Packets::ObexConnectResponse>(Await(client.RequestAsync(ConnectRequest())));
+    const auto connected = std::dynamic_pointer_cast<Packets::ObexConnectResponse>(
+        Await(client.RequestAsync(ConnectRequest())));
     ASSERT_TRUE(connected);
     EXPECT_EQ(connected->ResponseCode(), Packets::Final(ObexResponseCode::OK));
     EXPECT_EQ(connected->MaximumObexPacketSize(), 1024);
     const auto id = connected->FindHeader<Headers::ObexConnectionIdHeader>();
     ASSERT_TRUE(id);
     EXPECT_EQ(id->Value(), 0x2AU);
-    EXPECT_EQ(peer.ConnectTarget(), Headers::UtilityIntermediate::ObexGuidHeader::EncodeGuid(kMapTarget));
+    EXPECT_EQ(peer.ConnectTarget(),
+              Headers::UtilityIntermediate::ObexGuidHeader::EncodeGuid(kMapTarget));
 
     auto get = WithConnectionId<Packets::ObexGetFinalRequest>(id->Value());
     get->AddHeader(std::make_shared<Headers::ObexNameHeader>("telecom/msg/inbox"));
@@ -75,21 +76,22 @@ void RunSession(ObexClient& client, OpenObexPeer& peer, const Bytes& object) {
     EXPECT_GE(continues, static_cast<int>(object.size() / 1024));
     EXPECT_EQ(received, object);
 
-    const auto bye = Await(client.RequestAsync(WithConnectionId<Packets::ObexDisconnectRequest>(id->Value())));
+    const auto bye =
+        Await(client.RequestAsync(WithConnectionId<Packets::ObexDisconnectRequest>(id->Value())));
     EXPECT_EQ(bye->ResponseCode(), Packets::Final(ObexResponseCode::OK));
     Await(peer.Finished());
     EXPECT_EQ(peer.Commands().front(), 0x00);
     EXPECT_EQ(peer.Commands().back(), 0x01);
 }
 
-
 TEST(OpenObexPeer, ClientSessionOverASocketPair) {
     int fds[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
     const auto object = Pattern(5000);
     OpenObexPeer peer(fds[1], {.getBody = object});
-    auto connection = ObexClientConnection::Create(
-        plat::net::AdoptConnectedSocket(fds[0]), plat::bluetooth::LoopbackRfcomm::DeviceServiceAt("", 0));
+    auto connection =
+        ObexClientConnection::Create(plat::net::AdoptConnectedSocket(fds[0]),
+                                     plat::bluetooth::LoopbackRfcomm::DeviceServiceAt("", 0));
     auto client = ObexClient::Create(connection);
     RunSession(*client, peer, object);
     client->Dispose();
@@ -115,8 +117,9 @@ TEST(OpenObexPeer, ARefusedConnectDecodes) {
     int fds[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
     OpenObexPeer peer(fds[1], {.getBody = {}, .refuseConnect = true});
-    auto client = ObexClient::Create(ObexClientConnection::Create(
-        plat::net::AdoptConnectedSocket(fds[0]), plat::bluetooth::LoopbackRfcomm::DeviceServiceAt("", 0)));
+    auto client = ObexClient::Create(
+        ObexClientConnection::Create(plat::net::AdoptConnectedSocket(fds[0]),
+                                     plat::bluetooth::LoopbackRfcomm::DeviceServiceAt("", 0)));
     const auto refused = std::dynamic_pointer_cast<Packets::ObexConnectResponse>(
         Await(client->RequestAsync(ConnectRequest())));
     ASSERT_TRUE(refused);

@@ -20,8 +20,8 @@ namespace ObexLib::Testing {
 class OpenObexPeer {
 public:
     struct Options {
-        Bytes getBody;                    // the object every GET returns
-        bool refuseConnect = false;       // answer CONNECT with FORBIDDEN
+        Bytes getBody;               // the object every GET returns
+        bool refuseConnect = false;  // answer CONNECT with FORBIDDEN
         std::uint32_t connectionId = 0x2A;
         std::uint16_t mtu = 1024;
     };
