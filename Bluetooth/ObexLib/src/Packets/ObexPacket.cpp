@@ -7,6 +7,20 @@
 #include "ObexLib/Utils/ObexBitConverter.h"
 
 namespace ObexLib::Packets {
+namespace {
+
+// The bytes of the packet a stream reads, for a parsing error's offending bytes.
+Bytes WholeStream(const Utils::IByteStream& ms) {
+    if (const auto* span = dynamic_cast<const Utils::SpanStream*>(&ms)) {
+        return Bytes(span->Buffer().begin(), span->Buffer().end());
+    }
+    if (const auto* memory = dynamic_cast<const Utils::MemoryStream*>(&ms)) {
+        return memory->Buffer();
+    }
+    return {};
+}
+
+}  // namespace
 
 const HeaderList& ObexPacket::Headers() const noexcept {
     static const HeaderList none;
@@ -44,10 +58,8 @@ void ObexPacket::ReadHeaders(Utils::IByteStream& ms) {
         auto header = Io::ObexHeaderIo::ReadHeader(ms);
         if (!header) {
             if (Configuration::ObexLibConfig::IsStrict()) {
-                const auto* memory = dynamic_cast<const Utils::MemoryStream*>(&ms);
-                throw Errors::ObexParsingException("Failed to read header",
-                                                   Errors::OffendingObjectType::HEADER,
-                                                   memory ? memory->Buffer() : Bytes());
+                throw Errors::ObexParsingException(
+                    "Failed to read header", Errors::OffendingObjectType::HEADER, WholeStream(ms));
             }
             Brindlewave::UiCommon::Logger::Log(
                 "Failed to read header, stop parsing for more headers");

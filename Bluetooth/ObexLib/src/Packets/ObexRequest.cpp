@@ -68,7 +68,7 @@ Bytes ObexRequest::GetRawData() const {
 }
 
 void ObexRequest::ParseRawData(const Bytes& rawData) {
-    Utils::MemoryStream ms(rawData);
+    Utils::SpanStream ms(rawData);
     const auto code = ms.ReadByte();
     if (code < 0) {
         throw plat::EndOfStreamException(

@@ -124,7 +124,7 @@ Bytes ObexResponse::GetRawData() const {
 }
 
 void ObexResponse::ParseRawData(const Bytes& rawData) {
-    Utils::MemoryStream ms(rawData);
+    Utils::SpanStream ms(rawData);
     const auto code = ms.ReadByte();
     if (code < 0) {
         throw plat::EndOfStreamException(

@@ -79,9 +79,11 @@ Bytes ObexBitConverter::SwapGuidBytes(std::span<const std::uint8_t> guidBytes) {
         throw plat::ArgumentException(
             fmt::format("Invalid size for guildBytes array, ({0}), expected 16", guidBytes.size()));
     }
-    const auto& in = guidBytes;
-    Bytes out{in[3], in[2], in[1], in[0], in[5], in[4], in[7], in[6]};
-    out.insert(out.end(), in.begin() + 8, in.end());
+    static constexpr std::size_t order[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+    Bytes out(16);
+    for (std::size_t k = 0; k < out.size(); ++k) {
+        out[k] = guidBytes[order[k]];
+    }
     return out;
 }
 

@@ -58,4 +58,30 @@ private:
     std::size_t position_ = 0;
 };
 
+// A read-only stream over bytes it does not own (they must outlive it): decoding reads a
+// received packet in place instead of copying it first.
+class SpanStream final : public IByteStream {
+public:
+    explicit SpanStream(std::span<const std::uint8_t> bytes) noexcept : bytes_(bytes) {}
+
+    std::int32_t Read(std::span<std::uint8_t> buffer, std::int32_t offset,
+                      std::int32_t count) override;
+    std::int32_t ReadByte() override;
+    // Throws plat::NotSupportedException.
+    void Write(std::span<const std::uint8_t> bytes) override;
+    void WriteByte(std::uint8_t value) override;
+
+    [[nodiscard]] std::int64_t Position() const override {
+        return static_cast<std::int64_t>(position_);
+    }
+    [[nodiscard]] std::int64_t Length() const override {
+        return static_cast<std::int64_t>(bytes_.size());
+    }
+    [[nodiscard]] std::span<const std::uint8_t> Buffer() const noexcept { return bytes_; }
+
+private:
+    std::span<const std::uint8_t> bytes_;
+    std::size_t position_ = 0;
+};
+
 }  // namespace ObexLib::Utils

@@ -73,7 +73,7 @@ Bytes ObexUnicodeStringHeader::EncodeStringValue(ObexHeaderId headerId,
 
 std::string ObexUnicodeStringHeader::DecodeStringValue(ObexHeaderId headerId,
                                                        std::span<const std::uint8_t> rawData) {
-    Utils::MemoryStream stream(Bytes(rawData.begin(), rawData.end()));
+    Utils::SpanStream stream(rawData);
     if (!rawData.empty()) {
         const auto id = static_cast<std::uint8_t>(stream.ReadByte());
         if (id != IdByte(headerId)) {
