@@ -16,10 +16,16 @@
 
 #include "CoreSwigUwp/ProxyBase.h"
 #include "CoreSwigUwp/Text.h"
+#include "CoreSwigUwp/common/ByteVector.h"
 #include "CoreSwigUwp/common/CommonPINVOKE.h"
-#include "CoreSwigUwp/common/Containers.h"
 
 namespace Brindlewave::Swig::common {
+
+template <class Traits>
+class MapProxy;
+struct KVStoreMapTraits;
+// The store's whole content as a map (KVStoreMap.h, included at the end).
+using KVStoreMap = MapProxy<KVStoreMapTraits>;
 
 class KVStore : public OwnedProxy<CommonPINVOKE, rows::delete_KVStore> {
 public:
@@ -62,3 +68,6 @@ public:
 };
 
 }  // namespace Brindlewave::Swig::common
+
+// Callers of getKVStoreMap need the complete map.
+#include "CoreSwigUwp/common/KVStoreMap.h"  // IWYU pragma: export
