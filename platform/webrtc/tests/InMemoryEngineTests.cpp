@@ -37,9 +37,7 @@ public:
         : observer_(std::make_shared<DataChannelObserver>()) {
         std::weak_ptr<InMemoryDataChannel> weak = channel;
         observer_->BufferedAmountChange.Add([this](std::uint64_t sent) { Record(Change{sent}); });
-        observer_->StateChange.Add([this, weak] {
-            Record(StateSeen{weak.lock()->State()});
-        });
+        observer_->StateChange.Add([this, weak] { Record(StateSeen{weak.lock()->State()}); });
         observer_->Message.Add([this](const DataBuffer& buffer) { Record(MessageSeen{buffer}); });
         channel->RegisterObserver(observer_);
     }

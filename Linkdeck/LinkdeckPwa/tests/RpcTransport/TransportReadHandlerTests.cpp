@@ -32,7 +32,9 @@ protected:
         handler_.OnParsingError.Add([this](const std::string& text) { errors_.push_back(text); });
     }
 
-    void Arrive(int type, const Bytes& payload) { handler_.DataArrived(EncodePacket(type, payload)); }
+    void Arrive(int type, const Bytes& payload) {
+        handler_.DataArrived(EncodePacket(type, payload));
+    }
 
     TransportReadHandler handler_;
     std::vector<Bytes> composed_;

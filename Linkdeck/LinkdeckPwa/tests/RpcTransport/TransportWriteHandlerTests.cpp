@@ -17,13 +17,13 @@
 namespace LinkdeckPwa::WebObjects::RpcLayer::RpcTransport {
 namespace {
 
+using plat::webrtc::DataBuffer;
+using plat::webrtc::InMemoryDataChannel;
 using Testing::Bytes;
 using Testing::DecodePacket;
 using Testing::Fixture;
 using Testing::Pattern;
 using Testing::PeerInbox;
-using plat::webrtc::DataBuffer;
-using plat::webrtc::InMemoryDataChannel;
 
 constexpr int kBegin = 0, kOngoing = 1, kEnd = 2, kWhole = 3;
 constexpr const char* kTag = "RpcTransport.TransportWriteHandler";
@@ -98,8 +98,9 @@ protected:
     static Bytes Reassemble(const std::vector<Bytes>& packets) {
         TransportReadHandler reader;
         Bytes message;
-        reader.OnComposedData.Add(
-            [&](std::span<const std::uint8_t> bytes) { message.assign(bytes.begin(), bytes.end()); });
+        reader.OnComposedData.Add([&](std::span<const std::uint8_t> bytes) {
+            message.assign(bytes.begin(), bytes.end());
+        });
         for (const auto& packet : packets) {
             reader.DataArrived(packet);
         }
@@ -158,8 +159,11 @@ TEST(WriteHandlerEncoding, AFailureReadingTheQueueFailsTheRequestAndLogsIt) {
     EXPECT_THROW((void)sent.Get(), plat::InvalidOperationException);
     EXPECT_FALSE(handler.IsSendPending());
     EXPECT_EQ(log->Lines(), (std::vector<Brindlewave::Testing::LoggedLine>{
-                                {Brindlewave::UiCommon::level_enum::debug, kTag,
-                                 "SendInternal() failed sending data error: no channel", false, {}}}));
+                                {Brindlewave::UiCommon::level_enum::debug,
+                                 kTag,
+                                 "SendInternal() failed sending data error: no channel",
+                                 false,
+                                 {}}}));
 }
 
 TEST_F(WriteHandlerOverChannel, PendsAtTheFirstPacketWhileThePauseMarkIsQueued) {
@@ -227,17 +231,20 @@ TEST_F(WriteHandlerOverChannel, ARefusedPacketFailsTheRequestAndNothingAfterItIs
     ASSERT_TRUE(sent.IsFaulted());
     EXPECT_THROW((void)sent.Get(), plat::IOException);
     EXPECT_FALSE(handler_->IsSendPending());
-    EXPECT_EQ(local_->BufferedAmount(), kBeginSize + kFullSize) << "packets 3 and 4 were never written";
+    EXPECT_EQ(local_->BufferedAmount(), kBeginSize + kFullSize)
+        << "packets 3 and 4 were never written";
     EXPECT_EQ(log->Lines(),
               (std::vector<Brindlewave::Testing::LoggedLine>{
-                  {Brindlewave::UiCommon::level_enum::debug, kTag,
+                  {Brindlewave::UiCommon::level_enum::debug,
+                   kTag,
                    "SendInternal() failed sending data to webrtc error: the channel refused the "
                    "packet",
                    false,
                    {}}}));
 
     handler_->BufferingChanged();
-    EXPECT_EQ(local_->BufferedAmount(), kBeginSize + kFullSize) << "a failed request is never resumed";
+    EXPECT_EQ(local_->BufferedAmount(), kBeginSize + kFullSize)
+        << "a failed request is never resumed";
     const auto next = Pattern(10, 9);
     EXPECT_TRUE(handler_->Send(next).Get());
     const auto packets = DeliveredPackets(3);

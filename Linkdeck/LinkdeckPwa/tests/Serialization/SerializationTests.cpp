@@ -90,8 +90,7 @@ TEST(Serialization, RefusesUnsetTextsButTakesEmptyOnes) {
     auto response = std::make_shared<Entities::Response>();
     response->Error("");
     empty_texts.Response(response);
-    const auto decoded =
-        Serialization::DeserializeSync(Serialization::SerializeSync(&empty_texts));
+    const auto decoded = Serialization::DeserializeSync(Serialization::SerializeSync(&empty_texts));
     ASSERT_TRUE(decoded->Request() && decoded->Response());
     EXPECT_EQ(decoded->Request()->Method(), "");
     EXPECT_EQ(decoded->Response()->Error(), "");
@@ -105,10 +104,10 @@ TEST(Serialization, CreatesAndSizesRequests) {
     EXPECT_EQ(serializer.CalcRequestSize("a", Bytes{}, 0), 5);
     EXPECT_EQ(serializer.CalcRequestSize("a", std::nullopt, 0), 5);
     const Bytes payload{1, 2, 3};
-    EXPECT_EQ(serializer.CalcRequestSize("method", payload, 300),
-              static_cast<std::int32_t>(
-                  Serialization::SerializeSync(serializer.CreateRequest("method", payload, 300))
-                      .size()));
+    EXPECT_EQ(
+        serializer.CalcRequestSize("method", payload, 300),
+        static_cast<std::int32_t>(
+            Serialization::SerializeSync(serializer.CreateRequest("method", payload, 300)).size()));
 
     const auto created = serializer.CreateRequest("m", std::nullopt, 4);
     EXPECT_EQ(created->Type(), 0);

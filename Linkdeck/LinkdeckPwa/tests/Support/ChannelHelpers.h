@@ -20,7 +20,8 @@ inline constexpr auto kDeadline = std::chrono::seconds(20);
 class PeerInbox {
 public:
     explicit PeerInbox(const std::shared_ptr<plat::webrtc::DataChannel>& channel)
-        : state_(std::make_shared<State>()), observer_(std::make_shared<plat::webrtc::DataChannelObserver>()) {
+        : state_(std::make_shared<State>()),
+          observer_(std::make_shared<plat::webrtc::DataChannelObserver>()) {
         observer_->Message.Add([state = state_](const plat::webrtc::DataBuffer& buffer) {
             std::lock_guard lock(state->mutex);
             state->messages.push_back(buffer.data);

@@ -9,8 +9,8 @@
 
 namespace LinkdeckPwa::WebObjects::RpcLayer::RpcTransport {
 
-using Brindlewave::UiCommon::Logger;
 using Brindlewave::UiCommon::level_enum;
+using Brindlewave::UiCommon::Logger;
 
 // One reused message: parsing into it keeps the payload's allocation from packet to packet.
 struct TransportReadHandler::Decoder {

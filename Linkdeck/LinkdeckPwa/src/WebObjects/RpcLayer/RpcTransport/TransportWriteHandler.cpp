@@ -116,7 +116,8 @@ TransportWriteHandler::PassResult TransportWriteHandler::WritePacketsLocked(
                 request.chunkIteration = static_cast<std::uint32_t>(index);
                 return {PassEnd::Paused, nullptr};
             }
-            const auto encoded = encoder_->Encode(SliceOf(index, buffer.size(), packet_size), buffer);
+            const auto encoded =
+                encoder_->Encode(SliceOf(index, buffer.size(), packet_size), buffer);
             try {
                 writer_->Write(encoded);
             } catch (...) {

@@ -83,9 +83,9 @@ plat::Task<std::shared_ptr<DeserializationResponse>> Serialization::Serialize(
         std::shared_ptr<DeserializationResponse>{}, "Serialize");
 }
 
-std::int32_t Serialization::CalcRequestSize(
-    const std::string& method, const std::optional<std::vector<std::uint8_t>>& payload,
-    std::uint32_t seq) const {
+std::int32_t Serialization::CalcRequestSize(const std::string& method,
+                                            const std::optional<std::vector<std::uint8_t>>& payload,
+                                            std::uint32_t seq) const {
     RPC::Message proto;
     proto.set_type(RPC::Message::REQUEST);
     auto* request = proto.mutable_request();

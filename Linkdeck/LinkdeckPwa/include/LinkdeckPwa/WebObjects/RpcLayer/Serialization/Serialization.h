@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "LinkdeckPwa/WebObjects/RpcLayer/Serialization/DeserializationResponse.h"
 #include "Common/Tasks/AsyncLock.h"
+#include "LinkdeckPwa/WebObjects/RpcLayer/Serialization/DeserializationResponse.h"
 #include "LinkdeckPwa/WebObjects/RpcLayer/Serialization/Entities/Message.h"
 #include "plat/Task.h"
 
