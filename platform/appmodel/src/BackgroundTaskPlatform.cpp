@@ -1,0 +1,532 @@
+#include "plat/appmodel/BackgroundTaskPlatform.h"
+
+#include <algorithm>
+
+#include "plat/AtomicSharedPtr.h"
+#include "plat/Exception.h"
+#include "plat/TaskHooks.h"
+#include "plat/ThreadPool.h"
+#include "plat/appmodel/AtomicJsonFile.h"
+#include "plat/appmodel/BackgroundTaskBuilder.h"
+
+namespace plat::appmodel {
+
+using Json = IJsonDocument::Json;
+
+namespace {
+
+constexpr const char* kRegistrations = "registrations";
+
+// Platform events never run inside the call that caused them.
+void PostToPool(std::function<void()> work) {
+    (void)ThreadPool::Default()->TryPost([work = std::move(work)] {
+        try {
+            work();
+        } catch (...) {
+            ReportUnhandledException(std::current_exception());
+        }
+    });
+}
+
+AtomicSharedPtr<BackgroundTaskPlatform>& DefaultSlot() {
+    static auto& slot =
+        *new AtomicSharedPtr<BackgroundTaskPlatform>(BackgroundTaskPlatform::CreateInMemory());
+    return slot;
+}
+
+}  // namespace
+
+// One registration as the store keeps it.
+struct BackgroundTaskPlatform::Record {
+    Guid task_id;
+    std::string name;
+    std::optional<std::string> entry_point;
+    std::string trigger_kind;  // "system" or "application"
+    SystemTriggerType system_type = SystemTriggerType::Invalid;
+    bool one_shot = false;
+    bool fired = false;  // a one-shot system trigger that has fired
+    std::optional<Guid> application_trigger;
+
+    [[nodiscard]] Json ToJson() const {
+        Json json = Json::object();
+        json["taskId"] = task_id.ToString();
+        json["name"] = name;
+        json["entryPoint"] = entry_point ? Json(*entry_point) : Json(nullptr);
+        Json trigger = Json::object();
+        trigger["kind"] = trigger_kind;
+        if (trigger_kind == "system") {
+            trigger["type"] = static_cast<std::int32_t>(system_type);
+            trigger["oneShot"] = one_shot;
+            trigger["fired"] = fired;
+        } else {
+            trigger["id"] = application_trigger->ToString();
+        }
+        json["trigger"] = std::move(trigger);
+        return json;
+    }
+
+    // Nullopt for an entry this version cannot read (it is left in place, and ignored).
+    [[nodiscard]] static std::optional<Record> FromJson(const Json& json) {
+        try {
+            Record record;
+            record.task_id = Guid::Parse(json.at("taskId").get<std::string>());
+            record.name = json.at("name").get<std::string>();
+            if (const auto& entry = json.at("entryPoint"); !entry.is_null()) {
+                record.entry_point = entry.get<std::string>();
+            }
+            const auto& trigger = json.at("trigger");
+            record.trigger_kind = trigger.at("kind").get<std::string>();
+            if (record.trigger_kind == "system") {
+                record.system_type =
+                    static_cast<SystemTriggerType>(trigger.at("type").get<std::int32_t>());
+                record.one_shot = trigger.at("oneShot").get<bool>();
+                record.fired = trigger.at("fired").get<bool>();
+            } else if (record.trigger_kind == "application") {
+                record.application_trigger = Guid::Parse(trigger.at("id").get<std::string>());
+            } else {
+                return std::nullopt;
+            }
+            return record;
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    }
+};
+
+// A running instance: ends when its handler has returned and every deferral is complete.
+class BackgroundTaskPlatform::Instance final
+    : public IBackgroundTaskInstance,
+      public std::enable_shared_from_this<BackgroundTaskPlatform::Instance> {
+public:
+    Instance(std::weak_ptr<BackgroundTaskPlatform> platform,
+             std::shared_ptr<BackgroundTaskRegistration> registration,
+             std::shared_ptr<const IBackgroundTriggerDetails> details)
+        : platform_(std::move(platform)),
+          id_(Guid::NewGuid()),
+          registration_(std::move(registration)),
+          details_(std::move(details)) {}
+
+    Guid InstanceId() const override { return id_; }
+    std::shared_ptr<BackgroundTaskRegistration> Task() const override { return registration_; }
+    std::shared_ptr<const IBackgroundTriggerDetails> TriggerDetails() const override {
+        return details_;
+    }
+    std::shared_ptr<BackgroundTaskDeferral> GetDeferral() override {
+        {
+            std::lock_guard lock(mutex_);
+            ++pending_deferrals_;
+        }
+        return std::make_shared<BackgroundTaskDeferral>([weak = weak_from_this()] {
+            if (auto self = weak.lock()) {
+                self->DeferralCompleted();
+            }
+        });
+    }
+    CanceledEvent& Canceled() override { return canceled_; }
+
+    [[nodiscard]] std::size_t PendingDeferrals() const {
+        std::lock_guard lock(mutex_);
+        return static_cast<std::size_t>(pending_deferrals_);
+    }
+    [[nodiscard]] const std::shared_ptr<BackgroundTaskRegistration>& Registration() const {
+        return registration_;
+    }
+
+    void HandlerReturned(std::exception_ptr failure) {
+        {
+            std::lock_guard lock(mutex_);
+            handler_running_ = false;
+            failure_ = std::move(failure);
+        }
+        EndIfDone();
+    }
+
+private:
+    void DeferralCompleted() {
+        {
+            std::lock_guard lock(mutex_);
+            --pending_deferrals_;
+        }
+        EndIfDone();
+    }
+
+    void EndIfDone() {
+        std::exception_ptr failure;
+        {
+            std::lock_guard lock(mutex_);
+            if (ended_ || handler_running_ || pending_deferrals_ > 0) {
+                return;
+            }
+            ended_ = true;
+            failure = failure_;
+        }
+        if (auto platform = platform_.lock()) {
+            platform->Ended(id_, failure);
+        }
+    }
+
+    std::weak_ptr<BackgroundTaskPlatform> platform_;
+    const Guid id_;
+    const std::shared_ptr<BackgroundTaskRegistration> registration_;
+    const std::shared_ptr<const IBackgroundTriggerDetails> details_;
+    CanceledEvent canceled_;
+    mutable std::mutex mutex_;
+    int pending_deferrals_ = 0;
+    bool handler_running_ = true;
+    bool ended_ = false;
+    std::exception_ptr failure_;
+};
+
+BackgroundTaskPlatform::BackgroundTaskPlatform(std::shared_ptr<IJsonDocument> registrations)
+    : registrations_(std::move(registrations)) {}
+
+BackgroundTaskPlatform::~BackgroundTaskPlatform() = default;
+
+std::shared_ptr<BackgroundTaskPlatform> BackgroundTaskPlatform::Create(
+    std::shared_ptr<IJsonDocument> registrations) {
+    if (!registrations) {
+        throw ArgumentNullException("The background-task platform needs a registrations store.");
+    }
+    return std::shared_ptr<BackgroundTaskPlatform>(
+        new BackgroundTaskPlatform(std::move(registrations)));
+}
+
+std::shared_ptr<BackgroundTaskPlatform> BackgroundTaskPlatform::CreateInMemory() {
+    return Create(std::make_shared<InMemoryJsonDocument>());
+}
+
+std::shared_ptr<BackgroundTaskPlatform> BackgroundTaskPlatform::OpenFile(
+    const std::filesystem::path& data_root) {
+    return Create(
+        std::make_shared<AtomicJsonFile>(data_root / std::string(kFolder) / std::string(kFile)));
+}
+
+std::shared_ptr<BackgroundTaskPlatform> BackgroundTaskPlatform::Default() {
+    return DefaultSlot().load();
+}
+
+std::shared_ptr<BackgroundTaskPlatform> BackgroundTaskPlatform::SetDefault(
+    std::shared_ptr<BackgroundTaskPlatform> platform) {
+    if (!platform) {
+        platform = CreateInMemory();
+    }
+    return DefaultSlot().exchange(std::move(platform));
+}
+
+Task<BackgroundAccessStatus> BackgroundTaskPlatform::RequestAccessAsync() {
+    return FromResult(access_status_.load());
+}
+
+std::vector<BackgroundTaskPlatform::Record> BackgroundTaskPlatform::ReadRecords() {
+    std::vector<Record> records;
+    registrations_->Read([&records](const Json& root) {
+        if (!root.is_object() || !root.contains(kRegistrations) ||
+            !root[kRegistrations].is_array()) {
+            return;
+        }
+        for (const auto& entry : root[kRegistrations]) {
+            if (auto record = Record::FromJson(entry)) {
+                records.push_back(std::move(*record));
+            }
+        }
+    });
+    return records;
+}
+
+std::shared_ptr<BackgroundTaskRegistration> BackgroundTaskPlatform::LiveRegistration(
+    const Record& record) {
+    // Caller holds mutex_.
+    auto& live = live_[record.task_id];
+    if (!live) {
+        live = std::shared_ptr<BackgroundTaskRegistration>(
+            new BackgroundTaskRegistration(weak_from_this(), record.name, record.task_id));
+    }
+    return live;
+}
+
+std::vector<std::shared_ptr<BackgroundTaskRegistration>> BackgroundTaskPlatform::AllTasks() {
+    const auto records = ReadRecords();
+    std::vector<std::shared_ptr<BackgroundTaskRegistration>> all;
+    std::lock_guard lock(mutex_);
+    std::map<Guid, std::shared_ptr<BackgroundTaskRegistration>> still_registered;
+    for (const auto& record : records) {
+        auto registration = LiveRegistration(record);
+        still_registered.emplace(record.task_id, registration);
+        all.push_back(std::move(registration));
+    }
+    live_ = std::move(still_registered);
+    return all;
+}
+
+void BackgroundTaskPlatform::SetActivationHandler(ActivationHandler handler) {
+    std::lock_guard lock(mutex_);
+    handler_ = std::move(handler);
+}
+
+void BackgroundTaskPlatform::RefuseNextRegister() {
+    std::lock_guard lock(mutex_);
+    refuse_next_register_ = true;
+}
+
+void BackgroundTaskPlatform::FailNextRegister(std::int32_t hresult) {
+    std::lock_guard lock(mutex_);
+    fail_next_register_ = hresult;
+}
+
+std::shared_ptr<BackgroundTaskRegistration> BackgroundTaskPlatform::Register(
+    const std::string& name, const std::optional<std::string>& entry,
+    const std::shared_ptr<IBackgroundTrigger>& trigger) {
+    if (name.empty()) {
+        throw ArgumentException("A background task needs a name.");
+    }
+    if (!trigger) {
+        throw ArgumentNullException("A background task needs a trigger.");
+    }
+    Record record;
+    record.task_id = Guid::NewGuid();
+    record.name = name;
+    record.entry_point = entry;
+    if (const auto* system = dynamic_cast<const SystemTrigger*>(trigger.get())) {
+        record.trigger_kind = "system";
+        record.system_type = system->TriggerType();
+        record.one_shot = system->OneShot();
+    } else if (auto* application = dynamic_cast<ApplicationTrigger*>(trigger.get())) {
+        record.trigger_kind = "application";
+        auto& binding = *application->binding_;
+        std::lock_guard lock(binding.mutex);
+        if (!binding.id) {
+            binding.id = Guid::NewGuid();
+        }
+        binding.platform = weak_from_this();
+        record.application_trigger = binding.id;
+    } else {
+        throw NotSupportedException("This platform cannot register that kind of trigger.");
+    }
+    {
+        std::lock_guard lock(mutex_);
+        if (std::exchange(refuse_next_register_, false)) {
+            return nullptr;
+        }
+        if (const auto hresult = std::exchange(fail_next_register_, 0); hresult != 0) {
+            throw PlatformException(hresult, "The background task could not be registered.");
+        }
+    }
+    const Json entry_json = record.ToJson();
+    registrations_->Update([&entry_json](Json& root) {
+        if (!root.is_object()) {
+            root = Json::object();
+        }
+        auto& list = root[kRegistrations];
+        if (!list.is_array()) {
+            list = Json::array();
+        }
+        list.push_back(entry_json);
+        return true;
+    });
+    std::lock_guard lock(mutex_);
+    return LiveRegistration(record);
+}
+
+void BackgroundTaskRegistration::Unregister(bool cancelTask) {
+    if (auto platform = platform_.lock()) {
+        platform->Unregister(*this, cancelTask);
+    }
+}
+
+void BackgroundTaskPlatform::Unregister(const BackgroundTaskRegistration& registration,
+                                        bool cancel) {
+    const auto id = registration.TaskId().ToString();
+    registrations_->Update([&id](Json& root) {
+        if (!root.is_object() || !root.contains(kRegistrations) ||
+            !root[kRegistrations].is_array()) {
+            return false;
+        }
+        auto& list = root[kRegistrations];
+        const auto before = list.size();
+        for (auto it = list.begin(); it != list.end();) {
+            if (it->is_object() && it->contains("taskId") && (*it)["taskId"] == id) {
+                it = list.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        return list.size() != before;
+    });
+    std::vector<std::shared_ptr<Instance>> to_cancel;
+    {
+        std::lock_guard lock(mutex_);
+        live_.erase(registration.TaskId());
+        if (cancel) {
+            for (const auto& [instance_id, instance] : running_) {
+                if (instance->Registration()->TaskId() == registration.TaskId()) {
+                    to_cancel.push_back(instance);
+                }
+            }
+        }
+    }
+    for (auto& instance : to_cancel) {
+        PostToPool([instance] {
+            instance->Canceled().Raise(*instance, BackgroundTaskCancellationReason::Abort);
+        });
+    }
+}
+
+void BackgroundTaskPlatform::Start(const std::shared_ptr<BackgroundTaskRegistration>& registration,
+                                   std::shared_ptr<const IBackgroundTriggerDetails> details) {
+    auto instance = std::make_shared<Instance>(weak_from_this(), registration, std::move(details));
+    ActivationHandler handler;
+    {
+        std::lock_guard lock(mutex_);
+        running_.emplace(instance->InstanceId(), instance);
+        handler = handler_;
+    }
+    PostToPool([instance, handler = std::move(handler)] {
+        std::exception_ptr failure;
+        if (handler) {
+            try {
+                handler(instance);
+            } catch (...) {
+                failure = std::current_exception();
+                ReportUnhandledException(failure);
+            }
+        }
+        instance->HandlerReturned(failure);
+    });
+}
+
+void BackgroundTaskPlatform::Ended(const Guid& instance_id, std::exception_ptr failure) {
+    std::shared_ptr<Instance> ended;
+    {
+        std::lock_guard lock(mutex_);
+        auto found = running_.find(instance_id);
+        if (found == running_.end()) {
+            return;
+        }
+        ended = std::move(found->second);
+        running_.erase(found);
+    }
+    PostToPool([ended, failure] {
+        const auto& registration = ended->Registration();
+        registration->Completed().Raise(
+            *registration, BackgroundTaskCompletedEventArgs{ended->InstanceId(), failure});
+    });
+}
+
+std::size_t BackgroundTaskPlatform::FireSystemTrigger(SystemTriggerType type) {
+    std::vector<Guid> one_shots;
+    std::vector<std::shared_ptr<BackgroundTaskRegistration>> fired;
+    {
+        const auto records = ReadRecords();
+        std::lock_guard lock(mutex_);
+        for (const auto& record : records) {
+            if (record.trigger_kind == "system" && record.system_type == type && !record.fired) {
+                fired.push_back(LiveRegistration(record));
+                if (record.one_shot) {
+                    one_shots.push_back(record.task_id);
+                }
+            }
+        }
+    }
+    if (!one_shots.empty()) {
+        registrations_->Update([&one_shots](Json& root) {
+            for (auto& entry : root[kRegistrations]) {
+                const auto id = Guid::TryParse(entry.value("taskId", std::string()));
+                if (id && std::find(one_shots.begin(), one_shots.end(), *id) != one_shots.end()) {
+                    entry["trigger"]["fired"] = true;
+                }
+            }
+            return true;
+        });
+    }
+    for (const auto& registration : fired) {
+        Start(registration, nullptr);
+    }
+    return fired.size();
+}
+
+ApplicationTriggerResult BackgroundTaskPlatform::FireApplicationTrigger(const Guid& trigger_id,
+                                                                        ValueSet arguments) {
+    const auto records = ReadRecords();
+    std::vector<std::shared_ptr<BackgroundTaskRegistration>> targets;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& record : records) {
+            if (record.application_trigger == trigger_id) {
+                targets.push_back(LiveRegistration(record));
+            }
+        }
+        for (const auto& [instance_id, instance] : running_) {
+            for (const auto& target : targets) {
+                if (instance->Registration()->TaskId() == target->TaskId()) {
+                    return ApplicationTriggerResult::CurrentlyRunning;
+                }
+            }
+        }
+    }
+    if (targets.empty()) {
+        return ApplicationTriggerResult::UnknownError;
+    }
+    auto details = std::make_shared<const ApplicationTriggerDetails>(std::move(arguments));
+    for (const auto& target : targets) {
+        Start(target, details);
+    }
+    return ApplicationTriggerResult::Allowed;
+}
+
+Task<ApplicationTriggerResult> ApplicationTrigger::RequestAsync(ValueSet arguments) {
+    std::shared_ptr<BackgroundTaskPlatform> platform;
+    std::optional<Guid> id;
+    {
+        std::lock_guard lock(binding_->mutex);
+        platform = binding_->platform.lock();
+        id = binding_->id;
+    }
+    if (!platform || !id) {
+        return FromResult(ApplicationTriggerResult::UnknownError);
+    }
+    return FromResult(platform->FireApplicationTrigger(*id, std::move(arguments)));
+}
+
+bool BackgroundTaskPlatform::CancelInstance(const Guid& instanceId,
+                                            BackgroundTaskCancellationReason reason) {
+    std::shared_ptr<Instance> instance;
+    {
+        std::lock_guard lock(mutex_);
+        auto found = running_.find(instanceId);
+        if (found == running_.end()) {
+            return false;
+        }
+        instance = found->second;
+    }
+    PostToPool([instance, reason] { instance->Canceled().Raise(*instance, reason); });
+    return true;
+}
+
+std::vector<std::shared_ptr<IBackgroundTaskInstance>> BackgroundTaskPlatform::RunningInstances()
+    const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::shared_ptr<IBackgroundTaskInstance>> running;
+    for (const auto& [id, instance] : running_) {
+        running.push_back(instance);
+    }
+    return running;
+}
+
+std::size_t BackgroundTaskPlatform::PendingDeferrals(const Guid& instanceId) const {
+    std::lock_guard lock(mutex_);
+    auto found = running_.find(instanceId);
+    return found == running_.end() ? 0 : found->second->PendingDeferrals();
+}
+
+BackgroundTaskBuilder::BackgroundTaskBuilder(std::shared_ptr<BackgroundTaskPlatform> platform)
+    : platform_(std::move(platform)) {
+    if (!platform_) {
+        throw ArgumentNullException("A task builder needs a background-task platform.");
+    }
+}
+
+std::shared_ptr<BackgroundTaskRegistration> BackgroundTaskBuilder::Register() {
+    return platform_->Register(name_, entry_point_, trigger_);
+}
+
+}  // namespace plat::appmodel
