@@ -10,6 +10,7 @@
 #include "plat/EventLoop.h"
 #include "plat/ThreadPool.h"
 #include "plat/appmodel/AppDataPaths.h"
+#include "plat/appmodel/BackgroundTaskPlatform.h"
 #include "plat/appmodel/LocalSettings.h"
 
 namespace {
@@ -52,11 +53,13 @@ private:
 
 int main() {
     StopSignals stop_signals;
-    // The settings file is shared with the background task host; nothing is written until a
-    // component stores a value.
+    // The settings and the background-task registrations are files shared with the
+    // background task host; nothing is written until a component stores something.
+    const auto data_root = plat::appmodel::AppDataPaths::Root();
     plat::appmodel::ApplicationData::SetLocalSettings(
-        plat::appmodel::ApplicationData::OpenLocalSettingsFile(
-            plat::appmodel::AppDataPaths::Root()));
+        plat::appmodel::ApplicationData::OpenLocalSettingsFile(data_root));
+    plat::appmodel::BackgroundTaskPlatform::SetDefault(
+        plat::appmodel::BackgroundTaskPlatform::OpenFile(data_root));
     auto ui_loop = plat::EventLoop::OnCurrentThread("MainThread");
     (void)plat::ThreadPool::Default();
     auto watcher = stop_signals.WatchFor(*ui_loop);
