@@ -2,6 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "AwaitCompletedBaseline.h"
+
 #include "Common/Tasks/AsyncLock.h"
 #include "CommonUniversal/Threading/DedicatedDispatcher.h"
 #include "plat/EventLoop.h"
@@ -15,22 +17,7 @@ constexpr int kBatch = 1000;
 // ---- uncontended lock and release ----------------------------------------------------------
 
 // Baseline: awaiting a task that has already completed.
-plat::Task<int> AwaitCompleted(const plat::Task<int>& completed) {
-    int sum = 0;
-    for (int i = 0; i < kBatch; ++i) {
-        sum += co_await completed;
-    }
-    co_return sum;
-}
-
-void BM_AwaitCompletedTask(benchmark::State& state) {
-    const auto completed = plat::FromResult(1);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(AwaitCompleted(completed).Get());
-    }
-    state.SetItemsProcessed(state.iterations() * kBatch);
-}
-BENCHMARK(BM_AwaitCompletedTask);
+BENCHMARK(bench::BM_AwaitCompletedTask);
 
 // The lock: a free lock is granted at once; every step also passes the (discarding) logger.
 plat::Task<void> LockAndRelease(Brindlewave::Tasks::AsyncLock lock) {

@@ -2,6 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "AwaitCompletedBaseline.h"
+
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -144,21 +146,6 @@ void BM_PlainFunctionCall(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainFunctionCall);
 
-plat::Task<int> AwaitCompleted(const plat::Task<int>& completed) {
-    int sum = 0;
-    for (int i = 0; i < kBatch; ++i) {
-        sum += co_await completed;
-    }
-    co_return sum;
-}
-
-void BM_AwaitCompletedTask(benchmark::State& state) {
-    const auto completed = plat::FromResult(1);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(AwaitCompleted(completed).Get());
-    }
-    state.SetItemsProcessed(state.iterations() * kBatch);
-}
-BENCHMARK(BM_AwaitCompletedTask);
+BENCHMARK(bench::BM_AwaitCompletedTask);
 
 }  // namespace
