@@ -183,7 +183,7 @@ public:
         Enumerator enumerator(*this);
         const DisposeOnExit disposal{enumerator};
         while (enumerator.MoveNext()) {
-            values.push_back(std::move(enumerator.TakeCurrentValue()));
+            values.push_back(enumerator.TakeCurrentValue());
         }
         return values;
     }
