@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "plat/ThreadPool.h"
+#include "plat/net/NetworkInformation.h"
+#include "plat/net/WifiPlatform.h"
+
+namespace plat::net {
+namespace {
+
+using namespace std::chrono_literals;
+constexpr auto kDeadline = 10s;
+
+template <typename T>
+T Await(const Task<T>& task) {
+    EXPECT_TRUE(task.WaitFor(kDeadline));
+    return task.Get();
+}
+
+TEST(InMemoryNetworkInformation, ServesWhatWasSetAndRaisesChangesOnItsOwnThread) {
+    InMemoryNetworkInformation info;
+    std::promise<std::thread::id> raisedOn;
+    info.NetworkStatusChanged.Add([&] { raisedOn.set_value(std::this_thread::get_id()); });
+    ConnectionProfile wifi{"Home", true, false, WlanConnectionProfileDetails{"HomeNet"},
+                           NetworkConnectivityLevel::InternetAccess};
+    info.SetConnectionProfiles({wifi, {"Cell", false, true, std::nullopt, {}}});
+    auto future = raisedOn.get_future();
+    ASSERT_EQ(future.wait_for(kDeadline), std::future_status::ready);
+    EXPECT_NE(future.get(), std::this_thread::get_id());
+
+    EXPECT_EQ(info.GetConnectionProfiles().size(), 2u);
+    EXPECT_FALSE(info.GetInternetConnectionProfile().has_value());
+    info.SetInternetConnectionProfile("Home");
+    const auto internet = info.GetInternetConnectionProfile();
+    ASSERT_TRUE(internet.has_value());
+    EXPECT_EQ(internet->WlanConnectionProfileDetails->GetConnectedSsid(), "HomeNet");
+    EXPECT_EQ(internet->GetNetworkConnectivityLevel(), NetworkConnectivityLevel::InternetAccess);
+}
+
+TEST(InMemoryWifiPlatform, CompletesOnPoolThreadsAndFailsWithTheGivenCodes) {
+    InMemoryWifiPlatform wifi;
+    wifi.SetAdapters({{"a",
+                       std::nullopt,
+                       {{"Net", "00:11", 2412000, -40.0, WiFiNetworkKind::Infrastructure}},
+                       100,
+                       0,
+                       0},
+                      {"broken", std::nullopt, {}, 0, -2147023728, 0},
+                      {"flaky", std::nullopt, {}, 0, 0, -2147024875}});
+    EXPECT_EQ(Await(wifi.RequestAccessAsync()), WiFiAccessStatus::Allowed);
+    EXPECT_EQ(Await(wifi.FindAllAdapterIdsAsync()),
+              (std::vector<std::string>{"a", "broken", "flaky"}));
+
+    auto adapter = Await(wifi.FromIdAsync("a"));
+    EXPECT_EQ(adapter->NetworkAdapter().InboundMaxBitsPerSecond(), 100u);
+    EXPECT_FALSE(Await(adapter->NetworkAdapter().GetConnectedProfileAsync()).has_value());
+    auto scan = adapter->ScanAsync();
+    ASSERT_TRUE(scan.WaitFor(kDeadline));
+    scan.Get();
+    EXPECT_EQ(adapter->NetworkReport().AvailableNetworks.at(0).Ssid, "Net");
+    EXPECT_EQ(ToString(WiFiNetworkKind::Adhoc), "Adhoc");
+
+    auto broken = wifi.FromIdAsync("broken");
+    ASSERT_TRUE(broken.WaitFor(kDeadline));
+    try {
+        (void)broken.Get();
+        ADD_FAILURE() << "opening must fail";
+    } catch (const PlatformException& e) {
+        EXPECT_EQ(e.HResult(), -2147023728);
+    }
+    auto flaky = Await(wifi.FromIdAsync("flaky"));
+    auto failedScan = flaky->ScanAsync();
+    ASSERT_TRUE(failedScan.WaitFor(kDeadline));
+    EXPECT_THROW(failedScan.Get(), PlatformException);
+    EXPECT_EQ(wifi.ScansStarted(), 2u);
+
+    wifi.SetAccessStatus(WiFiAccessStatus::DeniedByUser);
+    EXPECT_EQ(Await(wifi.RequestAccessAsync()), WiFiAccessStatus::DeniedByUser);
+}
+
+}  // namespace
+}  // namespace plat::net
