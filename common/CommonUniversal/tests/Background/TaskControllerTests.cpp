@@ -254,9 +254,14 @@ TEST_F(TaskControllerUnregisterTest, TaskEndingAfterOneSecondAnswersTrueOnlyAtTh
 
 TEST_F(TaskControllerUnregisterTest, WithoutTimeLimitWaitsForTheEnd) {
     StartRunningTask();
-    const auto result = controller_.UnregisterTaskAndWait("Session", 0);
+    // The instance is canceled only after the controller has subscribed to Completed; ending
+    // the task before that would end it unseen.
     plat::TaskCompletionSource<void> canceled;
-    EXPECT_FALSE(result.WaitFor(0ms));
+    platform_->RunningInstances().front()->Canceled().Add(
+        [canceled](const auto&, auto) { (void)canceled.TrySetResult(); });
+    const auto result = controller_.UnregisterTaskAndWait("Session", 0);
+    Await(canceled.GetTask());
+    EXPECT_FALSE(result.IsCompleted());
     deferral_->Complete();
     EXPECT_TRUE(Await(result));
     EXPECT_FALSE(clock_->NextTimer().IsCompleted());
