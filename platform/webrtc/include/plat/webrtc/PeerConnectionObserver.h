@@ -5,6 +5,7 @@
 // caused it.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -52,6 +53,10 @@ enum class PeerConnectionState : std::int32_t {
     Failed = 4,
     Closed = 5,
 };
+
+// The handler type of a signaling change, as script receives it.
+using PeerConnectionObserverOnSignalingChangeDelegate =
+    std::function<void(PeerConnectionSignalingState value)>;
 
 class PeerConnectionObserver {
 public:
