@@ -410,6 +410,7 @@ TEST(PeerConnectionObject, NeedsASyncContextAndSubscribesOnlyWithAConnection) {
     EXPECT_EQ(observer->SignalingChange.HandlerCount(), 1U);
     EXPECT_EQ(observer->Track.HandlerCount(), 1U);
     attached.reset();
+    Flush(*script);  // the loop's copy of the result goes with the work item that made it
     EXPECT_EQ(observer->SignalingChange.HandlerCount(), 0U) << "a destroyed object lets go";
 }
 

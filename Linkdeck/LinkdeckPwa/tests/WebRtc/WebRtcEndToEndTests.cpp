@@ -37,7 +37,7 @@ struct Side {
     std::shared_ptr<RTCPeerConnectionWA> pc;
     std::shared_ptr<RTCDataChannelWA> channel;
     std::shared_ptr<PwaPeerTransport> transport;
-    // Candidates that arrived before the other side could take them.
+    // The other side's candidates that arrived before this side could take them.
     std::vector<std::shared_ptr<RTCIceCandidateWA>> early;
 };
 
@@ -77,9 +77,8 @@ protected:
         co_await offerer_.pc->SetRemoteDescription(answer);
         negotiated_ = true;
         for (auto* side : {&offerer_, &answerer_}) {
-            Side& other = side == &offerer_ ? answerer_ : offerer_;
             for (const auto& candidate : side->early) {
-                if (!other.pc->AddIceCandidate(candidate)) {
+                if (!side->pc->AddIceCandidate(candidate)) {
                     throw plat::InvalidOperationException("a candidate was refused");
                 }
             }
@@ -174,6 +173,16 @@ TEST_F(WebRtcEndToEndTest, TwoPeerConnectionsConnectAndCarryARpcResponse) {
     }
     EXPECT_EQ(RunOn(*script_, [this] { return offerer_.pc->IceConnectionState(); }),
               plat::webrtc::IceConnectionState::IceConnectionConnected);
+    // Each side holds the other's candidates, as the statistics show.
+    for (auto [from, to] : {std::pair{&offerer_, &answerer_}, std::pair{&answerer_, &offerer_}}) {
+        const auto local = Await(from->pc->GetLocalCandidateStats());
+        const auto remote = Await(to->pc->GetRemoteCandidateStats());
+        ASSERT_EQ(local.size(), remote.size());
+        for (std::size_t i = 0; i < local.size(); ++i) {
+            EXPECT_EQ(local[i]->Ip(), remote[i]->Ip());
+            EXPECT_EQ(local[i]->Port(), remote[i]->Port());
+        }
+    }
 
     RunOn(*script_, [this] {
         offerer_.pc->Close();
