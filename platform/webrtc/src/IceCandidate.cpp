@@ -1,7 +1,7 @@
 #include "plat/webrtc/IceCandidate.h"
 
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <limits>
 #include <sstream>
 #include <string_view>
@@ -49,12 +49,14 @@ IceCandidate::Fields Parse(const std::string& line) {
     }
     IceCandidate::Fields fields;
     fields.foundation = words[0].substr(kPrefix.size());
-    fields.component = ParseNumber<std::uint32_t>(words[1], std::numeric_limits<std::uint32_t>::max());
+    fields.component =
+        ParseNumber<std::uint32_t>(words[1], std::numeric_limits<std::uint32_t>::max());
     fields.protocol = words[2];
     for (auto& c : fields.protocol) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
-    fields.priority = ParseNumber<std::uint32_t>(words[3], std::numeric_limits<std::uint32_t>::max());
+    fields.priority =
+        ParseNumber<std::uint32_t>(words[3], std::numeric_limits<std::uint32_t>::max());
     fields.address = words[4];
     fields.port = ParseNumber<std::int32_t>(words[5], 65535);
     fields.type = words[7];

@@ -16,7 +16,8 @@ using State = PeerConnectionSignalingState;
 
 constexpr const char* kTransportId = "T01";
 // Host candidates on loopback, with the priorities a host candidate of each family gets.
-constexpr const char* kIpv4Candidate = "candidate:1 1 udp 2122260223 127.0.0.1 {} typ host generation 0";
+constexpr const char* kIpv4Candidate =
+    "candidate:1 1 udp 2122260223 127.0.0.1 {} typ host generation 0";
 constexpr const char* kIpv6Candidate = "candidate:2 1 udp 2122197247 ::1 {} typ host generation 0";
 
 const char* StateText(State state) {
@@ -163,8 +164,9 @@ void InMemoryPeerConnection::CreateOffer(std::shared_ptr<CreateSessionDescriptio
     CreateDescription(Operation::CreateOffer, std::move(observer));
 }
 
-void InMemoryPeerConnection::CreateAnswer(std::shared_ptr<CreateSessionDescriptionObserver> observer,
-                                          const RTCOfferAnswerOptions& /*options*/) {
+void InMemoryPeerConnection::CreateAnswer(
+    std::shared_ptr<CreateSessionDescriptionObserver> observer,
+    const RTCOfferAnswerOptions& /*options*/) {
     CreateDescription(Operation::CreateAnswer, std::move(observer));
 }
 
@@ -277,25 +279,29 @@ std::optional<std::string> InMemoryPeerConnection::ApplyLocked(
     if (type != SdpType::Rollback) {
         const auto parsed = detail::ParseSdp(description->ToString());
         if (!parsed) {
-            return fmt::format("Failed to set {} {} sdp: the description was not made by this "
-                               "engine.",
-                               side, TypeText(type));
+            return fmt::format(
+                "Failed to set {} {} sdp: the description was not made by this "
+                "engine.",
+                side, TypeText(type));
         }
         if (local && parsed->token != token_) {
-            return fmt::format("Failed to set local {} sdp: the description belongs to another "
-                               "connection.",
-                               TypeText(type));
+            return fmt::format(
+                "Failed to set local {} sdp: the description belongs to another "
+                "connection.",
+                TypeText(type));
         }
         if (!local) {
             if (parsed->token == token_) {
-                return fmt::format("Failed to set remote {} sdp: the description is this "
-                                   "connection's own.",
-                                   TypeText(type));
+                return fmt::format(
+                    "Failed to set remote {} sdp: the description is this "
+                    "connection's own.",
+                    TypeText(type));
             }
             if (!registry_->FindLocked(parsed->token)) {
-                return fmt::format("Failed to set remote {} sdp: the description was not made "
-                                   "by this engine.",
-                                   TypeText(type));
+                return fmt::format(
+                    "Failed to set remote {} sdp: the description was not made "
+                    "by this engine.",
+                    TypeText(type));
             }
             remote_token_ = parsed->token;
             remote_mids_ = parsed->mids;
@@ -330,7 +336,8 @@ void InMemoryPeerConnection::SetSignalingLocked(PeerConnectionSignalingState sta
         return;
     }
     signaling_ = state;
-    NotifyLocked([state](PeerConnectionObserver& observer) { observer.SignalingChange.Raise(state); });
+    NotifyLocked(
+        [state](PeerConnectionObserver& observer) { observer.SignalingChange.Raise(state); });
 }
 
 void InMemoryPeerConnection::GatherLocked() {
@@ -372,9 +379,10 @@ bool InMemoryPeerConnection::AddIceCandidate(std::shared_ptr<IceCandidate> candi
     }
     const auto& mid = candidate->SdpMid();
     const bool known =
-        mid.empty() ? candidate->SdpMLineIndex() >= 0 &&
-                          static_cast<std::size_t>(candidate->SdpMLineIndex()) < remote_mids_.size()
-                    : std::find(remote_mids_.begin(), remote_mids_.end(), mid) != remote_mids_.end();
+        mid.empty()
+            ? candidate->SdpMLineIndex() >= 0 &&
+                  static_cast<std::size_t>(candidate->SdpMLineIndex()) < remote_mids_.size()
+            : std::find(remote_mids_.begin(), remote_mids_.end(), mid) != remote_mids_.end();
     if (!known) {
         return false;
     }
@@ -407,9 +415,8 @@ void InMemoryPeerConnection::ConnectLocked() {
         const auto ice = step.first;
         const auto connection = step.second;
         ice_ = ice;
-        NotifyLocked([ice](PeerConnectionObserver& observer) {
-            observer.IceConnectionChange.Raise(ice);
-        });
+        NotifyLocked(
+            [ice](PeerConnectionObserver& observer) { observer.IceConnectionChange.Raise(ice); });
         connection_ = connection;
         NotifyLocked([connection](PeerConnectionObserver& observer) {
             observer.ConnectionChange.Raise(connection);
@@ -426,8 +433,8 @@ std::shared_ptr<InMemoryDataChannel> InMemoryPeerConnection::MakeChannelEnd(
                                                  registry_->network, registry_->engine->Clock());
 }
 
-std::shared_ptr<DataChannel> InMemoryPeerConnection::CreateDataChannel(const std::string& label,
-                                                                       const DataChannelInit& init) {
+std::shared_ptr<DataChannel> InMemoryPeerConnection::CreateDataChannel(
+    const std::string& label, const DataChannelInit& init) {
     std::lock_guard lock(registry_->mutex);
     if (closed_) {
         throw InvalidOperationException("CreateDataChannel called when PeerConnection is closed.");
@@ -436,7 +443,8 @@ std::shared_ptr<DataChannel> InMemoryPeerConnection::CreateDataChannel(const std
     channels_.push_back({end, false, false});
     if (!renegotiation_raised_ && !(current_local_ && current_remote_)) {
         renegotiation_raised_ = true;
-        NotifyLocked([](PeerConnectionObserver& observer) { observer.RenegotiationNeeded.Raise(); });
+        NotifyLocked(
+            [](PeerConnectionObserver& observer) { observer.RenegotiationNeeded.Raise(); });
     }
     if (ice_ == webrtc::IceConnectionState::IceConnectionConnected) {
         if (const auto peer = peer_.lock(); peer && !peer->closed_) {
@@ -696,7 +704,8 @@ void InMemoryPeerConnection::OverrideTransportStats(std::vector<TransportStats> 
     std::lock_guard lock(registry_->mutex);
     transport_stats_ = std::move(stats);
 }
-void InMemoryPeerConnection::OverrideIceCandidatePairStats(std::vector<IceCandidatePairStats> stats) {
+void InMemoryPeerConnection::OverrideIceCandidatePairStats(
+    std::vector<IceCandidatePairStats> stats) {
     std::lock_guard lock(registry_->mutex);
     pair_stats_ = std::move(stats);
 }

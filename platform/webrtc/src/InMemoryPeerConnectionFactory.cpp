@@ -18,8 +18,8 @@ std::shared_ptr<InMemoryEngine> Checked(std::shared_ptr<InMemoryEngine> engine) 
 
 InMemoryPeerConnectionFactory::InMemoryPeerConnectionFactory(std::shared_ptr<InMemoryEngine> engine,
                                                              std::uint64_t channelDrainRate)
-    : registry_(std::make_shared<detail::PeerRegistry>(Checked(std::move(engine)),
-                                                       channelDrainRate)) {}
+    : registry_(
+          std::make_shared<detail::PeerRegistry>(Checked(std::move(engine)), channelDrainRate)) {}
 
 InMemoryPeerConnectionFactory::~InMemoryPeerConnectionFactory() = default;
 

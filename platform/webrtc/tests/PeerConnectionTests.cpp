@@ -56,9 +56,10 @@ public:
     // Waits until `text` has been heard; returns everything heard so far.
     std::vector<std::string> WaitFor(const std::string& text) {
         std::unique_lock lock(mutex_);
-        EXPECT_TRUE(changed_.wait_for(lock, kDeadline, [&] {
-            return std::find(texts_.begin(), texts_.end(), text) != texts_.end();
-        })) << "never heard " << text;
+        EXPECT_TRUE(changed_.wait_for(
+            lock, kDeadline,
+            [&] { return std::find(texts_.begin(), texts_.end(), text) != texts_.end(); }))
+            << "never heard " << text;
         return texts_;
     }
     std::vector<std::string> Texts() {
@@ -108,9 +109,12 @@ struct Created {
 Task<Created> Create(PeerConnection& pc, bool offer) {
     TaskCompletionSource<Created> done;
     auto observer = std::make_shared<CreateSessionDescriptionObserver>();
-    observer->Success.Add(
-        [done](std::shared_ptr<SessionDescription> d) { done.TrySetResult(Created{d, {}}); });
-    observer->Failure.Add([done](const std::string& text) { done.TrySetResult(Created{{}, text}); });
+    observer->Success.Add([done](std::shared_ptr<SessionDescription> d) {
+        done.TrySetResult(Created{d, {}});
+    });
+    observer->Failure.Add([done](const std::string& text) {
+        done.TrySetResult(Created{{}, text});
+    });
     offer ? pc.CreateOffer(observer, {}) : pc.CreateAnswer(observer, {});
     return done.GetTask();
 }
@@ -141,8 +145,7 @@ class PeerConnectionTest : public ::testing::Test {
 protected:
     std::shared_ptr<InMemoryPeerConnection> Make(Notices& notices, RTCConfiguration config = {}) {
         return std::static_pointer_cast<InMemoryPeerConnection>(factory_->CreatePeerConnection(
-            std::move(config),
-            std::make_shared<PeerConnectionDependencies>(notices.Observer())));
+            std::move(config), std::make_shared<PeerConnectionDependencies>(notices.Observer())));
     }
 
     // Offer from a_, answer from b_, every description set; no candidates exchanged.
@@ -186,13 +189,13 @@ TEST_F(PeerConnectionTest, TwoConnectionsNegotiateGatherConnectAndCarryAChannel)
 
     // Signaling follows offer and answer; gathering runs once per side; ICE connects both.
     const std::vector<std::string> a_expected = {
-        "renegotiation", "signaling:1", "gathering:1", "candidate", "candidate", "gathering:2",
-        "signaling:0",   "ice:1",       "connection:1", "ice:2",   "connection:2"};
+        "renegotiation", "signaling:1", "gathering:1",  "candidate", "candidate",   "gathering:2",
+        "signaling:0",   "ice:1",       "connection:1", "ice:2",     "connection:2"};
     EXPECT_EQ(at_a_.WaitFor("connection:2"), a_expected);
     const auto b_heard = at_b_.WaitFor("channel:rpc");
     const std::vector<std::string> b_expected = {
-        "signaling:3", "signaling:0", "gathering:1",  "candidate", "candidate",
-        "gathering:2", "ice:1",       "connection:1", "ice:2",     "connection:2", "channel:rpc"};
+        "signaling:3", "signaling:0",  "gathering:1", "candidate",    "candidate",  "gathering:2",
+        "ice:1",       "connection:1", "ice:2",       "connection:2", "channel:rpc"};
     EXPECT_EQ(b_heard, b_expected);
     const auto signaling = ThreadOf(engine_->SignalingThread());
     for (const auto& id : at_a_.Threads()) {
@@ -249,8 +252,8 @@ TEST_F(PeerConnectionTest, OffersListTheirChannelsWithEscapedLabels) {
 TEST_F(PeerConnectionTest, DescriptionsThisEngineDidNotMakeOrThatAreOutOfTurnFail) {
     Notices at_c;
     auto other_factory = std::make_shared<InMemoryPeerConnectionFactory>(engine_);
-    auto foreign = std::static_pointer_cast<InMemoryPeerConnection>(
-        other_factory->CreatePeerConnection(
+    auto foreign =
+        std::static_pointer_cast<InMemoryPeerConnection>(other_factory->CreatePeerConnection(
             {}, std::make_shared<PeerConnectionDependencies>(at_c.Observer())));
     const auto foreign_offer = Await(Create(*foreign, true)).description;
     const auto own_offer = Await(Create(*a_, true)).description;
@@ -317,7 +320,8 @@ TEST_F(PeerConnectionTest, CloseEndsBothSidesAndTheirChannels) {
         EXPECT_FALSE(pc->AddIceCandidate(at_a_.Candidates().at(0)));
         EXPECT_THROW((void)pc->CreateDataChannel("x", {}), InvalidOperationException);
     }
-    EXPECT_EQ(Await(Create(*a_, true)).failure, "CreateOffer called when PeerConnection is closed.");
+    EXPECT_EQ(Await(Create(*a_, true)).failure,
+              "CreateOffer called when PeerConnection is closed.");
 }
 
 TEST_F(PeerConnectionTest, StatsDescribeWhatWasExchangedUnlessOverridden) {
@@ -396,8 +400,8 @@ TEST_F(PeerConnectionTest, TestControlsFailHoldOrRepeatTheNextOperation) {
 
 TEST_F(PeerConnectionTest, KeepsTheConfigurationAsGivenAndCountsWhatItMade) {
     RTCConfiguration config;
-    config.IceServers = std::vector<std::optional<IceServer>>{IceServer{{"stun:a"}, "u", "p"},
-                                                              std::nullopt};
+    config.IceServers =
+        std::vector<std::optional<IceServer>>{IceServer{{"stun:a"}, "u", "p"}, std::nullopt};
     config.SdpSemantics = SdpSemantics::UnifiedPlan;
     Notices notices;
     const auto made = Make(notices, config);

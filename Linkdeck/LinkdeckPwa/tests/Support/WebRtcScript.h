@@ -49,7 +49,9 @@ public:
     }
     // Returns a function that records `event` each time it is called.
     std::function<void()> Recorder(std::string event) {
-        return [this, event = std::move(event)] { Record(event); };
+        return [this, event = std::move(event)] {
+            Record(event);
+        };
     }
 
     [[nodiscard]] std::vector<std::string> Events() const {

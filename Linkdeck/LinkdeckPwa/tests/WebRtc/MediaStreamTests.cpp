@@ -108,8 +108,8 @@ TEST_F(MediaStreamTest, AFailedSourceReadFailsTheFetch) {
 
 TEST(MediaStreamObject, NeedsATrackAndASyncContext) {
     plat::webrtc::InMemoryEngine engine;
-    auto track =
-        std::make_shared<plat::webrtc::InMemoryMediaStreamTrack>(engine.WorkerThread().Context(), nullptr);
+    auto track = std::make_shared<plat::webrtc::InMemoryMediaStreamTrack>(
+        engine.WorkerThread().Context(), nullptr);
     EXPECT_THROW((void)MediaStream::Create(track), plat::InvalidOperationException);
     auto script = plat::EventLoop::Start("script");
     EXPECT_THROW(RunOn(*script, [] { return MediaStream::Create(nullptr); }),

@@ -133,7 +133,9 @@ TEST_F(PeerConnectionObjectTest, GettersOfAFreshAndOfAClosedConnection) {
         const char* fresh;
         const char* closed;
     };
-    auto num = [](auto value) { return std::to_string(static_cast<int>(value)); };
+    auto num = [](auto value) {
+        return std::to_string(static_cast<int>(value));
+    };
     const Row rows[] = {
         {"SignalingState", [&](auto& pc) { return num(pc.SignalingState()); }, "5", "5"},
         {"IceGatheringState", [&](auto& pc) { return num(pc.IceGatheringState()); }, "0", "2"},
@@ -397,7 +399,8 @@ TEST(PeerConnectionObject, NeedsASyncContextAndSubscribesOnlyWithAConnection) {
                  plat::InvalidOperationException);
 
     auto script = plat::EventLoop::Start("script");
-    auto detached = RunOn(*script, [&] { return RTCPeerConnectionWA::Create(nullptr, observer, deps); });
+    auto detached =
+        RunOn(*script, [&] { return RTCPeerConnectionWA::Create(nullptr, observer, deps); });
     EXPECT_EQ(observer->SignalingChange.HandlerCount(), 0U);
     EXPECT_EQ(detached->SignalingState(), PeerConnectionSignalingState::Closed);
     EXPECT_THROW((void)detached->CreateOffer(), plat::InvalidOperationException);

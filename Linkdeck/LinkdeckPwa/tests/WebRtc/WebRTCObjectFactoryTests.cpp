@@ -52,8 +52,8 @@ TEST_F(ObjectFactoryTest, MakesValueObjectsHoldingWhatItIsGiven) {
     EXPECT_EQ(candidate->SdpMid(), "audio");
     EXPECT_EQ(candidate->SdpMLineIndex(), 65535) << "widened, not wrapped to a negative index";
 
-    const auto server = factory_.CreateIceServer(std::vector<std::string>{"stun:a", "turn:b"},
-                                                 "user", "secret");
+    const auto server =
+        factory_.CreateIceServer(std::vector<std::string>{"stun:a", "turn:b"}, "user", "secret");
     EXPECT_EQ(server->Urls(), (std::vector<std::string>{"stun:a", "turn:b"}));
     EXPECT_EQ(server->Username(), "user");
     EXPECT_EQ(server->Credential(), "secret");
@@ -65,7 +65,8 @@ TEST_F(ObjectFactoryTest, MakesValueObjectsHoldingWhatItIsGiven) {
 }
 
 TEST_F(ObjectFactoryTest, ConfiguresFullAndBareConnectionsAsScriptExpects) {
-    const auto full = RunOn(*script_, [this] { return factory_.CreatePeerConnection(ServerList{}); });
+    const auto full =
+        RunOn(*script_, [this] { return factory_.CreatePeerConnection(ServerList{}); });
     const auto& config = LatestEngineConnection()->Configuration();
     ASSERT_TRUE(config.IceServers.has_value());
     EXPECT_TRUE(config.IceServers->empty());
@@ -80,18 +81,16 @@ TEST_F(ObjectFactoryTest, ConfiguresFullAndBareConnectionsAsScriptExpects) {
     EXPECT_EQ(bare_config.SdpSemantics, SdpSemantics::UnifiedPlan);
     EXPECT_FALSE(bare_config.IceTransportType.has_value());
 
-    const auto absent = RunOn(*script_, [this] {
-        return factory_.CreatePeerConnection(std::optional<ServerList>{});
-    });
+    const auto absent = RunOn(
+        *script_, [this] { return factory_.CreatePeerConnection(std::optional<ServerList>{}); });
     EXPECT_FALSE(LatestEngineConnection()->Configuration().IceServers.has_value());
 }
 
 TEST_F(ObjectFactoryTest, PassesServersInOrderAndNeverLogsTheirCredential) {
-    const ServerList servers = {factory_.CreateIceServer(std::vector<std::string>{"stun:one"}, "u1",
-                                                         "first-secret"),
-                                nullptr,
-                                factory_.CreateIceServer(std::vector<std::string>{"turn:two"}, "u2",
-                                                         "second-secret")};
+    const ServerList servers = {
+        factory_.CreateIceServer(std::vector<std::string>{"stun:one"}, "u1", "first-secret"),
+        nullptr,
+        factory_.CreateIceServer(std::vector<std::string>{"turn:two"}, "u2", "second-secret")};
     const auto made = RunOn(*script_, [&] { return factory_.CreatePeerConnection(servers); });
     const auto& converted = *LatestEngineConnection()->Configuration().IceServers;
     ASSERT_EQ(converted.size(), 3U);
@@ -105,8 +104,9 @@ TEST_F(ObjectFactoryTest, PassesServersInOrderAndNeverLogsTheirCredential) {
 }
 
 TEST_F(ObjectFactoryTest, AServerWithoutUrlsFailsBeforeAnyEngineConnectionExists) {
-    const ServerList servers = {factory_.CreateIceServer(std::vector<std::string>{"stun:one"}, "", ""),
-                                std::make_shared<RTCIceServerWA>()};
+    const ServerList servers = {
+        factory_.CreateIceServer(std::vector<std::string>{"stun:one"}, "", ""),
+        std::make_shared<RTCIceServerWA>()};
     EXPECT_THROW(RunOn(*script_, [&] { return factory_.CreatePeerConnection(servers); }),
                  plat::ArgumentNullException);
     EXPECT_EQ(engine_->CreatedCount(), 0U);
@@ -139,7 +139,8 @@ TEST(WAToRTC, MapsAbsentToAbsent) {
 }
 
 TEST(WAToRTC, DescriptionsKeepTypeAndText) {
-    for (const auto type : {SdpType::Offer, SdpType::PrAnswer, SdpType::Answer, SdpType::Rollback}) {
+    for (const auto type :
+         {SdpType::Offer, SdpType::PrAnswer, SdpType::Answer, SdpType::Rollback}) {
         const auto engine = plat::webrtc::WebRTC::CreateSessionDescription(type, "v=0\r\n");
         const auto script = WAToRTC::ToWa(engine);
         EXPECT_EQ(script->SdpType(), type);

@@ -60,11 +60,12 @@ protected:
         side.pc->add_OnIceGatheringStateChange(seen.Recorder("gathering"));
         side.pc->add_OnConnectionStateChange(seen.Recorder("connection"));
         side.pc->add_OnNegotiationNeeded(seen.Recorder("negotiation"));
-        side.pc->add_OnDataChannel([&side, &seen](const std::shared_ptr<RTCDataChannelWA>& channel) {
-            seen.Record("datachannel:" + channel->Label());
-            side.channel = channel;
-            channel->add_OnOpen(seen.Recorder("open"));
-        });
+        side.pc->add_OnDataChannel(
+            [&side, &seen](const std::shared_ptr<RTCDataChannelWA>& channel) {
+                seen.Record("datachannel:" + channel->Label());
+                side.channel = channel;
+                channel->add_OnOpen(seen.Recorder("open"));
+            });
     }
 
     // Offer, answer, both descriptions on both sides; then the candidates held back so far.
@@ -100,9 +101,8 @@ protected:
 
 TEST_F(WebRtcEndToEndTest, TwoPeerConnectionsConnectAndCarryARpcResponse) {
     RunOn(*script_, [this] {
-        offerer_.pc = factory_.CreatePeerConnection(
-            std::vector{factory_.CreateIceServer(std::vector<std::string>{"stun:stun.example"},
-                                                 "", "")});
+        offerer_.pc = factory_.CreatePeerConnection(std::vector{
+            factory_.CreateIceServer(std::vector<std::string>{"stun:stun.example"}, "", "")});
         answerer_.pc = factory_.CreatePeerConnection();
         Wire(offerer_, answerer_, seen_offerer_);
         Wire(answerer_, offerer_, seen_answerer_);
@@ -122,14 +122,16 @@ TEST_F(WebRtcEndToEndTest, TwoPeerConnectionsConnectAndCarryARpcResponse) {
     const auto sent = RunOn(*script_, [&] {
         offerer_.transport = factory_.CreateRpcTransport(offerer_.channel);
         answerer_.transport = factory_.CreateRpcTransport(answerer_.channel);
-        answerer_.transport->add_RpcMessage(
-            [arrived, arrived_on](std::int32_t type, const std::string& error, bool ok,
-                                  const std::optional<std::vector<std::uint8_t>>& payload,
-                                  std::uint32_t seq, std::int32_t closedReason,
-                                  std::int32_t qosType, const std::string& service) {
-                arrived_on.TrySetResult(std::this_thread::get_id());
-                arrived.TrySetResult({type, error, ok, payload, seq, closedReason, qosType, service});
-            });
+        answerer_.transport->add_RpcMessage([arrived, arrived_on](
+                                                std::int32_t type, const std::string& error,
+                                                bool ok,
+                                                const std::optional<std::vector<std::uint8_t>>&
+                                                    payload,
+                                                std::uint32_t seq, std::int32_t closedReason,
+                                                std::int32_t qosType, const std::string& service) {
+            arrived_on.TrySetResult(std::this_thread::get_id());
+            arrived.TrySetResult({type, error, ok, payload, seq, closedReason, qosType, service});
+        });
         Entities::Message message;
         message.Type(1);
         auto response = std::make_shared<Entities::Response>();

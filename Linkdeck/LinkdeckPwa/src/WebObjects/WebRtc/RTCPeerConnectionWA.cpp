@@ -35,10 +35,11 @@ plat::FireAndForget WhenEnded(plat::Task<T> task, std::function<void()> ended) {
 // Registers `handler` with `event` and returns what removes it again.
 template <typename... Args, typename Handler>
 std::function<void()> Listen(const std::shared_ptr<PeerConnectionObserver>& observer,
-                             plat::Event<Args...> PeerConnectionObserver::*event,
-                             Handler handler) {
+                             plat::Event<Args...> PeerConnectionObserver::*event, Handler handler) {
     const auto token = ((*observer).*event).Add(std::move(handler));
-    return [observer, event, token] { ((*observer).*event).Remove(token); };
+    return [observer, event, token] {
+        ((*observer).*event).Remove(token);
+    };
 }
 
 }  // namespace
@@ -59,7 +60,8 @@ std::shared_ptr<RTCPeerConnectionWA> RTCPeerConnectionWA::Create(
 }
 
 RTCPeerConnectionWA::RTCPeerConnectionWA(
-    std::shared_ptr<PeerConnection> peerConnection, std::shared_ptr<PeerConnectionObserver> observer,
+    std::shared_ptr<PeerConnection> peerConnection,
+    std::shared_ptr<PeerConnectionObserver> observer,
     std::shared_ptr<plat::webrtc::PeerConnectionDependencies> deps,
     std::shared_ptr<plat::SyncContext> syncContext)
     : _peerConnection(std::move(peerConnection)),
@@ -93,23 +95,23 @@ void RTCPeerConnectionWA::Subscribe() {
         });
     };
     using PC = PeerConnectionObserver;
-    _unsubscribers.push_back(Listen(_observer, &PC::ConnectionChange,
-                                    [raise](plat::webrtc::PeerConnectionState) {
-                                        raise(&RTCPeerConnectionWA::_onConnectionStateChange);
-                                    }));
-    _unsubscribers.push_back(Listen(
-        _observer, &PC::DataChannel,
-        [post](const std::shared_ptr<plat::webrtc::DataChannel>& channel) {
-            post([channel](RTCPeerConnectionWA& self) {
-                // Unwatched channels stay unwrapped and get no observer of ours. Wrapped here,
-                // the channel object captures this same thread's context.
-                if (!self._onDataChannel.HasHandlers()) {
-                    return;
-                }
-                const auto wrapped = WAToRTC::ToWa(channel);
-                DelegateExtensions::InvokeConditionally(self._onDataChannel, self, wrapped);
-            });
+    _unsubscribers.push_back(
+        Listen(_observer, &PC::ConnectionChange, [raise](plat::webrtc::PeerConnectionState) {
+            raise(&RTCPeerConnectionWA::_onConnectionStateChange);
         }));
+    _unsubscribers.push_back(
+        Listen(_observer, &PC::DataChannel,
+               [post](const std::shared_ptr<plat::webrtc::DataChannel>& channel) {
+                   post([channel](RTCPeerConnectionWA& self) {
+                       // Unwatched channels stay unwrapped and get no observer of ours. Wrapped
+                       // here, the channel object captures this same thread's context.
+                       if (!self._onDataChannel.HasHandlers()) {
+                           return;
+                       }
+                       const auto wrapped = WAToRTC::ToWa(channel);
+                       DelegateExtensions::InvokeConditionally(self._onDataChannel, self, wrapped);
+                   });
+               }));
     _unsubscribers.push_back(Listen(
         _observer, &PC::IceCandidate,
         [post](const std::shared_ptr<plat::webrtc::IceCandidate>& candidate) {
@@ -118,37 +120,37 @@ void RTCPeerConnectionWA::Subscribe() {
                 DelegateExtensions::InvokeConditionally(self._onIceCandidate, self, converted);
             });
         }));
-    _unsubscribers.push_back(Listen(_observer, &PC::IceConnectionChange,
-                                    [raise](plat::webrtc::IceConnectionState) {
-                                        raise(&RTCPeerConnectionWA::_onIceConnectionStateChange);
-                                    }));
-    _unsubscribers.push_back(Listen(_observer, &PC::IceGatheringChange,
-                                    [raise](plat::webrtc::IceGatheringState) {
-                                        raise(&RTCPeerConnectionWA::_onIceGatheringStateChange);
-                                    }));
+    _unsubscribers.push_back(
+        Listen(_observer, &PC::IceConnectionChange, [raise](plat::webrtc::IceConnectionState) {
+            raise(&RTCPeerConnectionWA::_onIceConnectionStateChange);
+        }));
+    _unsubscribers.push_back(
+        Listen(_observer, &PC::IceGatheringChange, [raise](plat::webrtc::IceGatheringState) {
+            raise(&RTCPeerConnectionWA::_onIceGatheringStateChange);
+        }));
     _unsubscribers.push_back(Listen(_observer, &PC::RenegotiationNeeded, [raise] {
         raise(&RTCPeerConnectionWA::_onNegotiationNeeded);
     }));
-    _unsubscribers.push_back(
-        Listen(_observer, &PC::RemoveTrack,
-               [](const std::shared_ptr<plat::webrtc::RtpReceiver>&) { Logger::Log("Track removed"); }));
     _unsubscribers.push_back(Listen(
-        _observer, &PC::Track,
-        [post](const std::shared_ptr<plat::webrtc::RtpTransceiver>& transceiver) {
-            Logger::LogFunction("_peerConnection_OnTrack");
-            const auto receiver = transceiver ? transceiver->Receiver() : nullptr;
-            const auto track = receiver ? receiver->Track() : nullptr;
-            if (!track) {
-                return;
-            }
-            TrackDelivery::Start(track, [post](const auto& ready) {
-                post([ready](RTCPeerConnectionWA& self) {
-                    // Made even without a handler: the stream is the track's announcement.
-                    const auto stream = MediaStream::Create(ready);
-                    DelegateExtensions::InvokeConditionally(self._onTrack, self, stream);
-                });
-            });
-        }));
+        _observer, &PC::RemoveTrack,
+        [](const std::shared_ptr<plat::webrtc::RtpReceiver>&) { Logger::Log("Track removed"); }));
+    _unsubscribers.push_back(
+        Listen(_observer, &PC::Track,
+               [post](const std::shared_ptr<plat::webrtc::RtpTransceiver>& transceiver) {
+                   Logger::LogFunction("_peerConnection_OnTrack");
+                   const auto receiver = transceiver ? transceiver->Receiver() : nullptr;
+                   const auto track = receiver ? receiver->Track() : nullptr;
+                   if (!track) {
+                       return;
+                   }
+                   TrackDelivery::Start(track, [post](const auto& ready) {
+                       post([ready](RTCPeerConnectionWA& self) {
+                           // Made even without a handler: the stream is the track's announcement.
+                           const auto stream = MediaStream::Create(ready);
+                           DelegateExtensions::InvokeConditionally(self._onTrack, self, stream);
+                       });
+                   });
+               }));
     _unsubscribers.push_back(
         Listen(_observer, &PC::SignalingChange, [post](PeerConnectionSignalingState state) {
             post([state](RTCPeerConnectionWA& self) {
@@ -222,7 +224,8 @@ void RTCPeerConnectionWA::SaveObject(std::deque<std::shared_ptr<SessionDescripti
         queue.push_back(std::move(description));
         size = queue.size();
     }
-    Logger::Log(std::string("adding object for ") + name + ", current size=" + std::to_string(size));
+    Logger::Log(std::string("adding object for ") + name +
+                ", current size=" + std::to_string(size));
 }
 
 std::size_t RTCPeerConnectionWA::ActiveRequestCount() const {
@@ -283,11 +286,12 @@ plat::Task<void> RTCPeerConnectionWA::SetDescription(
     observer->Success.Add([result] { result.TrySetResult(); });
     observer->Failure.Add(
         [result](const std::string& error) { result.TrySetException(plat::Exception(error)); });
-    SaveRequest(result,
-                std::make_shared<std::pair<std::shared_ptr<plat::webrtc::SetSessionDescriptionObserver>,
-                                           std::shared_ptr<SessionDescription>>>(observer,
-                                                                                 engineDescription),
-                name);
+    SaveRequest(
+        result,
+        std::make_shared<std::pair<std::shared_ptr<plat::webrtc::SetSessionDescriptionObserver>,
+                                   std::shared_ptr<SessionDescription>>>(observer,
+                                                                         engineDescription),
+        name);
     SaveObject(local ? _localDescQueue : _remoteDescQueue, engineDescription, name);
     try {
         local ? connection->SetLocalDescription(observer, engineDescription)

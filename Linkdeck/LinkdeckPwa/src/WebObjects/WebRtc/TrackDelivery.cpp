@@ -18,8 +18,7 @@ void TrackDelivery::Start(const std::shared_ptr<MediaStreamTrack>& track, Delive
     if (delivery->Settle(ReadSource(*track), track)) {
         return;
     }
-    const auto token =
-        track->OnMediaSourceChanged.Add([delivery] { delivery->OnSourceChanged(); });
+    const auto token = track->OnMediaSourceChanged.Add([delivery] { delivery->OnSourceChanged(); });
     delivery->StoreToken(*track, token);
     // A source that appeared between the first read and the subscription announced itself
     // before anyone listened: look once more now that a later change cannot be missed.

@@ -41,7 +41,8 @@ std::shared_ptr<plat::webrtc::IceCandidate> WAToRTC::FromWA(
                                       candidate->Candidate());
 }
 
-std::optional<plat::webrtc::IceServer> WAToRTC::FromWA(const std::shared_ptr<RTCIceServerWA>& server) {
+std::optional<plat::webrtc::IceServer> WAToRTC::FromWA(
+    const std::shared_ptr<RTCIceServerWA>& server) {
     if (!server) {
         return std::nullopt;
     }
@@ -94,7 +95,8 @@ std::shared_ptr<RTCIceCandidatePairStatsWA> WAToRTC::ToWa(
     return converted;
 }
 
-std::shared_ptr<RTCIceCandidateStatsWA> WAToRTC::ToWa(const plat::webrtc::IceCandidateStats& stats) {
+std::shared_ptr<RTCIceCandidateStatsWA> WAToRTC::ToWa(
+    const plat::webrtc::IceCandidateStats& stats) {
     auto converted = std::make_shared<RTCIceCandidateStatsWA>();
     converted->CandidateType(stats.CandidateType);
     converted->Id(stats.Id);

@@ -78,8 +78,8 @@ std::shared_ptr<RTCPeerConnectionWA> WebRTCObjectFactory::Make(
     auto forEngine = sharedDependencies
                          ? forWrapper
                          : std::make_shared<plat::webrtc::PeerConnectionDependencies>(observer);
-    auto connection =
-        _peerConnectionFactory->CreatePeerConnection(std::move(configuration), std::move(forEngine));
+    auto connection = _peerConnectionFactory->CreatePeerConnection(std::move(configuration),
+                                                                   std::move(forEngine));
     return RTCPeerConnectionWA::Create(std::move(connection), std::move(observer),
                                        std::move(forWrapper));
 }

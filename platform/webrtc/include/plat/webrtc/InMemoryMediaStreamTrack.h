@@ -16,8 +16,9 @@ namespace plat::webrtc {
 
 // Safe from any thread. Source changes are raised on the engine thread given at
 // construction, except the one of SetSourceAfterNextRead (see there).
-class InMemoryMediaStreamTrack final : public MediaStreamTrack,
-                                       public std::enable_shared_from_this<InMemoryMediaStreamTrack> {
+class InMemoryMediaStreamTrack final
+    : public MediaStreamTrack,
+      public std::enable_shared_from_this<InMemoryMediaStreamTrack> {
 public:
     InMemoryMediaStreamTrack(std::shared_ptr<SyncContext> notifications,
                              std::shared_ptr<media::IMediaSource> source);

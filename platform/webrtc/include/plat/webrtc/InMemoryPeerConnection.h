@@ -150,8 +150,8 @@ private:
     [[nodiscard]] bool ReadyToConnectLocked() const;
     void AnnounceChannelsLocked(InMemoryPeerConnection& to);
     void CloseLocked(std::vector<std::shared_ptr<InMemoryDataChannel>>& ends);
-    [[nodiscard]] std::shared_ptr<InMemoryDataChannel> MakeChannelEnd(const std::string& label,
-                                                                      const std::string& protocol) const;
+    [[nodiscard]] std::shared_ptr<InMemoryDataChannel> MakeChannelEnd(
+        const std::string& label, const std::string& protocol) const;
     [[nodiscard]] std::shared_ptr<SessionDescription> RemoteDescriptionLocked() const;
     [[nodiscard]] std::shared_ptr<SessionDescription> LocalDescriptionLocked() const;
     [[nodiscard]] std::string SelectedPairIdLocked() const;

@@ -26,8 +26,9 @@ public:
     static constexpr std::uint64_t kDefaultChannelDrainRate = 64ULL * 1024 * 1024;
 
     // `channelDrainRate` 0 leaves draining to the test (InMemoryDataChannel::Drain).
-    explicit InMemoryPeerConnectionFactory(std::shared_ptr<InMemoryEngine> engine,
-                                           std::uint64_t channelDrainRate = kDefaultChannelDrainRate);
+    explicit InMemoryPeerConnectionFactory(
+        std::shared_ptr<InMemoryEngine> engine,
+        std::uint64_t channelDrainRate = kDefaultChannelDrainRate);
     ~InMemoryPeerConnectionFactory() override;
 
     [[nodiscard]] std::shared_ptr<PeerConnection> CreatePeerConnection(

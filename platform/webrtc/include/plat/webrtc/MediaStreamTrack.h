@@ -33,9 +33,7 @@ class RtpReceiver final {
 public:
     explicit RtpReceiver(std::shared_ptr<MediaStreamTrack> track) : track_(std::move(track)) {}
     // May be null.
-    [[nodiscard]] const std::shared_ptr<MediaStreamTrack>& Track() const noexcept {
-        return track_;
-    }
+    [[nodiscard]] const std::shared_ptr<MediaStreamTrack>& Track() const noexcept { return track_; }
 
 private:
     const std::shared_ptr<MediaStreamTrack> track_;

@@ -13,7 +13,9 @@ class RTCIceCandidateWA final {
 public:
     RTCIceCandidateWA() = default;
     RTCIceCandidateWA(std::string candidate, std::string sdpMid, std::int32_t sdpMLineIndex)
-        : _candidate(std::move(candidate)), _sdpMid(std::move(sdpMid)), _sdpMLineIndex(sdpMLineIndex) {}
+        : _candidate(std::move(candidate)),
+          _sdpMid(std::move(sdpMid)),
+          _sdpMLineIndex(sdpMLineIndex) {}
 
     // The candidate line.
     [[nodiscard]] const std::string& Candidate() const noexcept { return _candidate; }

@@ -15,7 +15,9 @@ public:
     RTCIceServerWA() = default;
     RTCIceServerWA(std::optional<std::vector<std::string>> urls, std::string username,
                    std::string credential)
-        : _credential(std::move(credential)), _urls(std::move(urls)), _username(std::move(username)) {}
+        : _credential(std::move(credential)),
+          _urls(std::move(urls)),
+          _username(std::move(username)) {}
 
     // A secret: never logged.
     [[nodiscard]] const std::string& Credential() const noexcept { return _credential; }

@@ -95,7 +95,7 @@ public:
     // Fail with the engine's failure text as the error's message.
     [[nodiscard]] plat::Task<std::shared_ptr<RTCSessionDescriptionWA>> CreateAnswer();
     [[nodiscard]] std::shared_ptr<RTCDataChannelWA> CreateDataChannel(const std::string& label,
-                                                                     const std::string& protocol);
+                                                                      const std::string& protocol);
     [[nodiscard]] plat::Task<std::shared_ptr<RTCSessionDescriptionWA>> CreateOffer();
 
     // None once closed; else the engine's, converted.
