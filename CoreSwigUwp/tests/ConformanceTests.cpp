@@ -33,7 +33,7 @@ struct Library {
 TEST(CommonTable, EveryRowAndRegistrationResolves) {
     Library library;
     ASSERT_NE(library.handle, nullptr) << dlerror();
-    EXPECT_EQ(std::size(rows::kAllNames), 462u);
+    EXPECT_EQ(std::size(rows::kAllNames), 1584u);
     for (auto member : rows::kAllNames) {
         EXPECT_NE(dlsym(library.handle, ExportName(member).c_str()), nullptr) << member;
     }

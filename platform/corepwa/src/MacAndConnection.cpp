@@ -121,7 +121,7 @@ CORE_DEFINE(void*, new_connection, ()) {
 CORE_DEFINE(void, connection_disconnect, (void* self)) {
     Shim<rows::connection_disconnect>([&](auto entry) {
         if (auto slot = Expect<Connection>(self, kConnection, entry)->slot.lock()) {
-            slot->connected.store(false);
+            slot->Disconnect();
         }
     });
 }

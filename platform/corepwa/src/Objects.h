@@ -63,7 +63,14 @@ struct MacAddress {
 };
 
 // One slot of a signal as the signal keeps it; a connection handle refers to it weakly.
+// A signal's own slots also let go of their function object when disconnected.
 struct SlotState {
+    SlotState() = default;
+    SlotState(const SlotState&) = delete;
+    SlotState& operator=(const SlotState&) = delete;
+    virtual ~SlotState() = default;
+    virtual void Disconnect() { connected.store(false); }
+
     std::atomic<bool> connected{true};
     std::atomic<bool> blocked{false};
 };

@@ -80,24 +80,21 @@ struct CommonCore {
     static const ModuleCallbacks& Callbacks() { return CommonCallbacks(); }
     template <class Row>
     static void OnCall() noexcept {
-        constexpr std::size_t index = CommonRowIndex(Row::name);
-        Control::Instance().OnCall(index, Row::name);
+        Control::Instance().OnCall(Row::index, Row::name);
     }
 };
 
-template <class Row, class Module = CommonCore, class Body>
-auto Shim(Body&& body) noexcept -> typename SignatureResult<typename Row::Signature>::type {
-    using Result = typename SignatureResult<typename Row::Signature>::type;
-    auto& control = Control::Instance();
-    const auto& callbacks = Module::Callbacks();
-    Module::template OnCall<Row>();
-
+// The frame itself, once per result type: runs `invoke(body, name)` and turns what it throws
+// into raised failures, then raises the armed faults.
+template <class Result>
+Result RunShimFrame(const ModuleCallbacks& callbacks, std::string_view name,
+                    Result (*invoke)(void* body, std::string_view name), void* body) noexcept {
     [[maybe_unused]] std::conditional_t<std::is_void_v<Result>, char, Result> result{};
     try {
         if constexpr (std::is_void_v<Result>) {
-            body(Row::name);
+            invoke(body, name);
         } else {
-            result = body(Row::name);
+            result = invoke(body, name);
         }
     } catch (const MisuseStop&) {
         return Result();
@@ -112,12 +109,27 @@ auto Shim(Body&& body) noexcept -> typename SignatureResult<typename Row::Signat
     } catch (...) {
         callbacks.Raise(testing::FaultKind::Application, "unknown failure", {});
     }
-    for (const auto& fault : control.TakeFaults(Row::name)) {
+    for (const auto& fault : Control::Instance().TakeFaults(name)) {
         callbacks.Raise(fault.kind, fault.message, fault.paramName);
     }
     if constexpr (!std::is_void_v<Result>) {
         return result;
     }
+}
+
+// Counts the call of `Row` and runs `body(Row::name)` in the frame. The frame is shared by
+// every entry with the same result type, so an entry adds little more than its body.
+template <class Row, class Module = CommonCore, class Body>
+auto Shim(Body&& body) noexcept -> typename SignatureResult<typename Row::Signature>::type {
+    using Result = typename SignatureResult<typename Row::Signature>::type;
+    using BodyType = std::remove_reference_t<Body>;
+    Module::template OnCall<Row>();
+    return RunShimFrame<Result>(
+        Module::Callbacks(), Row::name,
+        [](void* erased, std::string_view name) -> Result {
+            return (*static_cast<BodyType*>(erased))(name);
+        },
+        const_cast<void*>(static_cast<const void*>(&body)));
 }
 
 // Definition head of entry `member`; the prototype from the table must match it.

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "corepwa/common_callbacks.h"
+
 #define CORE_API __attribute__((visibility("default")))
 
 #define CORE_FN(mod, member) core_BrindlewavefSwigf##mod##_##member##___

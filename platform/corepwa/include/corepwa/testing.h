@@ -7,9 +7,12 @@
 // All functions are safe from any thread. Settings (faults, the value for true, the misuse
 // handler) are process-wide: a test that changes one restores it (the Scoped... helpers).
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -148,5 +151,97 @@ private:
 // of a test signal, and that slot's state as the signal sees it.
 CORE_API void* ConnectTestSlot(bool blocked = false);
 CORE_API bool TestSlotConnected(const void* connection);
+
+
+// ---- callbacks, directors and signals -----------------------------------------------------
+// Families are named as in common_callbacks.def ("StringCallback"); an unknown name throws
+// std::invalid_argument.
+
+// Runs `work` on the core's own thread (one thread, a FIFO queue: the thread from which the
+// core makes its reverse calls) and waits for it; rethrows what `work` threw. Called on the
+// core's thread, runs `work` at once.
+CORE_API void RunOnCoreThread(std::function<void()> work);
+CORE_API std::thread::id CoreThreadId();
+
+// One call a recorder received: each value as text, in order, and the calling thread.
+// Numbers in decimal (a bool as the raw integer), text as is or "<null>", an error code as
+// "error_code(<value>)", a container as "<class>(<size>)", a function object as "callback".
+// `callbacks` holds the recorder's own copy of each function object it received (null for a
+// null address), so a test can call it later; dropping the last reference deletes the copy.
+struct RecordedCall {
+    std::vector<std::string> values;
+    std::thread::id thread;
+    std::vector<std::shared_ptr<void>> callbacks;
+};
+
+// What a recorder received, safe from any thread.
+class RecorderLog {
+public:
+    void Add(RecordedCall call) {
+        {
+            std::lock_guard lock(mutex_);
+            calls_.push_back(std::move(call));
+        }
+        changed_.notify_all();
+    }
+    [[nodiscard]] std::vector<RecordedCall> Calls() const {
+        std::lock_guard lock(mutex_);
+        return calls_;
+    }
+    [[nodiscard]] std::size_t Count() const {
+        std::lock_guard lock(mutex_);
+        return calls_.size();
+    }
+    // Waits until `count` calls arrived or `deadline` passed; whether they did.
+    [[nodiscard]] bool WaitFor(std::size_t count,
+                               std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, deadline, [&] { return calls_.size() >= count; });
+    }
+    // Drops the calls and their function-object copies.
+    void Clear() {
+        std::vector<RecordedCall> dropped;
+        std::lock_guard lock(mutex_);
+        dropped.swap(calls_);
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<RecordedCall> calls_;
+};
+
+// A new native function object of `family` that records every call and returns `answer`
+// (the bool families). Owned by the caller: release it with the family's delete entry.
+struct Recorder {
+    void* functionObject = nullptr;
+    std::shared_ptr<RecorderLog> log;
+};
+CORE_API Recorder MakeRecorder(std::string_view family, std::int32_t answer = 0);
+
+// A new native signal of `family`, owned by the caller (delete_Signal<family>).
+CORE_API void* NewSignal(std::string_view family);
+
+// A copy of `functionObject` that the core holds, as it keeps a completion handler (a hold
+// on its director, pinning it on the first); ReleaseHeldCopy lets it go (unpinning on the
+// last hold), on the calling thread.
+CORE_API void* HoldCopy(std::string_view family, void* functionObject);
+CORE_API void ReleaseHeldCopy(std::string_view family, void* copy);
+
+// A native director as the core sees it: which entry points its connection handed over,
+// how many function objects hold it, and how often the core called pin and unpin (its own
+// when the entry point is null). Kept for a deleted director until its address is reused.
+struct DirectorInfo {
+    bool known = false;
+    bool alive = false;
+    bool connected = false;  // director_connect was called
+    bool pinEntry = false;
+    bool unpinEntry = false;
+    bool callEntry = false;
+    std::int32_t holds = 0;
+    std::uint64_t pins = 0;
+    std::uint64_t unpins = 0;
+};
+CORE_API DirectorInfo DirectorState(const void* director);
 
 }  // namespace plat::corepwa::testing
