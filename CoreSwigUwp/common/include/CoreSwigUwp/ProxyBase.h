@@ -73,6 +73,8 @@ protected:
         }
     }
     void ClearOwnership() noexcept { swigCMemOwn_.store(false); }
+    // Takes the native object back (a director the core had borrowed).
+    void RestoreOwnership() noexcept { swigCMemOwn_.store(true); }
     void ClearAddress() noexcept { swigCPtr_.store(nullptr, std::memory_order_release); }
     [[nodiscard]] std::recursive_mutex& Mutex() const noexcept { return mutex_; }
 

@@ -1,0 +1,116 @@
+#pragma once
+
+// The 66 callback families of the core's `common` module, made from its table
+// (corepwa/common_callbacks.def). For each signature X:
+//   XTag           the family's tag: its ABI shape, its module runtime, its delivery (the UI
+//                  thread) and its 17 entries
+//   X              Callback<XTag>, the callback function object, with X::Delegate, X::Function
+//                  (the program function of the handler form) and X::ImplPrivate
+//   XImpl          Impl<XTag>, the director class
+//   SignalX        Signal<XTag>, the signal proxy
+// Families with the same parameter list stay distinct types; their program functions share one.
+
+#include <string_view>
+
+#include "CoreSwigUwp/Callbacks/Callback.h"
+#include "CoreSwigUwp/Callbacks/Delivery.h"
+#include "CoreSwigUwp/Callbacks/Impl.h"
+#include "CoreSwigUwp/Callbacks/Kinds.h"
+#include "CoreSwigUwp/Callbacks/Signal.h"
+#include "CoreSwigUwp/common/CommonPINVOKE.h"
+#include "CoreSwigUwp/common/Containers.h"
+#include "CoreSwigUwp/common/error_code.h"
+#include "corepwa/common_callbacks.h"
+
+namespace Brindlewave::Swig {
+
+template <>
+struct ProxyOf<kinds::error_code> {
+    using type = common::error_code;
+};
+template <>
+struct ProxyOf<kinds::ByteVector> {
+    using type = common::ByteVector;
+};
+template <>
+struct ProxyOf<kinds::MapStringString> {
+    using type = common::MapStringString;
+};
+template <>
+struct ProxyOf<kinds::MapStringWString> {
+    using type = common::MapStringWString;
+};
+template <>
+struct ProxyOf<kinds::MapUintWString> {
+    using type = common::MapUintWString;
+};
+template <>
+struct ProxyOf<kinds::MapWstringWstring> {
+    using type = common::MapWstringWstring;
+};
+
+// The error code the core keeps (a constant reference): a proxy that borrows it, valid
+// during the reverse call only. A delivery queued for later takes its own copy first, on the
+// core's thread (new_error_code__SWIG_2); a null one stays null.
+template <>
+struct KindTraits<kinds::BrwErrorCode> {
+    using Program = std::shared_ptr<common::error_code>;
+    static Program FromCore(void* address) {
+        return std::make_shared<common::error_code>(address, false);
+    }
+    class Arg {
+    public:
+        explicit Arg(const Program& code) noexcept : code_(code) {}
+        [[nodiscard]] void* get() const noexcept { return ProxyBase::getCPtr(code_.get()); }
+
+    private:
+        Program code_;
+    };
+    static Program ForDeferral(Program code) {
+        if (!code || code->CPtr() == nullptr) {
+            return code;
+        }
+        return std::make_shared<common::error_code>(code.get());
+    }
+};
+
+namespace common {
+
+#define CORE_CALLBACK(X, R, ...)                                             \
+    struct X##Tag {                                                          \
+        using Family = ::corepwa::callbacks::common::X;                      \
+        using Runtime = CommonPINVOKE;                                       \
+        using Delivery = UiThreadDelivery;                                   \
+        static constexpr std::string_view name = #X;                         \
+        using Copy = rows::new_##X##__SWIG_0;                                \
+        using OnDirector = rows::new_##X##__SWIG_1;                          \
+        using Call = rows::X##_call;                                         \
+        using Delete = rows::delete_##X;                                     \
+        using NewImpl = rows::new_##X##Impl;                                 \
+        using DirectorConnect = rows::X##Impl_director_connect;              \
+        using ImplPin = rows::X##Impl_pin;                                   \
+        using ImplUnpin = rows::X##Impl_unpin;                               \
+        using DeleteImpl = rows::delete_##X##Impl;                           \
+        using SignalConnect = rows::Signal##X##_connect__SWIG_0;             \
+        using SignalConnectGroup = rows::Signal##X##_connect__SWIG_1;        \
+        using SignalCall = rows::Signal##X##_call;                           \
+        using SignalEmpty = rows::Signal##X##_empty;                         \
+        using SignalNumSlots = rows::Signal##X##_num_slots;                  \
+        using SignalDisconnectAll = rows::Signal##X##_disconnect_all_slots;  \
+        using DeleteSignal = rows::delete_Signal##X;                         \
+    };                                                                       \
+    using X = Callback<X##Tag>;                                              \
+    using X##Impl = Impl<X##Tag>;                                            \
+    using Signal##X = Signal<X##Tag>;
+#include "corepwa/common_callbacks.def"
+
+}  // namespace common
+
+#define CORE_CALLBACK(X, R, ...)                    \
+    template <>                                     \
+    struct TagOf<::corepwa::callbacks::common::X> { \
+        using type = common::X##Tag;                \
+    };
+#include "corepwa/common_callbacks.def"
+
+}  // namespace Brindlewave::Swig
