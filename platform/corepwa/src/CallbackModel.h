@@ -195,7 +195,10 @@ struct KindOps {
             return fmt::format("{}", value);
         }
     }
-    static void Keep(typename K::Core, std::vector<std::shared_ptr<void>>&, std::string_view) {}
+    static void Keep(typename K::Core, std::vector<std::shared_ptr<void>>& kept,
+                     std::string_view) {
+        kept.emplace_back();
+    }
 };
 
 template <class P>
@@ -206,7 +209,9 @@ struct KindOps<abi::Own<P>> {
     static std::string Describe(void* value, std::string_view entry) {
         return value == nullptr ? "<null>" : OwnedObject<P>::Describe(value, entry);
     }
-    static void Keep(void*, std::vector<std::shared_ptr<void>>&, std::string_view) {}
+    static void Keep(void*, std::vector<std::shared_ptr<void>>& kept, std::string_view) {
+        kept.emplace_back();
+    }
 };
 
 template <>
@@ -216,7 +221,9 @@ struct KindOps<abi::BrwErrorCode> {
         return value == nullptr ? "<null>"
                                 : OwnedObject<abi::error_code>::Describe(value, entry);
     }
-    static void Keep(void*, std::vector<std::shared_ptr<void>>&, std::string_view) {}
+    static void Keep(void*, std::vector<std::shared_ptr<void>>& kept, std::string_view) {
+        kept.emplace_back();
+    }
 };
 
 // A recorder's own copy of a function object it received (null for null).

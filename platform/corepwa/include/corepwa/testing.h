@@ -166,8 +166,9 @@ CORE_API std::thread::id CoreThreadId();
 // One call a recorder received: each value as text, in order, and the calling thread.
 // Numbers in decimal (a bool as the raw integer), text as is or "<null>", an error code as
 // "error_code(<value>)", a container as "<class>(<size>)", a function object as "callback".
-// `callbacks` holds the recorder's own copy of each function object it received (null for a
-// null address), so a test can call it later; dropping the last reference deletes the copy.
+// `callbacks` has one entry per value: the recorder's own copy of a function object it
+// received (null for a null address and for every other kind), so a test can call it later;
+// dropping the last reference deletes the copy.
 struct RecordedCall {
     std::vector<std::string> values;
     std::thread::id thread;

@@ -218,8 +218,13 @@ public:
 protected:
     Result call(typename KindTraits<K>::Program... args) override {
         if constexpr (std::is_void_v<Result>) {
-            if (!parent_.del()) {
+            const auto handler = parent_.del();
+            if (!handler) {
                 parent_.call(std::move(args)...);
+                return;
+            }
+            if constexpr (!Tag::Delivery::kQueues) {
+                handler->Invoke(std::move(args)...);
                 return;
             }
             auto group = parent_.weak_from_this().lock();

@@ -13,10 +13,12 @@
 namespace Brindlewave::Swig {
 
 struct UiThreadDelivery {
+    static constexpr bool kQueues = true;
     static void Post(std::function<void()> deferred);
 };
 
 struct SynchronousDelivery {
+    static constexpr bool kQueues = false;
     static void Post(std::function<void()> deferred) { deferred(); }
 };
 
