@@ -1,17 +1,13 @@
 #include "CoreSwigUwp/Callbacks/Delivery.h"
 
-#include <exception>
+#include <utility>
 
-#include "plat/TaskHooks.h"
+#include "Common/Threading/MainThreadDispatcher.h"
 
 namespace Brindlewave::Swig {
 
 void UiThreadDelivery::Post(std::function<void()> deferred) {
-    try {
-        deferred();
-    } catch (...) {
-        plat::ReportUnhandledException(std::current_exception());
-    }
+    Threading::MainThreadDispatcher::InvokeAsync(std::move(deferred), true);
 }
 
 }  // namespace Brindlewave::Swig

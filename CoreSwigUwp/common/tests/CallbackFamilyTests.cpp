@@ -1,6 +1,7 @@
-// One set of checks over representative families: a forward call reaches the core's function
-// object, a core call reaches the handler with converted values, and a function handed to the
-// core lives exactly as long as the core holds it.
+// One set of checks over representative families, with a UI dispatcher the test drains: a
+// forward call reaches the core's function object, a core call reaches the handler with the
+// program's values (on the UI thread, or at once for the bool signatures), and a function
+// handed to the core lives exactly as long as the core holds it.
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,25 @@ protected:
             },
             Sample<X>::Core(natives));
     }
+
+    // Runs the queued deliveries; checks how many there were and where the handler ran.
+    void ExpectDelivered(const HandlerLog& log, std::size_t count) {
+        if constexpr (kReturnsBool) {
+            EXPECT_EQ(ui->Pending(), 0u);
+        } else {
+            EXPECT_EQ(log.Count(), 0u) << "the core's call returned before the handler ran";
+            EXPECT_EQ(ui->Drain(), count);
+        }
+        const auto deliveries = log.Deliveries();
+        ASSERT_EQ(deliveries.size(), count);
+        for (const auto& delivery : deliveries) {
+            EXPECT_EQ(delivery.values, Sample<X>::Delivered);
+            EXPECT_EQ(delivery.thread,
+                      kReturnsBool ? core::CoreThreadId() : std::this_thread::get_id());
+        }
+    }
+
+    ScopedMainDispatcher ui;
 };
 
 using Families =
@@ -70,9 +90,7 @@ TYPED_TEST(CallbackFamily, ACoreCallReachesTheHandlerWithTheProgramsValues) {
     auto handler = X::FromFunction(Recording<X>(log));
     auto native = X::makeNative(handler);
     TestFixture::CallFromCore(native->CPtr(), natives);
-    const auto deliveries = log->Deliveries();
-    ASSERT_EQ(deliveries.size(), 1u);
-    EXPECT_EQ(deliveries[0].values, Sample<X>::Delivered);
+    this->ExpectDelivered(*log, 1);
 }
 
 TYPED_TEST(CallbackFamily, AFunctionHandedToTheCoreLivesAsLongAsTheCoreHoldsIt) {
@@ -97,7 +115,7 @@ TYPED_TEST(CallbackFamily, AFunctionHandedToTheCoreLivesAsLongAsTheCoreHoldsIt) 
 
     TestFixture::CallFromCore(held, natives);
     TestFixture::CallFromCore(held, natives);
-    EXPECT_EQ(log->Count(), 2u);
+    this->ExpectDelivered(*log, 2);
 
     core::RunOnCoreThread([&] { core::ReleaseHeldCopy(Tag::name, held); });
     state = core::DirectorState(director);

@@ -17,11 +17,59 @@
 
 #include "BridgeTestSupport.h"
 #include "CoreSwigUwp/common/Callbacks.h"
+#include "Common/Threading/IDispatcher.h"
+#include "Common/Threading/MainThreadDispatcher.h"
 #include "CoreSwigUwp/common/ErrorDomains.h"
+#include "plat/ManualLoop.h"
 
 namespace Brindlewave::Swig::testing {
 
 using namespace ::Brindlewave::Swig::common;
+
+// ---- the UI thread, drained by the test ---------------------------------------------------
+// A main dispatcher over a loop the test drains on its own thread (that thread is then the
+// dispatcher's thread). Installed for its scope; the previous dispatcher is put back.
+class DrainedDispatcher final : public Threading::IDispatcher {
+public:
+    [[nodiscard]] bool HasThreadAccess() const override { return loop_->HasThreadAccess(); }
+    // Runs what is queued, and what that queues, on the calling thread; how many ran.
+    std::size_t Drain() { return loop_->RunUntilIdle(); }
+    [[nodiscard]] std::size_t Pending() const { return loop_->PendingCount(); }
+
+protected:
+    plat::Task<void> DoInvoke(Threading::Action work) override {
+        loop_->Post(std::move(work));
+        return plat::CompletedTask();
+    }
+    plat::Task<void> DoInvokeTask(Threading::AsyncAction work) override {
+        loop_->Post([work = std::move(work)] { plat::Detach(Threading::StartWork(work)); });
+        return plat::CompletedTask();
+    }
+
+private:
+    std::shared_ptr<plat::ManualLoop> loop_ = plat::ManualLoop::Create();
+};
+
+class ScopedMainDispatcher {
+public:
+    ScopedMainDispatcher()
+        : dispatcher_(std::make_shared<DrainedDispatcher>()),
+          previous_(Threading::MainThreadDispatcher::Dispatcher()) {
+        Threading::MainThreadDispatcher::SetDispatcher(dispatcher_);
+    }
+    ~ScopedMainDispatcher() {
+        dispatcher_->Drain();
+        Threading::MainThreadDispatcher::SetDispatcher(previous_);
+    }
+    ScopedMainDispatcher(const ScopedMainDispatcher&) = delete;
+    ScopedMainDispatcher& operator=(const ScopedMainDispatcher&) = delete;
+    DrainedDispatcher& operator*() const { return *dispatcher_; }
+    DrainedDispatcher* operator->() const { return dispatcher_.get(); }
+
+private:
+    std::shared_ptr<DrainedDispatcher> dispatcher_;
+    std::shared_ptr<Threading::IDispatcher> previous_;
+};
 
 // ---- program values as text ---------------------------------------------------------------
 inline std::string Describe(const Text& text) {

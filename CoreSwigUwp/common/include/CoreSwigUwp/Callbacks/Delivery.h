@@ -1,12 +1,14 @@
 #pragma once
 
 // Where a private director delivers a core call to its handler. A family's tag names one:
-//   UiThreadDelivery     queued for the process's main dispatcher (MainThreadDispatcher,
-//                        failures to its ExceptionOccurredEvent); runs at once on the calling
-//                        thread while the process has not installed a dispatcher
-//   SynchronousDelivery  at once, on the core's thread (families whose handlers hop to their
-//                        own dispatcher)
-// Post never waits for the delivery and never throws into the core's call.
+//   UiThreadDelivery     MainThreadDispatcher::InvokeAsync(deferred, true): queued for the
+//                        process's main dispatcher, in order, also from that dispatcher's own
+//                        thread; a failure goes to its ExceptionOccurredEvent. Before the
+//                        process installs a dispatcher it runs at once on the calling thread.
+//   SynchronousDelivery  the handler at once, on the core's thread, with the values as the
+//                        reverse call made them (families whose handlers hop to their own
+//                        dispatcher)
+// Post never waits for the delivery.
 
 #include <functional>
 
