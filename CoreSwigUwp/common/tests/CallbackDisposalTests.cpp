@@ -17,7 +17,8 @@ class CallbackDisposal : public BridgeTest {};
 TEST_F(CallbackDisposal, TwoThreadsDisposingOneProxyDeleteOnce) {
     for (int round = 0; round < 20; ++round) {
         const auto before = core::Counts("StringCallback");
-        auto object = StringCallback::Wrap(core::MakeRecorder("StringCallback").functionObject, true);
+        auto object =
+            StringCallback::Wrap(core::MakeRecorder("StringCallback").functionObject, true);
         std::latch start(2);
         std::vector<std::thread> threads;
         for (int i = 0; i < 2; ++i) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <optional>
 #include <thread>
 
 #include "CallbackTestSupport.h"
@@ -107,6 +108,14 @@ TEST_F(CallbackObjects, ACarriedCallbackIsHeldByTheHandlerAndCalledLaterFromAWor
     EXPECT_EQ(calls[0].thread, worker);
 }
 
+TEST_F(CallbackObjects, ANullCallbackFromTheCoreArrivesAsAnEmptyFunction) {
+    std::optional<bool> empty;
+    auto native = IntWithIntCallback::makeNative(IntWithIntCallback::FromFunction(
+        [&](std::int32_t, IntCallback::Function callback) { empty = !callback; }));
+    OnCoreThread<rows::IntWithIntCallback_call>(native->CPtr(), 1, nullptr);
+    EXPECT_EQ(empty, true);
+}
+
 TEST_F(CallbackObjects, AProgramFunctionArgumentTakesRoadOneAndNoneGoesAsNull) {
     Natives natives;
     auto recorder = natives.Recorder<IntCallbackFunction>();
@@ -137,9 +146,8 @@ TEST_F(CallbackObjects, AProgramFunctionArgumentTakesRoadOneAndNoneGoesAsNull) {
 TEST_F(CallbackObjects, OnlyTheConstReferenceCallThrowsThePendingFailure) {
     Natives natives;
     auto constRef = natives.Recorder<ErrorCodeConstRefCallback>();
-    const auto failure = Thrown([&] {
-        ErrorCodeConstRefCallback::Wrap(constRef.functionObject, false)->call(nullptr);
-    });
+    const auto failure = Thrown(
+        [&] { ErrorCodeConstRefCallback::Wrap(constRef.functionObject, false)->call(nullptr); });
     EXPECT_EQ(TypeOf(failure), "System.ArgumentNullException");
     EXPECT_EQ(As<plat::ArgumentNullException>(failure).ParamName(), "arg0");
 
@@ -166,8 +174,9 @@ TEST_F(CallbackObjects, BoolResultsCrossAsOneOrZeroAndAnyNonZeroIsTrue) {
             ranOn = std::this_thread::get_id();
             return answer;
         }));
-        EXPECT_EQ(OnCoreThread<rows::TwoUIntOneIntReturnBoolCallback_call>(handler->CPtr(), 1u, 2u, 3),
-                  answer ? 1 : 0);
+        EXPECT_EQ(
+            OnCoreThread<rows::TwoUIntOneIntReturnBoolCallback_call>(handler->CPtr(), 1u, 2u, 3),
+            answer ? 1 : 0);
         EXPECT_EQ(OnCoreThread<rows::BoolRequestCallback_call>(request->CPtr()), answer ? 1 : 0);
         EXPECT_EQ(ranOn, core::CoreThreadId());
     }

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "BridgeTestSupport.h"
-#include "CoreSwigUwp/common/Callbacks.h"
 #include "Common/Threading/IDispatcher.h"
 #include "Common/Threading/MainThreadDispatcher.h"
+#include "CoreSwigUwp/common/Callbacks.h"
 #include "CoreSwigUwp/common/ErrorDomains.h"
 #include "plat/ManualLoop.h"
 
@@ -79,8 +79,7 @@ inline std::string Describe(bool value) {
     return value ? "true" : "false";
 }
 template <class T>
-    requires std::is_arithmetic_v<T>
-std::string Describe(T value) {
+requires std::is_arithmetic_v<T> std::string Describe(T value) {
     return fmt::format("{}", value);
 }
 inline std::string Describe(const std::shared_ptr<error_code>& code) {
@@ -303,7 +302,9 @@ struct Sample<TwoUlongCallback> {
 
 template <>
 struct Sample<IntCallbackEvent> {
-    static auto Program() { return std::make_tuple(IntCallback::Function([](std::int32_t) {})); }
+    static auto Program() {
+        return std::make_tuple(IntCallback::Function([](std::int32_t) {}));
+    }
     inline static const std::vector<std::string> Recorded{"callback"};
     static auto Core(Natives& natives) {
         return std::make_tuple(natives.Recorder<IntCallback>().functionObject);

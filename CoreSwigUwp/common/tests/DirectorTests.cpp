@@ -26,7 +26,8 @@ struct SynchronousConstRefTag : ErrorCodeConstRefCallbackTag {
 // Overrides call only.
 class OnlyCall : public StringCallbackImpl {
 public:
-    OnlyCall() : StringCallbackImpl(OverridesOf(&OnlyCall::pin, &OnlyCall::unpin, &OnlyCall::call)) {}
+    OnlyCall()
+        : StringCallbackImpl(OverridesOf(&OnlyCall::pin, &OnlyCall::unpin, &OnlyCall::call)) {}
     std::vector<std::string> received;
     std::thread::id thread;
 
@@ -41,7 +42,8 @@ protected:
 class PinAndCall : public StringCallbackImpl {
 public:
     PinAndCall()
-        : StringCallbackImpl(OverridesOf(&PinAndCall::pin, &PinAndCall::unpin, &PinAndCall::call)) {}
+        : StringCallbackImpl(OverridesOf(&PinAndCall::pin, &PinAndCall::unpin, &PinAndCall::call)) {
+    }
     void pin() override { ++pins; }
     int pins = 0;
 
@@ -128,7 +130,8 @@ TEST_F(Directors, AFailingOverrideReachesTheHookAndTheCoreGetsZero) {
 class GivesItBack : public StringCallbackImpl {
 public:
     GivesItBack()
-        : StringCallbackImpl(OverridesOf(&GivesItBack::pin, &GivesItBack::unpin, &GivesItBack::call)) {}
+        : StringCallbackImpl(
+              OverridesOf(&GivesItBack::pin, &GivesItBack::unpin, &GivesItBack::call)) {}
     bool unpin() override {
         ClearOwnership();
         return true;
@@ -152,7 +155,8 @@ TEST_F(Directors, ReverseCallsConvertEachKind) {
     // A bool the core sends as 2 is true; owned values outlive the call; a borrowed error
     // code stays the core's.
     core::ScopedTrueValue two(2);
-    auto flags = BoolCallback::makeNative(BoolCallback::FromFunction(Recording<BoolCallback>(deliveries)));
+    auto flags =
+        BoolCallback::makeNative(BoolCallback::FromFunction(Recording<BoolCallback>(deliveries)));
     OnCoreThread<rows::BoolCallback_call>(flags->CPtr(), 2);
     OnCoreThread<rows::BoolCallback_call>(flags->CPtr(), 0);
 
@@ -173,7 +177,8 @@ TEST_F(Directors, ReverseCallsConvertEachKind) {
     auto record = [&](std::shared_ptr<error_code> code) {
         constRef.emplace_back(code->OwnsNative(), code->value());
     };
-    auto queued = ErrorCodeConstRefCallback::makeNative(ErrorCodeConstRefCallback::FromFunction(record));
+    auto queued =
+        ErrorCodeConstRefCallback::makeNative(ErrorCodeConstRefCallback::FromFunction(record));
     using Synchronous = Callback<SynchronousConstRefTag>;
     auto direct = Synchronous::makeNative(Synchronous::FromFunction(record));
     OnCoreThread<rows::ErrorCodeConstRefCallback_call>(queued->CPtr(), natives.ErrorCode(3));

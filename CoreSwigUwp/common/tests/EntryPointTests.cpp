@@ -37,8 +37,9 @@ TEST(EntryPoint, PassesEveryArgumentKindAndResultThroughTheCCallingConvention) {
     EXPECT_EQ(second, 7u);
 
     // Small integer results come back through a whole register, sign included.
-    EntryPoint<std::int32_t(const char*)> length(
-        [](const char* text) { return -static_cast<std::int32_t>(std::char_traits<char>::length(text)); });
+    EntryPoint<std::int32_t(const char*)> length([](const char* text) {
+        return -static_cast<std::int32_t>(std::char_traits<char>::length(text));
+    });
     EXPECT_EQ(length.get()("four"), -4);
     EntryPoint<std::uint32_t()> top([] { return 0x8000'0001u; });
     EXPECT_EQ(top.get()(), 0x8000'0001u);

@@ -161,10 +161,17 @@ struct Step {
 };
 
 const std::vector<Step> kScript = {
-    {Step::Connect, "a"},          {Step::ConnectGrouped, "b", 2},  {Step::ConnectGrouped, "c", -1},
-    {Step::ConnectDropped, "d"},   {Step::ConnectGrouped, "e", 2},  {Step::Emit, ""},
-    {Step::Disconnect, "a"},       {Step::ConnectGrouped, "f", -1}, {Step::Connect, "g"},
-    {Step::Disconnect, "c"},       {Step::Emit, ""},
+    {Step::Connect, "a"},
+    {Step::ConnectGrouped, "b", 2},
+    {Step::ConnectGrouped, "c", -1},
+    {Step::ConnectDropped, "d"},
+    {Step::ConnectGrouped, "e", 2},
+    {Step::Emit, ""},
+    {Step::Disconnect, "a"},
+    {Step::ConnectGrouped, "f", -1},
+    {Step::Connect, "g"},
+    {Step::Disconnect, "c"},
+    {Step::Emit, ""},
 };
 
 template <class Connect, class ConnectGrouped, class Disconnect, class Emit, class Count>
@@ -173,11 +180,21 @@ std::vector<std::string> RunScript(Connect connect, ConnectGrouped connectGroupe
     std::vector<std::string> events;
     for (const auto& step : kScript) {
         switch (step.kind) {
-            case Step::Connect: connect(step.slot, true); break;
-            case Step::ConnectDropped: connect(step.slot, false); break;
-            case Step::ConnectGrouped: connectGrouped(step.group, step.slot); break;
-            case Step::Disconnect: disconnect(step.slot); break;
-            case Step::Emit: events.push_back("emit: " + emit()); break;
+            case Step::Connect:
+                connect(step.slot, true);
+                break;
+            case Step::ConnectDropped:
+                connect(step.slot, false);
+                break;
+            case Step::ConnectGrouped:
+                connectGrouped(step.group, step.slot);
+                break;
+            case Step::Disconnect:
+                disconnect(step.slot);
+                break;
+            case Step::Emit:
+                events.push_back("emit: " + emit());
+                break;
         }
         events.push_back("slots: " + std::to_string(count()));
     }

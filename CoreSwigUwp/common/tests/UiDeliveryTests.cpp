@@ -18,7 +18,8 @@ protected:
 
 TEST_F(UiDelivery, CallsOfOneCoreThreadReachTheHandlerInOrderOnTheUiThread) {
     auto log = std::make_shared<HandlerLog>();
-    auto native = StringCallback::makeNative(StringCallback::FromFunction(Recording<StringCallback>(log)));
+    auto native =
+        StringCallback::makeNative(StringCallback::FromFunction(Recording<StringCallback>(log)));
     core::RunOnCoreThread([&] {
         for (const char* text : {"one", "two", "three"}) {
             CommonPINVOKE::Invoke<rows::StringCallback_call>(native->CPtr(), text);
@@ -79,7 +80,8 @@ TEST_F(UiDelivery, AHandlerFailingOnTheUiThreadReachesExceptionOccurredEvent) {
     std::vector<std::pair<std::string, bool>> raised;
     auto token = Threading::MainThreadDispatcher::ExceptionOccurredEvent().Add(
         [&](const plat::UnhandledExceptionEventArgs& args) {
-            raised.emplace_back(Errors::ExceptionUtils::Message(args.Exception()), args.IsTerminating());
+            raised.emplace_back(Errors::ExceptionUtils::Message(args.Exception()),
+                                args.IsTerminating());
         });
     auto native = VoidCallback::makeNative(
         VoidCallback::FromFunction([] { throw std::runtime_error("handler failed"); }));

@@ -170,8 +170,9 @@ std::shared_ptr<void> KeepFunction(void* value, const ClassId& cls, std::string_
     if (value == nullptr) {
         return nullptr;
     }
-    return {FunctionCore::NewCopy(value, cls, entry),
-            [&cls](void* copy) { FunctionCore::Delete(copy, cls, "recorder"); }};
+    return {FunctionCore::NewCopy(value, cls, entry), [&cls](void* copy) {
+                FunctionCore::Delete(copy, cls, "recorder");
+            }};
 }
 
 std::string DescribeText(const char* text) {

@@ -163,15 +163,13 @@ struct OwnedObject<abi::error_code> {
     }
 };
 
-#define CORE_CB_CONTAINER(P)                                                 \
-    template <>                                                              \
-    struct OwnedObject<abi::P> {                                             \
-        static void* Copy(void* address) {                                   \
-            return CORE_FN(common, new_##P##__SWIG_1)(address);              \
-        }                                                                    \
-        static std::string Describe(void* address, std::string_view) {       \
-            return fmt::format(#P "({})", CORE_FN(common, P##_size)(address)); \
-        }                                                                    \
+#define CORE_CB_CONTAINER(P)                                                                     \
+    template <>                                                                                  \
+    struct OwnedObject<abi::P> {                                                                 \
+        static void* Copy(void* address) { return CORE_FN(common, new_##P##__SWIG_1)(address); } \
+        static std::string Describe(void* address, std::string_view) {                           \
+            return fmt::format(#P "({})", CORE_FN(common, P##_size)(address));                   \
+        }                                                                                        \
     };
 CORE_CB_CONTAINER(ByteVector)
 CORE_CB_CONTAINER(MapStringString)
@@ -195,8 +193,7 @@ struct KindOps {
             return fmt::format("{}", value);
         }
     }
-    static void Keep(typename K::Core, std::vector<std::shared_ptr<void>>& kept,
-                     std::string_view) {
+    static void Keep(typename K::Core, std::vector<std::shared_ptr<void>>& kept, std::string_view) {
         kept.emplace_back();
     }
 };
@@ -218,8 +215,7 @@ template <>
 struct KindOps<abi::BrwErrorCode> {
     static void* Pass(void* value, std::string_view) { return value; }
     static std::string Describe(void* value, std::string_view entry) {
-        return value == nullptr ? "<null>"
-                                : OwnedObject<abi::error_code>::Describe(value, entry);
+        return value == nullptr ? "<null>" : OwnedObject<abi::error_code>::Describe(value, entry);
     }
     static void Keep(void*, std::vector<std::shared_ptr<void>>& kept, std::string_view) {
         kept.emplace_back();
@@ -282,8 +278,7 @@ struct Typed<Fam, abi::KindList<K...>> {
             signal.Emit([&](const FunctionCore& target) { Invoke(target, entry, args...); });
         } else {
             Result last{};
-            signal.Emit(
-                [&](const FunctionCore& target) { last = Invoke(target, entry, args...); });
+            signal.Emit([&](const FunctionCore& target) { last = Invoke(target, entry, args...); });
             return last;
         }
     }

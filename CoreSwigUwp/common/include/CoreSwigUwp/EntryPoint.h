@@ -118,9 +118,7 @@ public:
     EntryPoint& operator=(const EntryPoint&) = delete;
 
     // The entry point the core calls.
-    [[nodiscard]] Pointer get() const noexcept {
-        return reinterpret_cast<Pointer>(block_->Code());
-    }
+    [[nodiscard]] Pointer get() const noexcept { return reinterpret_cast<Pointer>(block_->Code()); }
 
 private:
     struct Block final : detail::ClosureBlock {
@@ -157,8 +155,8 @@ private:
     }
 
     template <std::size_t... I>
-    static void Invoke(Target& target, [[maybe_unused]] void* result,
-                       [[maybe_unused]] void** args, std::index_sequence<I...>) {
+    static void Invoke(Target& target, [[maybe_unused]] void* result, [[maybe_unused]] void** args,
+                       std::index_sequence<I...>) {
         if constexpr (std::is_void_v<R>) {
             target(*static_cast<A*>(args[I])...);
         } else {

@@ -7,9 +7,9 @@
 
 namespace corepwa::callbacks::common {
 
-#define CORE_CALLBACK(X, R, ...)                         \
+#define CORE_CALLBACK(X, R, ...)                           \
     struct X : FamilyShape<R __VA_OPT__(, ) __VA_ARGS__> { \
-        static constexpr std::string_view name = #X;     \
+        static constexpr std::string_view name = #X;       \
     };
 #include "corepwa/common_callbacks.def"
 

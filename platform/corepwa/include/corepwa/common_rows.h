@@ -2,8 +2,9 @@
 
 // One descriptor type per entry of the `common` module, made from the shared table:
 // `Row::fn` is the entry, `Row::name` its member part, `Row::checks` whether the bridge
-// looks for a pending failure after it, `Row::index` its position in the table. The bridge calls entries through these types and
-// the stand-in core defines its shims against them, so both read the same row.
+// looks for a pending failure after it, `Row::index` its position in the table. The bridge calls
+// entries through these types and the stand-in core defines its shims against them, so both read
+// the same row.
 
 #include <cstddef>
 #include <string_view>

@@ -152,7 +152,6 @@ private:
 CORE_API void* ConnectTestSlot(bool blocked = false);
 CORE_API bool TestSlotConnected(const void* connection);
 
-
 // ---- callbacks, directors and signals -----------------------------------------------------
 // Families are named as in common_callbacks.def ("StringCallback"); an unknown name throws
 // std::invalid_argument.

@@ -99,8 +99,7 @@ public:
     // failure the copy left, if any, is thrown (the copy is released with the throw).
     [[nodiscard]] static std::shared_ptr<Callback> Copy(const Callback* other) {
         auto object = std::make_shared<Callback>(
-            Private{}, Runtime::template Call<typename Tag::Copy>(ProxyBase::getCPtr(other)),
-            true);
+            Private{}, Runtime::template Call<typename Tag::Copy>(ProxyBase::getCPtr(other)), true);
         Runtime::template CheckAfter<typename Tag::Copy>();
         return object;
     }
@@ -236,9 +235,9 @@ protected:
                  values = std::make_tuple(KindTraits<K>::ForDeferral(std::move(args))...)] {
                     const auto handler = group->del();
                     if (!handler) {
-                        UiCommon::Logger::Log(UiCommon::level_enum::warn,
-                                              std::string(Tag::name) +
-                                                  " handler was removed; the call is dropped");
+                        UiCommon::Logger::Log(
+                            UiCommon::level_enum::warn,
+                            std::string(Tag::name) + " handler was removed; the call is dropped");
                         return;
                     }
                     std::apply([&](const auto&... value) { handler->Invoke(value...); }, values);

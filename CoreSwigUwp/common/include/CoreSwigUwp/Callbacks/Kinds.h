@@ -156,8 +156,8 @@ template <class Result, class Kinds>
 struct FunctionOf;
 template <class Result, class... K>
 struct FunctionOf<Result, kinds::KindList<K...>> {
-    using type = std::function<typename ProgramResultOf<Result>::type(
-        typename KindTraits<K>::Program...)>;
+    using type =
+        std::function<typename ProgramResultOf<Result>::type(typename KindTraits<K>::Program...)>;
 };
 
 // A function object of family Y: from the core, an owning proxy reached through the program

@@ -54,7 +54,7 @@ public:
     common::connection connect(std::int32_t group, const Function& callback) {
         const FunctionArg function(callback);
         return {Runtime::template Invoke<typename Tag::SignalConnectGroup>(this->CPtr(), group,
-                                                                         function.get()),
+                                                                           function.get()),
                 true};
     }
 
@@ -66,8 +66,8 @@ public:
                 if constexpr (std::is_void_v<Result>) {
                     Runtime::template Invoke<typename Tag::SignalCall>(self, arg.get()...);
                 } else {
-                    return Runtime::template Invoke<typename Tag::SignalCall>(self,
-                                                                             arg.get()...) != 0;
+                    return Runtime::template Invoke<typename Tag::SignalCall>(self, arg.get()...) !=
+                           0;
                 }
             },
             core);

@@ -11,6 +11,7 @@
 // Families with the same parameter list stay distinct types; their program functions share one.
 
 #include <string_view>
+#include <type_traits>
 
 #include "CoreSwigUwp/Callbacks/Callback.h"
 #include "CoreSwigUwp/Callbacks/Delivery.h"
@@ -76,33 +77,48 @@ struct KindTraits<kinds::BrwErrorCode> {
 
 namespace common {
 
-#define CORE_CALLBACK(X, R, ...)                                             \
-    struct X##Tag {                                                          \
-        using Family = ::corepwa::callbacks::common::X;                      \
-        using Runtime = CommonPINVOKE;                                       \
-        using Delivery = UiThreadDelivery;                                   \
-        static constexpr std::string_view name = #X;                         \
-        using Copy = rows::new_##X##__SWIG_0;                                \
-        using OnDirector = rows::new_##X##__SWIG_1;                          \
-        using Call = rows::X##_call;                                         \
-        using Delete = rows::delete_##X;                                     \
-        using NewImpl = rows::new_##X##Impl;                                 \
-        using DirectorConnect = rows::X##Impl_director_connect;              \
-        using ImplPin = rows::X##Impl_pin;                                   \
-        using ImplUnpin = rows::X##Impl_unpin;                               \
-        using DeleteImpl = rows::delete_##X##Impl;                           \
-        using SignalConnect = rows::Signal##X##_connect__SWIG_0;             \
-        using SignalConnectGroup = rows::Signal##X##_connect__SWIG_1;        \
-        using SignalCall = rows::Signal##X##_call;                           \
-        using SignalEmpty = rows::Signal##X##_empty;                         \
-        using SignalNumSlots = rows::Signal##X##_num_slots;                  \
-        using SignalDisconnectAll = rows::Signal##X##_disconnect_all_slots;  \
-        using DeleteSignal = rows::delete_Signal##X;                         \
-    };                                                                       \
-    using X = Callback<X##Tag>;                                              \
-    using X##Impl = Impl<X##Tag>;                                            \
+#define CORE_CALLBACK(X, R, ...)                                            \
+    struct X##Tag {                                                         \
+        using Family = ::corepwa::callbacks::common::X;                     \
+        using Runtime = CommonPINVOKE;                                      \
+        using Delivery = UiThreadDelivery;                                  \
+        static constexpr std::string_view name = #X;                        \
+        using Copy = rows::new_##X##__SWIG_0;                               \
+        using OnDirector = rows::new_##X##__SWIG_1;                         \
+        using Call = rows::X##_call;                                        \
+        using Delete = rows::delete_##X;                                    \
+        using NewImpl = rows::new_##X##Impl;                                \
+        using DirectorConnect = rows::X##Impl_director_connect;             \
+        using ImplPin = rows::X##Impl_pin;                                  \
+        using ImplUnpin = rows::X##Impl_unpin;                              \
+        using DeleteImpl = rows::delete_##X##Impl;                          \
+        using SignalConnect = rows::Signal##X##_connect__SWIG_0;            \
+        using SignalConnectGroup = rows::Signal##X##_connect__SWIG_1;       \
+        using SignalCall = rows::Signal##X##_call;                          \
+        using SignalEmpty = rows::Signal##X##_empty;                        \
+        using SignalNumSlots = rows::Signal##X##_num_slots;                 \
+        using SignalDisconnectAll = rows::Signal##X##_disconnect_all_slots; \
+        using DeleteSignal = rows::delete_Signal##X;                        \
+    };                                                                      \
+    using X = Callback<X##Tag>;                                             \
+    using X##Impl = Impl<X##Tag>;                                           \
     using Signal##X = Signal<X##Tag>;
 #include "corepwa/common_callbacks.def"
+
+// Equal parameter lists, distinct families; their program functions are one type.
+static_assert(!std::is_same_v<AddressCallback, StringCallback>);
+static_assert(!std::is_same_v<AddressErrorCodeCallback, StringWithErrorCallback>);
+static_assert(!std::is_same_v<DoubleAddressErrorCodeCallback, TwoStringErrorCodeCallback>);
+static_assert(!std::is_same_v<AddressCallback::Delegate, StringCallback::Delegate>);
+static_assert(std::is_same_v<AddressCallback::Function, StringCallback::Function>);
+static_assert(std::is_same_v<ErrorCodeCallback::Function, ErrorCodeConstRefCallback::Function>);
+
+// The only checked rows of a family: the copy, and the calls passing a borrowed error code.
+static_assert(rows::new_StringCallback__SWIG_0::checks &&
+              !rows::new_StringCallback__SWIG_1::checks);
+static_assert(!rows::StringCallback_call::checks && !rows::SignalErrorCodeCallback_call::checks);
+static_assert(rows::ErrorCodeConstRefCallback_call::checks &&
+              rows::SignalErrorCodeConstRefCallback_call::checks);
 
 }  // namespace common
 
