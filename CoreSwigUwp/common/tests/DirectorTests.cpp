@@ -102,6 +102,17 @@ TEST_F(Directors, TheCoreReachesTheOverridesAndItsOwnPinAndUnpinStandInForTheOth
     EXPECT_TRUE(core::DirectorState(plain.CPtr()).alive);
 }
 
+TEST_F(Directors, TheCoreRefusesToDeleteADirectorItStillHolds) {
+    core::ScopedMisuseRecorder misuse;
+    OnlyCall director;
+    void* object = CommonPINVOKE::Invoke<rows::new_StringCallback__SWIG_1>(director.CPtr());
+    CommonPINVOKE::Invoke<rows::delete_StringCallbackImpl>(director.CPtr());
+    ASSERT_EQ(misuse.Reports().size(), 1u);
+    EXPECT_EQ(misuse.Reports()[0].entry, "delete_StringCallbackImpl");
+    EXPECT_TRUE(core::DirectorState(director.CPtr()).alive);
+    CommonPINVOKE::Invoke<rows::delete_StringCallback>(object);
+}
+
 // A bool director whose call fails on the core's thread.
 class FailingRequest : public BoolRequestCallbackImpl {
 public:
