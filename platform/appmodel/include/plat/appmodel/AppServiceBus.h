@@ -34,7 +34,7 @@ struct AppServiceBusRecord {
 class AppServiceBus {
 public:
     // Called on the delivery thread with each incoming connection.
-    using ProviderHandler = std::function<void(std::shared_ptr<AppServiceTriggerDetails>)>;
+    using ProviderHandler = AppServiceActivationHandler;
 
     [[nodiscard]] static std::shared_ptr<AppServiceBus> Create();
     AppServiceBus(const AppServiceBus&) = delete;

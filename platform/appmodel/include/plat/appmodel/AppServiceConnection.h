@@ -144,6 +144,9 @@ private:
     std::shared_ptr<IAppServiceConnection> connection_;
 };
 
+// How a provider receives each incoming connection.
+using AppServiceActivationHandler = std::function<void(std::shared_ptr<AppServiceTriggerDetails>)>;
+
 // Makes client connections: what code that opens app services is given.
 class IAppServiceConnectionFactory {
 public:

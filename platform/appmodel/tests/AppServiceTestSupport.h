@@ -1,0 +1,88 @@
+#pragma once
+
+// Helpers for app-service tests: waiting with a deadline, activations collected in arrival
+// order, and a connection's events recorded.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <source_location>
+#include <string>
+#include <vector>
+
+#include "plat/TaskCompletionSource.h"
+#include "plat/appmodel/AppServiceConnection.h"
+
+namespace plat::appmodel::testing {
+
+inline constexpr auto kDeadline = std::chrono::seconds(20);
+
+template <typename T>
+T Await(const Task<T>& task, std::source_location where = std::source_location::current()) {
+    if (!task.WaitFor(kDeadline)) {
+        throw TimeoutException("no completion at line " + std::to_string(where.line()));
+    }
+    return task.Get();
+}
+
+inline ValueSet Set(std::string key, Value value) {
+    ValueSet set;
+    set.Insert(std::move(key), std::move(value));
+    return set;
+}
+
+// A queue that waits: items pushed from any thread, taken in order with a deadline.
+template <typename T>
+class WaitQueue {
+public:
+    void Push(T item) {
+        std::lock_guard lock(mutex_);
+        items_.push_back(std::move(item));
+        arrived_.notify_all();
+    }
+    // Throws TimeoutException when nothing arrives within the deadline.
+    T Next() {
+        std::unique_lock lock(mutex_);
+        if (!arrived_.wait_for(lock, kDeadline, [this] { return !items_.empty(); })) {
+            throw TimeoutException("nothing arrived");
+        }
+        T item = std::move(items_.front());
+        items_.pop_front();
+        return item;
+    }
+    [[nodiscard]] std::size_t Size() const {
+        std::lock_guard lock(mutex_);
+        return items_.size();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::deque<T> items_;
+};
+
+using Activations = WaitQueue<std::shared_ptr<AppServiceTriggerDetails>>;
+
+// Holds a connection, answers every request with its own message plus "answered": true, and
+// records closes.
+struct EchoingPeer {
+    explicit EchoingPeer(std::shared_ptr<IAppServiceConnection> held)
+        : connection(std::move(held)) {
+        (void)connection->AddServiceClosed([this](AppServiceClosedStatus s) { closed.Push(s); });
+        (void)connection->AddRequestReceived(
+            [this](const std::shared_ptr<AppServiceRequestReceivedEventArgs>& args) {
+                auto answer = args->Request()->Message();
+                answer.Insert("answered", true);
+                requests.Push(args->Request()->Message());
+                (void)args->Request()->SendResponseAsync(std::move(answer));
+            });
+    }
+    std::shared_ptr<IAppServiceConnection> connection;
+    WaitQueue<ValueSet> requests;
+    WaitQueue<AppServiceClosedStatus> closed;
+};
+
+}  // namespace plat::appmodel::testing
