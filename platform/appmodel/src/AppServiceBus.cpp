@@ -10,6 +10,7 @@
 #include "AppServiceEndpoint.h"
 #include "plat/EventLoop.h"
 #include "plat/TaskCompletionSource.h"
+#include "plat/appmodel/AppServiceTaskInstance.h"
 
 namespace plat::appmodel {
 
@@ -251,13 +252,7 @@ Task<AppServiceConnectionStatus> AppServiceBus::Impl::Open(
     auto details = std::make_shared<AppServiceTriggerDetails>(
         std::move(serviceName), std::move(caller), std::move(providerConnection));
     Post([handler = std::move(handler), details = std::move(details), opened]() mutable {
-        auto activation = std::move(details);
-        try {
-            handler(std::move(activation));
-        } catch (...) {
-            opened.TrySetResult(AppServiceConnectionStatus::Success);
-            throw;
-        }
+        AppServiceTaskInstance::Activate(std::move(details), handler);
         opened.TrySetResult(AppServiceConnectionStatus::Success);
     });
     return opened.GetTask();

@@ -11,7 +11,7 @@
 #include "AppServiceEndpoint.h"
 #include "AppServiceFrames.h"
 #include "plat/EventLoop.h"
-#include "plat/TaskHooks.h"
+#include "plat/appmodel/AppServiceTaskInstance.h"
 #include "plat/net/UnixSockets.h"
 
 namespace plat::appmodel {
@@ -250,12 +250,9 @@ struct UnixAppServiceTransport::Impl : std::enable_shared_from_this<UnixAppServi
         link->Start();
         auto connection =
             std::make_shared<EndpointConnection>(std::move(endpoint), nullptr, serviceName, caller);
-        try {
-            handler(std::make_shared<AppServiceTriggerDetails>(serviceName, caller,
-                                                               std::move(connection)));
-        } catch (...) {
-            ReportUnhandledException(std::current_exception());
-        }
+        AppServiceTaskInstance::Activate(
+            std::make_shared<AppServiceTriggerDetails>(serviceName, caller, std::move(connection)),
+            handler);
     }
 
     static Task<AppServiceConnectionStatus> Open(std::weak_ptr<Impl> weak, std::string serviceName,

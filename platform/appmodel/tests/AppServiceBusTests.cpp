@@ -39,10 +39,12 @@ ValueSet Set(std::string key, Value value) {
 class AppServiceBusTest : public ::testing::Test {
 protected:
     AppServiceBusTest() {
-        bus_->RegisterProvider(kApp, kService, [this](std::shared_ptr<AppServiceTriggerDetails> d) {
+        bus_->RegisterProvider(kApp, kService, [this](std::shared_ptr<IBackgroundTaskInstance> i) {
             std::lock_guard lock(mutex_);
             activationOnBusThread_ = bus_->DeliveryContext()->HasThreadAccess();
-            activations_.push_back(std::move(d));
+            deferrals_.push_back(i->GetDeferral());
+            activations_.push_back(std::const_pointer_cast<AppServiceTriggerDetails>(
+                std::dynamic_pointer_cast<const AppServiceTriggerDetails>(i->TriggerDetails())));
             arrived_.notify_all();
         });
     }
@@ -65,6 +67,7 @@ protected:
     std::mutex mutex_;
     std::condition_variable arrived_;
     std::vector<std::shared_ptr<AppServiceTriggerDetails>> activations_;
+    std::vector<std::shared_ptr<BackgroundTaskDeferral>> deferrals_;
     bool activationOnBusThread_ = false;
 };
 
@@ -269,6 +272,47 @@ TEST_F(AppServiceBusTest, ControlsFailAndHoldWhatThePlatformWouldCarry) {
     EXPECT_EQ(atProvider[1].message, Set("n", 3));
     EXPECT_EQ(bus_->PeerOf(*client), provider);
     EXPECT_EQ(bus_->PeerOf(*provider), client);
+}
+
+}  // namespace
+}  // namespace plat::appmodel
+
+namespace plat::appmodel {
+namespace {
+
+TEST(AppServiceTaskInstance, TheConnectionLivesAsLongAsTheActivationsTask) {
+    auto bus = AppServiceBus::Create();
+    std::mutex mutex;
+    std::vector<std::shared_ptr<BackgroundTaskDeferral>> deferrals;
+    bool keep = false;
+    bus->RegisterProvider(kApp, kService, [&](std::shared_ptr<IBackgroundTaskInstance> instance) {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(instance->Task(), nullptr);
+        if (keep) {
+            deferrals.push_back(instance->GetDeferral());
+        }
+    });
+    for (const bool deferred : {false, true}) {
+        {
+            std::lock_guard lock(mutex);
+            keep = deferred;
+        }
+        auto client = bus->CreateConnection("Caller_1");
+        client->SetAppServiceName(kService);
+        client->SetPackageFamilyName(kApp);
+        TaskCompletionSource<AppServiceClosedStatus> closed;
+        (void)client->AddRequestReceived([](const auto&) {});
+        (void)client->AddServiceClosed(
+            [closed](AppServiceClosedStatus s) { closed.TrySetResult(s); });
+        ASSERT_EQ(Await(client->OpenAsync()), AppServiceConnectionStatus::Success);
+        if (deferred) {
+            Await(bus->Flush());
+            EXPECT_FALSE(closed.GetTask().IsCompleted()) << "the task still runs";
+            std::lock_guard lock(mutex);
+            deferrals.back()->Complete();
+        }
+        EXPECT_EQ(Await(closed.GetTask()), AppServiceClosedStatus::Completed) << deferred;
+    }
 }
 
 }  // namespace

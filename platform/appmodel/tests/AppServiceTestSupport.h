@@ -64,25 +64,62 @@ private:
     std::deque<T> items_;
 };
 
-using Activations = WaitQueue<std::shared_ptr<AppServiceTriggerDetails>>;
+// Collects activations in arrival order and keeps each one's task running (with a deferral),
+// as a provider that serves its connections does.
+class Activations {
+public:
+    void Push(const std::shared_ptr<IBackgroundTaskInstance>& instance) {
+        auto details =
+            std::dynamic_pointer_cast<const AppServiceTriggerDetails>(instance->TriggerDetails());
+        {
+            std::lock_guard lock(mutex_);
+            kept_.push_back({instance, instance->GetDeferral()});
+        }
+        details_.Push(std::const_pointer_cast<AppServiceTriggerDetails>(std::move(details)));
+    }
+    [[nodiscard]] AppServiceActivationHandler Handler() {
+        return [this](std::shared_ptr<IBackgroundTaskInstance> instance) {
+            Push(instance);
+        };
+    }
+    // The next activation's details; throws TimeoutException when none arrives.
+    [[nodiscard]] std::shared_ptr<AppServiceTriggerDetails> Next() { return details_.Next(); }
+
+private:
+    struct Kept {
+        std::shared_ptr<IBackgroundTaskInstance> instance;
+        std::shared_ptr<BackgroundTaskDeferral> deferral;
+    };
+    std::mutex mutex_;
+    std::vector<Kept> kept_;
+    WaitQueue<std::shared_ptr<AppServiceTriggerDetails>> details_;
+};
 
 // Holds a connection, answers every request with its own message plus "answered": true, and
-// records closes.
+// records what arrived. The records outlive the peer (late events find them).
 struct EchoingPeer {
+    struct Records {
+        WaitQueue<ValueSet> requests;
+        WaitQueue<AppServiceClosedStatus> closed;
+    };
+
     explicit EchoingPeer(std::shared_ptr<IAppServiceConnection> held)
-        : connection(std::move(held)) {
-        (void)connection->AddServiceClosed([this](AppServiceClosedStatus s) { closed.Push(s); });
+        : connection(std::move(held)), records(std::make_shared<Records>()) {
+        (void)connection->AddServiceClosed(
+            [records = records](AppServiceClosedStatus s) { records->closed.Push(s); });
         (void)connection->AddRequestReceived(
-            [this](const std::shared_ptr<AppServiceRequestReceivedEventArgs>& args) {
+            [records = records](const std::shared_ptr<AppServiceRequestReceivedEventArgs>& args) {
                 auto answer = args->Request()->Message();
                 answer.Insert("answered", true);
-                requests.Push(args->Request()->Message());
+                records->requests.Push(args->Request()->Message());
                 (void)args->Request()->SendResponseAsync(std::move(answer));
             });
     }
+
     std::shared_ptr<IAppServiceConnection> connection;
-    WaitQueue<ValueSet> requests;
-    WaitQueue<AppServiceClosedStatus> closed;
+    std::shared_ptr<Records> records;
+    WaitQueue<ValueSet>& requests = records->requests;
+    WaitQueue<AppServiceClosedStatus>& closed = records->closed;
 };
 
 }  // namespace plat::appmodel::testing

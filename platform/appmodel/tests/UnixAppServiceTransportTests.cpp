@@ -73,7 +73,7 @@ protected:
 
 TEST_F(UnixTransport, EveryValueKindRoundTripsBothWaysAndTheCallerIsTheApp) {
     auto transport = MakeTransport(OwnBinaryDirectory());
-    transport->Provide(kService, [this](auto details) { activations_.Push(std::move(details)); });
+    transport->Provide(kService, activations_.Handler());
     auto client = Open(*transport);
     auto details = activations_.Next();
     EXPECT_EQ(details->Name(), kService);
@@ -116,14 +116,14 @@ TEST_F(UnixTransport, OpenStatusesForWhatCannotBeReached) {
 
 TEST_F(UnixTransport, AProgramOutsideTheAppsDirectoryIsAnUnknownCaller) {
     auto transport = MakeTransport(folder_.Path());
-    transport->Provide(kService, [this](auto details) { activations_.Push(std::move(details)); });
+    transport->Provide(kService, activations_.Handler());
     auto client = Open(*transport);
     EXPECT_EQ(activations_.Next()->CallerPackageFamilyName(), "");
 }
 
 TEST_F(UnixTransport, BadFramesCloseOnlyTheirConnectionAndServingGoesOn) {
     auto transport = MakeTransport(OwnBinaryDirectory());
-    transport->Provide(kService, [this](auto details) { activations_.Push(std::move(details)); });
+    transport->Provide(kService, activations_.Handler());
     auto healthy = Open(*transport);
     EchoingPeer healthyProvider(activations_.Next()->AppServiceConnection());
 
@@ -169,7 +169,7 @@ TEST_F(UnixTransport, BadFramesCloseOnlyTheirConnectionAndServingGoesOn) {
 
 TEST_F(UnixTransport, APeerThatVanishesIsSeenAsUnknownAndPendingSendsFail) {
     auto transport = MakeTransport(OwnBinaryDirectory());
-    transport->Provide(kService, [this](auto details) { activations_.Push(std::move(details)); });
+    transport->Provide(kService, activations_.Handler());
     auto raw = RawClient(*transport, {});
     auto provider = activations_.Next()->AppServiceConnection();
     EchoingPeer watcher(provider);
@@ -191,14 +191,14 @@ TEST_F(UnixTransport, ALiveProviderIsRefusedAndAStaleSocketReplaced) {
     }
     first->Close();
     EXPECT_FALSE(fs::exists(fs::symlink_status(first->SocketPath(kService))));
-    second->Provide(kService, [this](auto details) { activations_.Push(std::move(details)); });
+    second->Provide(kService, activations_.Handler());
     auto client = Open(*second);
     (void)activations_.Next();
 }
 
 TEST_F(UnixTransport, MessagesOverTheFrameLimitAreRefusedWithoutClosing) {
     auto transport = MakeTransport(OwnBinaryDirectory());
-    transport->Provide(kService, [this](auto details) { activations_.Push(std::move(details)); });
+    transport->Provide(kService, activations_.Handler());
     auto client = Open(*transport);
     EchoingPeer provider(activations_.Next()->AppServiceConnection());
     const auto huge = Set("blob", Value::Bytes(13u * 1024u * 1024u, 7));

@@ -33,7 +33,7 @@ struct AppServiceBusRecord {
 
 class AppServiceBus {
 public:
-    // Called on the delivery thread with each incoming connection.
+    // Called on the delivery thread with each incoming connection (an AppServiceTaskInstance).
     using ProviderHandler = AppServiceActivationHandler;
 
     [[nodiscard]] static std::shared_ptr<AppServiceBus> Create();

@@ -28,6 +28,8 @@
 #include "plat/Task.h"
 #include "plat/ValueSet.h"
 #include "plat/appmodel/AppServiceTypes.h"
+#include "plat/appmodel/BackgroundTaskInstance.h"
+#include "plat/appmodel/BackgroundTriggers.h"
 
 namespace plat::appmodel {
 
@@ -120,8 +122,8 @@ public:
 };
 
 // What a provider's activation carries: the service asked for, who asked, and the provider's
-// end of the connection (already open).
-class AppServiceTriggerDetails final {
+// end of the connection (already open). It stays open as long as the activation's task runs.
+class AppServiceTriggerDetails final : public IBackgroundTriggerDetails {
 public:
     AppServiceTriggerDetails(std::string name, std::string callerPackageFamilyName,
                              std::shared_ptr<IAppServiceConnection> connection)
@@ -144,8 +146,9 @@ private:
     std::shared_ptr<IAppServiceConnection> connection_;
 };
 
-// How a provider receives each incoming connection.
-using AppServiceActivationHandler = std::function<void(std::shared_ptr<AppServiceTriggerDetails>)>;
+// How a provider receives each incoming connection: as a background activation whose trigger
+// details are AppServiceTriggerDetails (see AppServiceTaskInstance.h).
+using AppServiceActivationHandler = std::function<void(std::shared_ptr<IBackgroundTaskInstance>)>;
 
 // Makes client connections: what code that opens app services is given.
 class IAppServiceConnectionFactory {

@@ -1,0 +1,73 @@
+#pragma once
+
+// The background task instance that carries an incoming app-service connection to its
+// provider. Like every instance, it runs until its activation handler has returned and every
+// deferral taken on it is complete; when it ends, the provider's end of the connection closes
+// (its peer sees ServiceClosed(Completed)). A provider that wants to serve the connection
+// therefore takes a deferral (a BackgroundTaskKeeper does) and completes it when done. A
+// deferral keeps its instance alive; one dropped uncompleted lets the instance, and with it the
+// connection, go.
+//
+// Threads: every member is safe from any thread; the end runs on the thread of the last
+// deferral's completion, or the activation's.
+
+#include <memory>
+#include <mutex>
+
+#include "plat/appmodel/AppServiceConnection.h"
+#include "plat/appmodel/BackgroundTaskInstance.h"
+
+namespace plat::appmodel {
+
+class AppServiceTaskInstance final : public IBackgroundTaskInstance,
+                                     public std::enable_shared_from_this<AppServiceTaskInstance> {
+public:
+    // Runs `handler` with a new instance for `details` on the calling thread. A failure of the
+    // handler goes to the unhandled-exception hook; the instance then ends as usual.
+    static void Activate(std::shared_ptr<AppServiceTriggerDetails> details,
+                         const AppServiceActivationHandler& handler);
+
+    // An instance whose handler is still running until HandlerReturned() (for tests that act
+    // as the platform).
+    [[nodiscard]] static std::shared_ptr<AppServiceTaskInstance> Create(
+        std::shared_ptr<AppServiceTriggerDetails> details);
+
+    Guid InstanceId() const override { return id_; }
+    // App-service activations have no registration.
+    std::shared_ptr<BackgroundTaskRegistration> Task() const override { return nullptr; }
+    std::shared_ptr<const IBackgroundTriggerDetails> TriggerDetails() const override {
+        return details_;
+    }
+    std::shared_ptr<BackgroundTaskDeferral> GetDeferral() override;
+    CanceledEvent& Canceled() override { return canceled_; }
+
+    [[nodiscard]] const std::shared_ptr<AppServiceTriggerDetails>& Details() const noexcept {
+        return details_;
+    }
+    void HandlerReturned();
+    [[nodiscard]] bool IsEnded() const;
+    [[nodiscard]] std::size_t PendingDeferrals() const;
+
+    // ---- Test control ----
+    // Raises Canceled(reason), as the platform does when it revokes the task.
+    void Cancel(BackgroundTaskCancellationReason reason);
+
+    struct Passkey {
+        explicit Passkey() = default;
+    };
+    AppServiceTaskInstance(Passkey, std::shared_ptr<AppServiceTriggerDetails> details);
+
+private:
+    void DeferralCompleted();
+    void EndIfDone();
+
+    const Guid id_;
+    const std::shared_ptr<AppServiceTriggerDetails> details_;
+    CanceledEvent canceled_;
+    mutable std::mutex mutex_;
+    int pendingDeferrals_ = 0;
+    bool handlerRunning_ = true;
+    bool ended_ = false;
+};
+
+}  // namespace plat::appmodel
