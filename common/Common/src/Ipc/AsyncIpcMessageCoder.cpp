@@ -43,7 +43,8 @@ std::optional<ValueSet> AsyncIpcMessageCoder::TryParseResult(const ValueSet& req
     return TryParse(request, Constants::TypeResult);
 }
 
-std::optional<std::int32_t> AsyncIpcMessageCoder::TryGetIdFromRequest(const ValueSet& request) const {
+std::optional<std::int32_t> AsyncIpcMessageCoder::TryGetIdFromRequest(
+    const ValueSet& request) const {
     if (!request.Contains(Constants::Id)) {
         return std::nullopt;
     }
@@ -61,7 +62,7 @@ void AsyncIpcMessageCoder::ValidateResponse(const ValueSet& message) const {
 }
 
 std::optional<ValueSet> AsyncIpcMessageCoder::TryParse(const ValueSet& request,
-                                                      std::string_view type) const {
+                                                       std::string_view type) const {
     if (GetRequestValue<std::string>(request, Constants::Type) != type) {
         return std::nullopt;
     }

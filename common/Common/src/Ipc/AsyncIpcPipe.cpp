@@ -64,8 +64,7 @@ plat::FireAndForget OnMessageReceived(std::shared_ptr<AsyncIpcPipe::State> state
             Logger::Log("id=" + (id ? std::to_string(*id) : std::string("null")),
                         "OnMessageReceived");
             if (!state->disposed && state->messageReceived.HasHandlers()) {
-                state->messageReceived.Raise(*payload,
-                                             ResultSender(state->pipe, state->coder, id));
+                state->messageReceived.Raise(*payload, ResultSender(state->pipe, state->coder, id));
             }
         } else if (auto result = state->coder.TryParseResult(request); result && id) {
             Logger::Log(fmt::format("got result with id={0}", *id), "OnMessageReceived");
@@ -123,11 +122,12 @@ AsyncIpcPipe::AsyncIpcPipe(std::shared_ptr<IIpcConnectableDuplexPipe> pipe,
                 OnMessageReceived(state, request, respond);
             }
         });
-    _state->stateToken = _state->pipe->ConnectionStateChanged().Add([state = _state](bool connected) {
-        if (!state->disposed) {
-            OnConnectionStateChanged(state, connected);
-        }
-    });
+    _state->stateToken =
+        _state->pipe->ConnectionStateChanged().Add([state = _state](bool connected) {
+            if (!state->disposed) {
+                OnConnectionStateChanged(state, connected);
+            }
+        });
 }
 
 AsyncIpcPipe::~AsyncIpcPipe() {

@@ -90,7 +90,8 @@ private:
 
     const std::weak_ptr<IIpcConnectableDuplexPipe> _pipe;
     const bool _connected;
-    plat::TaskCompletionSource<void> _done{plat::TaskCreationOptions::RunContinuationsAsynchronously};
+    plat::TaskCompletionSource<void> _done{
+        plat::TaskCreationOptions::RunContinuationsAsynchronously};
     std::mutex _mutex;
     plat::EventToken _subscription;
     plat::CancellationRegistration _registration;

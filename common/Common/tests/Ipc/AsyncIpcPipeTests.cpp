@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "../TestSupport.h"
 #include "Common/Ipc/AsyncIpcPipe.h"
 #include "Common/Ipc/IpcClientComposite.h"
 #include "Common/Ipc/IpcExceptions.h"
 #include "Common/Ipc/IpcExtensions.h"
 #include "MemoryDuplexPipe.h"
-#include "../TestSupport.h"
 
 namespace Brindlewave::Ipc {
 namespace {
@@ -128,8 +128,8 @@ TEST_F(AsyncIpcPipeTest, BadStatusRepliesFailTheSendWithTheirTexts) {
         plat::ValueSet reply;
         const char* text;
     };
-    for (const auto& c : {Case{{}, "Invalid response, no status"},
-                          Case{Status("error"), "Invalid status=error"}}) {
+    for (const auto& c :
+         {Case{{}, "Invalid response, no status"}, Case{Status("error"), "Invalid status=error"}}) {
         auto rawPair = MemoryDuplexPipe::CreatePair();
         AsyncIpcPipe pipe(rawPair.first, {}, std::make_shared<Tasks::PendingTasksStore>());
         (void)rawPair.second->MessageReceived().Add(
@@ -137,14 +137,14 @@ TEST_F(AsyncIpcPipeTest, BadStatusRepliesFailTheSendWithTheirTexts) {
                 (void)respond(reply);
             });
         EXPECT_EQ(FailureText(pipe.SendMessageWithResult(Set("n", 1))), c.text);
-        EXPECT_TRUE(Logged(*log_, level_enum::err, std::string("ex=Brindlewave.Ipc.IpcException - ") + c.text));
+        EXPECT_TRUE(Logged(*log_, level_enum::err,
+                           std::string("ex=Brindlewave.Ipc.IpcException - ") + c.text));
     }
 }
 
 TEST_F(AsyncIpcPipeTest, AResultForAnUnknownIdLeavesOtherRequestsAlone) {
-    (void)rawB_->MessageReceived().Add([&](const plat::ValueSet&, const Respond& respond) {
-        (void)respond(Status("ok"));
-    });
+    (void)rawB_->MessageReceived().Add(
+        [&](const plat::ValueSet&, const Respond& respond) { (void)respond(Status("ok")); });
     auto waiting = a_->SendMessageWithResult(Set("n", 1));
     Await(rawA_->Flush());
     Await(rawA_->Flush());
@@ -326,8 +326,9 @@ TEST(IpcTypes, FailureTypesAndCoderValues) {
 
     const AsyncIpcMessageCoder coder;
     EXPECT_EQ(AsyncIpcMessageCoder::GetRequestValue<std::string>({}, "type"), "");
-    EXPECT_EQ(AsyncIpcMessageCoder::GetRequestValue<plat::ValueSet>(Set("type", "message"), "payload"),
-              plat::ValueSet{});
+    EXPECT_EQ(
+        AsyncIpcMessageCoder::GetRequestValue<plat::ValueSet>(Set("type", "message"), "payload"),
+        plat::ValueSet{});
     EXPECT_THROW((void)AsyncIpcMessageCoder::GetRequestValue<std::string>(Set("type", 1), "type"),
                  plat::InvalidCastException);
     EXPECT_EQ(coder.TryParseMessage(coder.BuildResultRequest(Set("r", 1), 3)), std::nullopt);

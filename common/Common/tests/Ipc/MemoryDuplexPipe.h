@@ -61,9 +61,8 @@ public:
             answered.TrySetException(Ipc::IpcException("not connected"));
             return answered.GetTask();
         }
-        _shared->loop->Post([peer, message = std::move(message), answered] {
-            peer->Deliver(message, answered);
-        });
+        _shared->loop->Post(
+            [peer, message = std::move(message), answered] { peer->Deliver(message, answered); });
         return answered.GetTask();
     }
 

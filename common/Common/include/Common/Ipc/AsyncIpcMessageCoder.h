@@ -40,10 +40,12 @@ public:
     // The status reply: it looks at nothing but the presence of "type".
     [[nodiscard]] plat::ValueSet BuildResponse(const plat::ValueSet& request) const;
     // The payload when "type" is "message" (or "result"); none otherwise.
-    [[nodiscard]] std::optional<plat::ValueSet> TryParseMessage(const plat::ValueSet& request) const;
+    [[nodiscard]] std::optional<plat::ValueSet> TryParseMessage(
+        const plat::ValueSet& request) const;
     [[nodiscard]] std::optional<plat::ValueSet> TryParseResult(const plat::ValueSet& request) const;
     // The int32 "id" when present (a present id of another kind throws, as GetRequestValue).
-    [[nodiscard]] std::optional<std::int32_t> TryGetIdFromRequest(const plat::ValueSet& request) const;
+    [[nodiscard]] std::optional<std::int32_t> TryGetIdFromRequest(
+        const plat::ValueSet& request) const;
     // Throws IpcException "Invalid response, no status" without "status", and "Invalid
     // status=<text>" when it is not "ok".
     void ValidateResponse(const plat::ValueSet& message) const;
