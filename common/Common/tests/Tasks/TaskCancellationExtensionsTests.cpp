@@ -127,6 +127,26 @@ TEST_F(ExtensionsTest, ThrowIfCancelledGivesTheOperationsResultOrTheLaterCancell
     EXPECT_EQ(won.Get(), 5);
 }
 
+// The operation's source completes with asynchronous continuations and is gone before they
+// run, and the caller keeps only the helper's result: the result must still complete.
+TEST_F(ExtensionsTest, ResultsCompleteWhenOnlyTheHelperHoldsAnAsynchronouslyCompletedOperation) {
+    plat::CancellationTokenSource cancel;
+    plat::Task<int> raced;
+    plat::Task<int> timed;
+    {
+        plat::TaskCompletionSource<int> first(
+            plat::TaskCreationOptions::RunContinuationsAsynchronously);
+        plat::TaskCompletionSource<int> second(
+            plat::TaskCreationOptions::RunContinuationsAsynchronously);
+        raced = Ext::ThrowIfCancelled(first.GetTask(), cancel.Token());
+        timed = Ext::TimeoutAfter(second.GetTask(), 1s);
+        first.SetResult(1);
+        second.SetResult(2);
+    }
+    EXPECT_EQ(Await(raced), 1);
+    EXPECT_EQ(Await(timed), 2);
+}
+
 TEST_F(ExtensionsTest, AFailureAfterReturnIfCancelledReturnedIsObserved) {
     plat::CancellationTokenSource cancel;
     auto operation = std::make_unique<plat::TaskCompletionSource<void>>();

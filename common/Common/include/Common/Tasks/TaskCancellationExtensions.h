@@ -178,12 +178,15 @@ plat::Task<T> TaskCancellationExtensions::TimeoutAfter(plat::Task<T> operation,
     race->result = result;
     auto delay = plat::DefaultClock()->Delay(timeout, race->delayCancel.Token());
     const std::weak_ptr<State<T>> weakOperation = operation.State();
-    WhenCompleted(operation, [race, weakOperation] {
+    // The completion callback holds the operation itself: a source that completes with
+    // asynchronous continuations may be gone (and nobody else hold the operation) by the time
+    // the callback runs. The operation's continuation list lets go of it once it has run.
+    WhenCompleted(operation, [race, operationState = operation.State()] {
         if (!race->Decide()) {
             return;
         }
         race->delayCancel.Cancel();
-        const auto finished = weakOperation.lock();
+        const auto& finished = operationState;
         if (const auto pending = race->result.lock(); pending && finished) {
             CompleteFrom(*pending, plat::Task<T>(finished), true);
         } else if (finished) {
@@ -238,12 +241,13 @@ plat::Task<T> TaskCancellationExtensions::RaceAgainstToken(plat::Task<T> operati
     auto race = std::make_shared<Race<T>>();
     race->result = result;
     const std::weak_ptr<State<T>> weakOperation = operation.State();
-    WhenCompleted(operation, [race, weakOperation, failWhenCancelled] {
+    // Holds the operation, as in TimeoutAfter.
+    WhenCompleted(operation, [race, operationState = operation.State(), failWhenCancelled] {
         if (!race->Decide()) {
             return;
         }
         race->EndRegistration();
-        const auto finished = weakOperation.lock();
+        const auto& finished = operationState;
         if (const auto pending = race->result.lock(); pending && finished) {
             CompleteFrom(*pending, plat::Task<T>(finished), failWhenCancelled);
         } else if (finished) {
