@@ -24,7 +24,10 @@ namespace {
 // Closes under the lock, then raises the closing outside it, on the captured context.
 plat::FireAndForget CloseAndRaise(std::function<plat::Task<bool>()> closeLocked,
                                   std::function<void()> raise) {
-    if (co_await closeLocked()) {
+    // Kept out of the condition: g++ 12 mishandles temporaries of a co_await in an if.
+    auto closing = closeLocked();
+    const bool closed = co_await closing;
+    if (closed) {
         raise();
     }
 }
