@@ -45,6 +45,7 @@ void AppServiceConsumer::ConsumeAppService(
     std::shared_ptr<plat::appmodel::IBackgroundTaskInstance> taskInstance,
     std::shared_ptr<const plat::appmodel::AppServiceTriggerDetails> details) {
     Logger::LogFunction("ConsumeAppService");
+    const auto instanceId = taskInstance->InstanceId();
     // Keeping the new task releases the previous one; the release that posts for it belongs
     // to the previous binding, so the binding count moves on only afterwards.
     _taskKeeper->Keep(std::move(taskInstance));
@@ -53,11 +54,12 @@ void AppServiceConsumer::ConsumeAppService(
     const auto connection = details->AppServiceConnection();
     const std::weak_ptr<AppServiceConsumer> weak = weak_from_this();
     const auto* identity = connection.get();
-    const auto closedToken = connection->AddServiceClosed([weak, identity](AppServiceClosedStatus) {
-        if (const auto self = weak.lock()) {
-            self->OnServiceClosed(identity);
-        }
-    });
+    const auto closedToken =
+        connection->AddServiceClosed([weak, identity, instanceId](AppServiceClosedStatus) {
+            if (const auto self = weak.lock()) {
+                self->OnServiceClosed(identity, instanceId);
+            }
+        });
     std::shared_ptr<plat::appmodel::IAppServiceConnection> previous;
     plat::EventToken previousToken;
     {
@@ -74,7 +76,8 @@ void AppServiceConsumer::ConsumeAppService(
     _appServicePipe->AssociateConnection(connection);
 }
 
-void AppServiceConsumer::OnServiceClosed(const plat::appmodel::IAppServiceConnection* connection) {
+void AppServiceConsumer::OnServiceClosed(const plat::appmodel::IAppServiceConnection* connection,
+                                         const plat::Guid& instanceId) {
     Logger::LogFunction("OnServiceClosed");
     {
         std::lock_guard lock(_mutex);
@@ -82,8 +85,9 @@ void AppServiceConsumer::OnServiceClosed(const plat::appmodel::IAppServiceConnec
             return;  // a raise in flight for a connection already replaced
         }
     }
-    // The pipe learns of the close by itself.
-    Tasks::TaskCancellationExtensions::IgnoreUnawaitedTask(_taskKeeper->Release());
+    // The pipe learns of the close by itself. The release runs later on the pool, when a new
+    // activation may hold the keeper: it ends only this connection's task.
+    Tasks::TaskCancellationExtensions::IgnoreUnawaitedTask(_taskKeeper->Release(instanceId));
 }
 
 void AppServiceConsumer::ReleaseAppService() {

@@ -63,6 +63,11 @@ plat::Task<void> BackgroundTaskKeeper::Release() {
     return plat::Run([self = shared_from_this()] { self->CompleteBackgroundTask(); });
 }
 
+plat::Task<void> BackgroundTaskKeeper::Release(const plat::Guid& instanceId) {
+    return plat::Run(
+        [self = shared_from_this(), instanceId] { self->CompleteBackgroundTask(instanceId); });
+}
+
 void BackgroundTaskKeeper::OnTaskCanceled(const plat::Guid& instanceId,
                                           BackgroundTaskCancellationReason reason) {
     Logger::Log("reason=" + plat::appmodel::ToString(reason));

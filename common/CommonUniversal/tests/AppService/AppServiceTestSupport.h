@@ -149,8 +149,9 @@ class BusWithProvider {
 public:
     BusWithProvider() {
         bus->RegisterProvider(kApp, kService, [this](auto instance) {
-            auto details = std::dynamic_pointer_cast<const plat::appmodel::AppServiceTriggerDetails>(
-                instance->TriggerDetails());
+            auto details =
+                std::dynamic_pointer_cast<const plat::appmodel::AppServiceTriggerDetails>(
+                    instance->TriggerDetails());
             {
                 std::lock_guard lock(mutex_);
                 deferrals_.push_back(instance->GetDeferral());

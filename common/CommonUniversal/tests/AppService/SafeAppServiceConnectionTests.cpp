@@ -72,7 +72,8 @@ TEST_F(SafeConnectionTest, RequestsGoOutOneAtATimeEachAfterThePreviousResponse) 
 
 TEST_F(SafeConnectionTest, ASendAfterThePeerClosedFailsWithInvalidConnection) {
     plat::TaskCompletionSource<AppServiceClosedStatus> closed;
-    (void)safe_->ConnectionClosed().Add([closed](AppServiceClosedStatus s) { closed.TrySetResult(s); });
+    (void)safe_->ConnectionClosed().Add(
+        [closed](AppServiceClosedStatus s) { closed.TrySetResult(s); });
     (void)safe_->RequestReceived().Add([](const auto&) {});
     provider_->Close();
     EXPECT_EQ(Await(closed.GetTask()), AppServiceClosedStatus::Completed);
@@ -98,7 +99,9 @@ TEST_F(SafeConnectionTest, DisposeFailsAHeldSendThenClosesAndNothingFollows) {
     WaitQueue<AppServiceClosedStatus> providerClosed;
     (void)provider_->AddServiceClosed([&](AppServiceClosedStatus s) { providerClosed.Push(s); });
     (void)provider_->AddRequestReceived(
-        [&](const std::shared_ptr<AppServiceRequestReceivedEventArgs>& args) { unanswered.Push(args); });
+        [&](const std::shared_ptr<AppServiceRequestReceivedEventArgs>& args) {
+            unanswered.Push(args);
+        });
     std::atomic<int> closedEvents{0};
     (void)safe_->ConnectionClosed().Add([&](AppServiceClosedStatus) { ++closedEvents; });
 
@@ -118,10 +121,11 @@ TEST_F(SafeConnectionTest, DisposeFailsAHeldSendThenClosesAndNothingFollows) {
 TEST_F(SafeConnectionTest, EventsRunOnTheContextThatMadeTheWrapper) {
     WaitQueue<bool> onUi;
     WaitQueue<std::shared_ptr<AppServiceIncomingRequestWrapper>> requests;
-    (void)safe_->RequestReceived().Add([&](const std::shared_ptr<AppServiceIncomingRequestWrapper>& w) {
-        onUi.Push(ui_.OnThread());
-        requests.Push(w);
-    });
+    (void)safe_->RequestReceived().Add(
+        [&](const std::shared_ptr<AppServiceIncomingRequestWrapper>& w) {
+            onUi.Push(ui_.OnThread());
+            requests.Push(w);
+        });
     (void)safe_->ConnectionClosed().Add([&](AppServiceClosedStatus) { onUi.Push(ui_.OnThread()); });
     auto response = provider_->SendMessageAsync(Set("ask", 1));
     auto wrapper = requests.Next();

@@ -50,7 +50,8 @@ public:
                        std::shared_ptr<Background::BackgroundTaskKeeper> taskKeeper);
 
 private:
-    void OnServiceClosed(const plat::appmodel::IAppServiceConnection* connection);
+    void OnServiceClosed(const plat::appmodel::IAppServiceConnection* connection,
+                         const plat::Guid& instanceId);
     void OnReleasingTask(const std::shared_ptr<Background::BackgroundTaskKeeperDeferral>& deferral);
 
     std::shared_ptr<Background::BackgroundTaskKeeper> _taskKeeper;

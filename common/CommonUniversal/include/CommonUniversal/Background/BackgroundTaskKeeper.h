@@ -40,6 +40,9 @@ public:
     // Releases the held instance on a pool thread; completes when that has run. Nothing held:
     // nothing happens.
     [[nodiscard]] plat::Task<void> Release();
+    // The same, only when the held instance is still `instanceId` when the release runs: for
+    // a holder whose reason to release concerns one particular task.
+    [[nodiscard]] plat::Task<void> Release(const plat::Guid& instanceId);
 
     // ReleasingTask subscription. Subscribers are called in subscription order with one
     // shared deferral and must Complete (or Dispose) it once.
