@@ -130,11 +130,12 @@ protected:
         return client;
     }
 
+    // The records outlive the bus, whose thread may still deliver to them.
     Brindlewave::Testing::ScopedRecordingLogger log_;
-    BusWithProvider net_;
-    AppServiceConsumerRouter router_;
     WaitQueue<std::string> started_;
     WaitQueue<AppServiceClosedStatus> closed_;
+    BusWithProvider net_;
+    AppServiceConsumerRouter router_;
 };
 
 TEST_F(RouterTest, AnUnregisteredNameIsLoggedAndItsConnectionClosed) {
@@ -200,14 +201,14 @@ protected:
     }
 
     Brindlewave::Testing::ScopedRecordingLogger log_;
+    WaitQueue<bool> states_;
+    WaitQueue<bool> releasings_;
     std::shared_ptr<plat::ManualLoop> ui_ = plat::ManualLoop::Create();
     std::shared_ptr<ConnectionFactory> factory_ = std::make_shared<ConnectionFactory>();
     std::shared_ptr<AppServicePipe> pipe_ = std::make_shared<AppServicePipe>(factory_);
     std::shared_ptr<Background::BackgroundTaskKeeper> keeper_ =
         std::make_shared<Background::BackgroundTaskKeeper>();
     std::shared_ptr<AppServiceConsumer> consumer_;
-    WaitQueue<bool> states_;
-    WaitQueue<bool> releasings_;
 };
 
 TEST_F(ConsumerTest, TwoActivationsInARowSwapTheConnectionAndALateCloseKeepsTheSecondTask) {

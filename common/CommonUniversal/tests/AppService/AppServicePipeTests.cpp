@@ -32,12 +32,12 @@ protected:
     [[nodiscard]] std::vector<bool> States() const { return states_.Snapshot(); }
 
     Brindlewave::Testing::ScopedRecordingLogger log_;
+    WaitQueue<bool> states_;  // outlives the threads that may still report to it
     BusWithProvider net_;
     UiLoop ui_;
     std::shared_ptr<ConnectionFactory> factory_ = std::make_shared<ConnectionFactory>();
     std::shared_ptr<AppServicePipe> pipe_ = std::make_shared<AppServicePipe>(factory_);
     AppServiceCreator creator_{pipe_, net_.bus->ConnectionFactory(kApp)};
-    WaitQueue<bool> states_;
 };
 
 TEST_F(AppServicePipeTest, AFreshPipeIsDisconnectedAndRefusesToSend) {
