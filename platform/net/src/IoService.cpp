@@ -2,28 +2,29 @@
 
 #include <pthread.h>
 
-#include <thread>
-
-#include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/io_context.hpp>
-
 namespace plat::net {
 
-struct IoService::Impl {
-    boost::asio::io_context context{1};
-    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> guard{
-        context.get_executor()};
-    std::thread thread;
-};
+void detail::IoShared::Track(const std::shared_ptr<IoObject>& object) {
+    {
+        std::lock_guard lock(mutex);
+        if (!stopping) {
+            std::erase_if(objects,
+                          [](const std::weak_ptr<IoObject>& known) { return known.expired(); });
+            objects.push_back(object);
+            return;
+        }
+    }
+    object->Close();
+}
 
-IoService::IoService(std::string name) : impl_(std::make_shared<Impl>()) {
-    // The thread shares the context, so that a service released by one of its own handlers
-    // can let the thread finish on its own.
-    impl_->thread = std::thread([impl = impl_, name = std::move(name)] {
+IoService::IoService(std::string name) : shared_(std::make_shared<detail::IoShared>()) {
+    // The thread shares the context, so that a service ended from one of its own handlers can
+    // let the thread finish on its own.
+    thread_ = std::thread([shared = shared_, name = std::move(name)] {
         (void)pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
         for (;;) {
             try {
-                impl->context.run();
+                shared->context.run();
                 return;
             } catch (...) {
                 // A handler that throws must not end the process's local sockets.
@@ -37,23 +38,37 @@ std::shared_ptr<IoService> IoService::Start(std::string name) {
 }
 
 IoService::~IoService() {
-    impl_->guard.reset();
-    impl_->context.stop();
-    if (impl_->thread.get_id() == std::this_thread::get_id()) {
-        // The last socket let go of us from one of our own handlers: the thread ends once
-        // that handler returns, and takes the context with it.
-        impl_->thread.detach();
+    std::vector<std::shared_ptr<detail::IoObject>> living;
+    {
+        std::lock_guard lock(shared_->mutex);
+        shared_->stopping = true;
+        for (auto& object : shared_->objects) {
+            if (auto alive = object.lock()) {
+                living.push_back(std::move(alive));
+            }
+        }
+        shared_->objects.clear();
+    }
+    for (auto& object : living) {
+        object->Close();
+    }
+    living.clear();
+    {
+        std::lock_guard lock(shared_->mutex);
+        shared_->accepting = false;
+    }
+    // Without the guard, the thread's run() returns once the closes and every aborted
+    // operation have been handled.
+    shared_->guard.reset();
+    if (thread_.get_id() == std::this_thread::get_id()) {
+        thread_.detach();
         return;
     }
-    impl_->thread.join();
-}
-
-boost::asio::io_context& IoService::Context() noexcept {
-    return impl_->context;
+    thread_.join();
 }
 
 bool IoService::IsIoThread() const noexcept {
-    return impl_->thread.get_id() == std::this_thread::get_id();
+    return thread_.get_id() == std::this_thread::get_id();
 }
 
 }  // namespace plat::net

@@ -87,14 +87,14 @@ PeerCredentials CredentialsOf(int fd) {
 
 // A connected local socket and everything done with it. The socket and the flags are touched
 // on the I/O thread only: every operation is posted there.
-class StreamCore final : public std::enable_shared_from_this<StreamCore> {
+class StreamCore final : public detail::IoObject, public std::enable_shared_from_this<StreamCore> {
 public:
-    StreamCore(std::shared_ptr<IoService> io, LocalSocket socket, PeerCredentials peer)
+    StreamCore(std::shared_ptr<detail::IoShared> io, LocalSocket socket, PeerCredentials peer)
         : io_(std::move(io)), socket_(std::move(socket)), peer_(std::move(peer)) {}
 
     Task<Bytes> Read(std::size_t maxBytes) {
         auto source = NewSource<Bytes>();
-        asio::post(io_->Context(), [self = shared_from_this(), source, maxBytes] {
+        const bool posted = io_->Post([self = shared_from_this(), source, maxBytes] {
             if (self->closed_) {
                 source.TrySetException(Aborted());
                 return;
@@ -119,27 +119,33 @@ public:
                     source.TrySetResult(std::move(*buffer));
                 });
         });
+        if (!posted) {
+            source.TrySetException(Aborted());
+        }
         return source.GetTask();
     }
 
     Task<void> Write(Bytes bytes) {
         auto source = NewSource<void>();
-        asio::post(io_->Context(),
-                   [self = shared_from_this(), source, data = std::move(bytes)]() mutable {
-                       if (self->closed_ || self->shutdown_requested_) {
-                           source.TrySetException(Aborted());
-                           return;
-                       }
-                       self->writes_.push_back({std::move(data), source});
-                       if (!self->writing_) {
-                           self->WriteNext();
-                       }
-                   });
+        const bool posted =
+            io_->Post([self = shared_from_this(), source, data = std::move(bytes)]() mutable {
+                if (self->closed_ || self->shutdown_requested_) {
+                    source.TrySetException(Aborted());
+                    return;
+                }
+                self->writes_.push_back({std::move(data), source});
+                if (!self->writing_) {
+                    self->WriteNext();
+                }
+            });
+        if (!posted) {
+            source.TrySetException(Aborted());
+        }
         return source.GetTask();
     }
 
     void ShutdownWrite() {
-        asio::post(io_->Context(), [self = shared_from_this()] {
+        (void)io_->Post([self = shared_from_this()] {
             self->shutdown_requested_ = true;
             if (!self->writing_) {
                 self->ShutdownNow();
@@ -147,11 +153,11 @@ public:
         });
     }
 
-    void Close() {
+    void Close() override {
         if (close_requested_.exchange(true)) {
             return;
         }
-        asio::post(io_->Context(), [self = shared_from_this()] {
+        (void)io_->Post([self = shared_from_this()] {
             self->closed_ = true;
             error_code ignored;
             self->socket_.close(ignored);
@@ -205,7 +211,7 @@ private:
         }
     }
 
-    std::shared_ptr<IoService> io_;
+    std::shared_ptr<detail::IoShared> io_;
     LocalSocket socket_;
     PeerCredentials peer_;
     std::atomic<bool> close_requested_{false};
@@ -232,10 +238,12 @@ private:
     std::shared_ptr<StreamCore> core_;
 };
 
-std::shared_ptr<IByteStream> MakeStream(const std::shared_ptr<IoService>& io, LocalSocket socket) {
+std::shared_ptr<IByteStream> MakeStream(const std::shared_ptr<detail::IoShared>& io,
+                                        LocalSocket socket) {
     auto peer = CredentialsOf(socket.native_handle());
-    return std::make_shared<SocketStream>(
-        std::make_shared<StreamCore>(io, std::move(socket), std::move(peer)));
+    auto core = std::make_shared<StreamCore>(io, std::move(socket), std::move(peer));
+    io->Track(core);
+    return std::make_shared<SocketStream>(std::move(core));
 }
 
 // Makes the socket's directory private to us, or checks that it already is.
@@ -304,15 +312,15 @@ void RemoveStaleSocket(const std::filesystem::path& path) {
 
 }  // namespace
 
-struct UnixListener::Impl : std::enable_shared_from_this<UnixListener::Impl> {
+struct UnixListener::Impl : detail::IoObject, std::enable_shared_from_this<UnixListener::Impl> {
     struct Waiter {
         std::uint64_t id;
         TaskCompletionSource<std::shared_ptr<IByteStream>> source;
         CancellationRegistration registration;
     };
 
-    Impl(std::shared_ptr<IoService> service, std::filesystem::path socketPath)
-        : io(std::move(service)), acceptor(io->Context()), path(std::move(socketPath)) {}
+    Impl(std::shared_ptr<detail::IoShared> service, std::filesystem::path socketPath)
+        : io(std::move(service)), acceptor(io->context), path(std::move(socketPath)) {}
 
     void Bind() {
         EnsurePrivateDirectory(path.parent_path());
@@ -398,7 +406,9 @@ struct UnixListener::Impl : std::enable_shared_from_this<UnixListener::Impl> {
             return;
         }
         accepting = true;
-        asio::post(io->Context(), [self = shared_from_this()] { self->AcceptOne(); });
+        if (!io->Post([self = shared_from_this()] { self->AcceptOne(); })) {
+            accepting = false;
+        }
     }
 
     // I/O thread only.
@@ -446,7 +456,7 @@ struct UnixListener::Impl : std::enable_shared_from_this<UnixListener::Impl> {
             });
     }
 
-    void Close() {
+    void Close() override {
         std::deque<Waiter> failed;
         std::deque<std::shared_ptr<IByteStream>> unclaimed;
         {
@@ -464,7 +474,7 @@ struct UnixListener::Impl : std::enable_shared_from_this<UnixListener::Impl> {
         if (lstat(path.c_str(), &info) == 0 && info.st_dev == device && info.st_ino == inode) {
             (void)unlink(path.c_str());
         }
-        asio::post(io->Context(), [self = shared_from_this()] {
+        (void)io->Post([self = shared_from_this()] {
             error_code ignored;
             self->acceptor.close(ignored);
         });
@@ -476,7 +486,7 @@ struct UnixListener::Impl : std::enable_shared_from_this<UnixListener::Impl> {
         }
     }
 
-    std::shared_ptr<IoService> io;
+    std::shared_ptr<detail::IoShared> io;
     asio::local::stream_protocol::acceptor acceptor;  // I/O thread only, once bound
     std::filesystem::path path;
     dev_t device = 0;
@@ -495,8 +505,9 @@ UnixListener::UnixListener(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) 
 std::shared_ptr<UnixListener> UnixListener::Create(std::shared_ptr<IoService> io,
                                                    const std::filesystem::path& path) {
     CheckPathLength(path);
-    auto impl = std::make_shared<Impl>(std::move(io), path);
+    auto impl = std::make_shared<Impl>(io->Shared(), path);
     impl->Bind();
+    io->Shared()->Track(impl);
     return std::make_shared<UnixListener>(std::move(impl));
 }
 
@@ -524,8 +535,9 @@ Task<std::shared_ptr<IByteStream>> ConnectUnix(std::shared_ptr<IoService> io,
         return FromException<std::shared_ptr<IByteStream>>(std::current_exception());
     }
     auto source = NewSource<std::shared_ptr<IByteStream>>();
-    auto socket = std::make_shared<LocalSocket>(io->Context());
-    asio::post(io->Context(), [io, socket, source, path = std::move(path)] {
+    auto shared = io->Shared();
+    auto socket = std::make_shared<LocalSocket>(shared->context);
+    const bool posted = shared->Post([io = shared, socket, source, path = std::move(path)] {
         socket->async_connect(asio::local::stream_protocol::endpoint(path.string()),
                               [io, socket, source](const error_code& ec) {
                                   if (ec) {
@@ -539,6 +551,9 @@ Task<std::shared_ptr<IByteStream>> ConnectUnix(std::shared_ptr<IoService> io,
                                   }
                               });
     });
+    if (!posted) {
+        source.TrySetException(Aborted());
+    }
     return source.GetTask();
 }
 
