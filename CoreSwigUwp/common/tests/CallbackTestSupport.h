@@ -191,12 +191,10 @@ public:
     template <class X>
     core::Recorder Recorder(std::int32_t answer = 0) {
         auto recorder = core::MakeRecorder(X::FamilyTag::name, answer);
-        void* object = recorder.functionObject;
         releases_.emplace_back([recorder] {
             recorder.log->Clear();
             CommonPINVOKE::Invoke<typename X::FamilyTag::Delete>(recorder.functionObject);
         });
-        (void)object;
         return recorder;
     }
 
