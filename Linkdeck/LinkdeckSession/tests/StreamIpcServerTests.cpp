@@ -163,6 +163,7 @@ TEST_F(StreamIpcServerTest, StopDuringProcessingCompletesOnlyAfterIt) {
     user->HoldCompletions();
     queue_->PushMessage(sealed);
     Await(user->WhenHeld(1));
+    (void)Await(queue_->acceptCalls.Next(1));  // the loop waits for the next connection
     const auto stop = server->Stop();
     Await(queue_->canceledAccepts.Next(0));
     EXPECT_FALSE(stop.IsCompleted()) << "the loop has ended, the processing has not";
