@@ -270,3 +270,46 @@ TEST_F(StreamIpcServerTest, ReadFailureIsACommunicationFailure) {
 
 }  // namespace
 }  // namespace LinkdeckSession::Ipc::Logic
+
+namespace LinkdeckSession::Ipc::Logic {
+namespace {
+
+TEST(StreamIpcCompositionTest, TheContainerBuildsServerAndClientWithItsFactory) {
+    auto factory = std::make_shared<Testing::ContainerFactory>();
+    auto queue = std::make_shared<Testing::ConnectionQueue>();
+    std::weak_ptr<Testing::ContainerFactory> weak = factory;
+    factory->container.Register(
+        plat::ioc::Component<Brindlewave::Factory::IClassFactory>().UsingFactory(
+            [weak](plat::ioc::Resolver&) { return weak.lock(); }),
+        plat::ioc::Component<Brindlewave::Cipher::PassthroughCipher>()
+            .For<Brindlewave::Cipher::ICipher>(),
+        plat::ioc::Component<Testing::JsonStringsSerialization>()
+            .For<Brindlewave::Ipc::IIpcSerialization>(),
+        plat::ioc::Component<Testing::QueueAcceptor>()
+            .For<Brindlewave::Ipc::IIpcServerConnectionAcceptor>()
+            .LifestyleTransient()
+            .UsingFactory([queue](plat::ioc::Resolver&) {
+                return std::make_shared<Testing::QueueAcceptor>(queue);
+            }),
+        plat::ioc::Component<Testing::QueueConnector>()
+            .For<Brindlewave::Ipc::IIpcStreamConnector>()
+            .LifestyleTransient()
+            .UsingFactory([queue](plat::ioc::Resolver&) {
+                return std::make_shared<Testing::QueueConnector>(queue);
+            }),
+        plat::ioc::Component<StreamIpcServer>().For<Brindlewave::Ipc::IIpcServer>(),
+        plat::ioc::Component<StreamIpcClient>().For<Brindlewave::Ipc::IIpcStreamPipe>());
+
+    auto server = factory->container.Resolve<Brindlewave::Ipc::IIpcServer>();
+    Sequence<plat::ValueSet> received;
+    server->MessageReceived().Add([&received](const plat::ValueSet& set) { received.Push(set); });
+    Await(server->Start());
+    Await(factory->container.Resolve<Brindlewave::Ipc::IIpcStreamPipe>()->SendMessage(
+        OneEntry("composed")));
+    EXPECT_EQ(Await(received.Next(0)), OneEntry("composed"));
+    Await(server->Stop());
+    factory->container.Dispose();
+}
+
+}  // namespace
+}  // namespace LinkdeckSession::Ipc::Logic
