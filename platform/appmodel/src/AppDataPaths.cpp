@@ -13,6 +13,7 @@ namespace plat::appmodel {
 namespace {
 
 constexpr const char* kAppFolder = "linkdeck";
+constexpr const char* kLocalCacheFolder = "LocalCache";
 
 struct Override {
     std::mutex mutex;
@@ -59,6 +60,8 @@ std::filesystem::path AppDataPaths::Root() {
     }
     throw InvalidOperationException("Neither XDG_DATA_HOME nor a home folder is set.");
 }
+
+std::filesystem::path AppDataPaths::LocalCacheFolder() { return Root() / kLocalCacheFolder; }
 
 std::optional<std::filesystem::path> AppDataPaths::SetRootOverride(
     std::optional<std::filesystem::path> root) {

@@ -179,6 +179,8 @@ TEST(AppDataPathsTest, EnvironmentAndOverride) {
     {
         ScopedAppDataRoot scoped("/tmp/elsewhere");
         EXPECT_EQ(AppDataPaths::Root(), std::filesystem::path("/tmp/elsewhere"));
+        EXPECT_EQ(AppDataPaths::LocalCacheFolder(),
+                  std::filesystem::path("/tmp/elsewhere/LocalCache"));
     }
     EXPECT_EQ(AppDataPaths::Root(), std::filesystem::path(home) / ".local/share/linkdeck");
 

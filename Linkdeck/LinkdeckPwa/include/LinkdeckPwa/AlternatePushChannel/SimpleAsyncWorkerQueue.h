@@ -111,7 +111,8 @@ protected:
             std::optional<T> value;
             std::exception_ptr failure;
             try {
-                value.emplace(co_await Invoke(work));
+                auto running = Invoke(work);
+                value.emplace(co_await running);
             } catch (...) {
                 failure = std::current_exception();
             }

@@ -16,6 +16,10 @@ public:
     // XDG_DATA_HOME nor a home folder is known. Safe from any thread.
     [[nodiscard]] static std::filesystem::path Root();
 
+    // The app's local cache folder, "<root>/LocalCache" (not created here): data the app may
+    // lose without harm to the user's settings. Throws as Root() does.
+    [[nodiscard]] static std::filesystem::path LocalCacheFolder();
+
     // Replaces the root for the whole process (null: back to the environment's) and returns
     // the previous override.
     static std::optional<std::filesystem::path> SetRootOverride(
