@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 
 #include "AppServiceTestSupport.h"
+
+extern char** environ;
 #include "TempFolder.h"
 #include "plat/appmodel/UnixAppServiceTransport.h"
 #include "plat/net/UnixSockets.h"
@@ -205,6 +211,56 @@ TEST_F(UnixTransport, MessagesOverTheFrameLimitAreRefusedWithoutClosing) {
     EXPECT_EQ(Await(client->SendMessageAsync(huge)).Status,
               AppServiceResponseStatus::MessageSizeTooLarge);
     EXPECT_EQ(Await(client->SendMessageAsync(Set("small", 1))).Status,
+              AppServiceResponseStatus::Success);
+}
+
+// Runs socat to send `bytes` from a file to the socket, as a foreign local program would;
+// returns false when socat is not installed.
+bool SendWithSocat(const fs::path& folder, const fs::path& socket, const net::Bytes& bytes,
+                   int index) {
+    const auto file = folder / ("frame" + std::to_string(index));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+    const std::string input = "OPEN:" + file.string();
+    const std::string output = "UNIX-CONNECT:" + socket.string();
+    const char* argv[] = {"socat", "-u", input.c_str(), output.c_str(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "socat", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
+        return false;
+    }
+    int status = 0;
+    (void)waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) != 127;
+}
+
+TEST_F(UnixTransport, FramesFromAForeignProgramThatBreakTheProtocolCloseOnlyTheirConnection) {
+    auto transport = MakeTransport(OwnBinaryDirectory());
+    transport->Provide(kService, activations_.Handler());
+    auto framed = [](std::string body) {
+        net::Bytes bytes{0, 0, 0, static_cast<std::uint8_t>(body.size())};
+        bytes.insert(bytes.end(), body.begin(), body.end());
+        return bytes;
+    };
+    auto truncated = framed(R"({"kind":"request","id":1,"status":0,"message":{}})");
+    truncated.resize(truncated.size() - 7);
+    const std::vector<net::Bytes> cases = {
+        {0x7f, 0xff, 0xff, 0xff, '{', '}'},  // a length far over the limit
+        framed("{\"kind\": broken"),
+        truncated,
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        if (!SendWithSocat(folder_.Path(), transport->SocketPath(kService), cases[i],
+                           static_cast<int>(i))) {
+            GTEST_SKIP() << "socat is not installed (scripts/setup installs it)";
+        }
+        auto details = activations_.Next();
+        EXPECT_EQ(details->CallerPackageFamilyName(), "") << "socat is no app binary";
+        EchoingPeer provider(details->AppServiceConnection());
+        EXPECT_EQ(provider.closed.Next(), AppServiceClosedStatus::Unknown) << "case " << i;
+    }
+    auto client = Open(*transport);
+    EchoingPeer provider(activations_.Next()->AppServiceConnection());
+    EXPECT_EQ(Await(client->SendMessageAsync(Set("real", "client"))).Status,
               AppServiceResponseStatus::Success);
 }
 
