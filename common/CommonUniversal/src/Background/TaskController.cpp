@@ -86,7 +86,10 @@ plat::Task<std::shared_ptr<IBackgroundTrigger>> RegisterInternal(
         Logger::Log(level_enum::err, "not initialized", kMember);
         co_return nullptr;
     }
-    if (co_await FindRegistration(platform, name)) {
+    // Awaited outside the condition: g++ 12 destroys the temporaries of a co_await in an if
+    // twice.
+    const auto existing = co_await FindRegistration(platform, name);
+    if (existing) {
         Logger::Log(level_enum::err, "Task " + name + " already registered", kMember);
         co_return nullptr;
     }
