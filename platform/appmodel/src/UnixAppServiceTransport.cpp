@@ -218,8 +218,9 @@ struct UnixAppServiceTransport::Impl : std::enable_shared_from_this<UnixAppServi
                options.appBinaryDirectory;
     }
 
-    // Delivery thread.
-    static Task<void> AcceptLoop(std::shared_ptr<Impl> self,
+    // Delivery thread. Holds the transport weakly: the transport's owner ends it (and its
+    // delivery thread) when it lets go, not when this loop happens to notice.
+    static Task<void> AcceptLoop(std::weak_ptr<Impl> weak,
                                  std::shared_ptr<net::UnixListener> listener,
                                  std::string serviceName, AppServiceActivationHandler handler,
                                  CancellationToken stop) {
@@ -229,6 +230,11 @@ struct UnixAppServiceTransport::Impl : std::enable_shared_from_this<UnixAppServi
                 stream = co_await listener->AcceptAsync(stop);
             } catch (...) {
                 co_return;  // stopped, or the listener closed
+            }
+            const auto self = weak.lock();
+            if (!self) {
+                stream->Close();
+                co_return;
             }
             self->Activate(std::move(stream), serviceName, handler);
         }
@@ -362,9 +368,9 @@ void UnixAppServiceTransport::Provide(const std::string& serviceName,
         impl_->listeners.push_back(listener);
     }
     const auto started =
-        impl_->loop->TryPost([impl = impl_, listener, serviceName, handler = std::move(handler),
-                              stop = impl_->stop.Token()] {
-            Detach(Impl::AcceptLoop(impl, listener, serviceName, handler, stop));
+        impl_->loop->TryPost([weak = std::weak_ptr<Impl>(impl_), listener, serviceName,
+                              handler = std::move(handler), stop = impl_->stop.Token()] {
+            Detach(Impl::AcceptLoop(weak, listener, serviceName, handler, stop));
         });
     if (!started) {
         listener->Close();

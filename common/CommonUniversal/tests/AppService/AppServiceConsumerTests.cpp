@@ -180,9 +180,11 @@ protected:
         plat::SyncContextScope onUi(ui_);
         consumer_ = AppServiceConsumer::Create(pipe_, keeper_);
         (void)pipe_->ConnectionStateChanged().Add([this](bool state) { states_.Push(state); });
+        // Subscribed after the consumer: its share completes last, so the task has ended by
+        // the time the test hears of the release.
         (void)keeper_->ReleasingTask([this](auto deferral) {
-            releasings_.Push(true);
             deferral->Complete();
+            releasings_.Push(true);
         });
     }
     ~ConsumerTest() override {

@@ -185,7 +185,9 @@ protected:
         protocol_->Dispose();
         consumer_->Dispose();
         pipe_->ReleaseConnection();
+        // Ends the transport's delivery thread before the router and consumer go.
         transport_->Close();
+        transport_.reset();
         std::error_code ignored;
         fs::remove_all(runtime_, ignored);
     }
