@@ -43,8 +43,11 @@ ThreadPool::~ThreadPool() {
 }
 
 std::shared_ptr<ThreadPool> ThreadPool::Default() {
-    static const auto pool = std::make_shared<ThreadPool>(
-        std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 16), "pool");
+    // Never destroyed: threads of other long-lived services (the I/O thread, timer threads)
+    // may still complete tasks, and so post continuations here, while the process runs its
+    // static destructors. Its idle threads end with the process.
+    static const auto& pool = *new std::shared_ptr<ThreadPool>(std::make_shared<ThreadPool>(
+        std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 16), "pool"));
     return pool;
 }
 

@@ -18,7 +18,8 @@ public:
     // Drops what has not started and joins the threads (never the calling one).
     ~ThreadPool() override;
 
-    // The process's pool, for Run() and asynchronous continuations without a context.
+    // The process's pool, for Run() and asynchronous continuations without a context. It lives
+    // until the process ends (it is never destroyed, so late posts during exit stay safe).
     [[nodiscard]] static std::shared_ptr<ThreadPool> Default();
 
     [[nodiscard]] bool TryPost(Work work) override;
