@@ -1,50 +1,13 @@
 #include "ObexLib/Utils/TextCodecs.h"
 
+#include "plat/Utf8.h"
+
 namespace ObexLib::Utils {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-// Decodes one UTF-8 character at `i`; a malformed or overlong sequence, a surrogate or a value
-// above U+10FFFF yields `invalid` and consumes one byte.
-char32_t NextCodePoint(std::string_view text, std::size_t& i, char32_t invalid) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x80) {
-        ++i;
-        return lead;
-    }
-    std::size_t length = 0;
-    char32_t value = 0;
-    char32_t minimum = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, value = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, value = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, value = lead & 0x07, minimum = 0x10000;
-    } else {
-        ++i;
-        return invalid;
-    }
-    if (i + length > text.size()) {
-        ++i;
-        return invalid;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[i + k]);
-        if ((next & 0xC0) != 0x80) {
-            ++i;
-            return invalid;
-        }
-        value = (value << 6) | (next & 0x3F);
-    }
-    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-        ++i;
-        return invalid;
-    }
-    i += length;
-    return value;
-}
+using plat::utf8::NextCodePoint;
 
 void AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
