@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <future>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "plat/ThreadPool.h"
@@ -22,12 +24,16 @@ T Await(const Task<T>& task) {
 
 TEST(InMemoryNetworkInformation, ServesWhatWasSetAndRaisesChangesOnItsOwnThread) {
     InMemoryNetworkInformation info;
-    std::promise<std::thread::id> raisedOn;
-    info.NetworkStatusChanged.Add([&] { raisedOn.set_value(std::this_thread::get_id()); });
+    // Shared with the handler, which later changes raise again, possibly after this test ends.
+    auto raisedOn = std::make_shared<std::promise<std::thread::id>>();
+    auto first = std::make_shared<std::once_flag>();
+    info.NetworkStatusChanged.Add([raisedOn, first] {
+        std::call_once(*first, [&] { raisedOn->set_value(std::this_thread::get_id()); });
+    });
     ConnectionProfile wifi{"Home", true, false, WlanConnectionProfileDetails{"HomeNet"},
                            NetworkConnectivityLevel::InternetAccess};
     info.SetConnectionProfiles({wifi, {"Cell", false, true, std::nullopt, {}}});
-    auto future = raisedOn.get_future();
+    auto future = raisedOn->get_future();
     ASSERT_EQ(future.wait_for(kDeadline), std::future_status::ready);
     EXPECT_NE(future.get(), std::this_thread::get_id());
 
