@@ -134,6 +134,10 @@ TEST_F(DedicatedDispatcherTest, WithoutSerializationCallersGetNeitherTheWaitNorT
     busy.Release();
     Await(dispatcher.WaitForIdle());
     EXPECT_TRUE(ran);
+    // The failure reaches the hook just after the item's finish signal; an item posted behind
+    // it runs only once the failing one has fully returned.
+    (void)dispatcher.InvokeAsync([] {});
+    Await(dispatcher.WaitForIdle());
     std::lock_guard lock(hookedMutex);
     ASSERT_EQ(hooked.size(), 1U);
     EXPECT_THROW(std::rethrow_exception(hooked.front()), plat::IOException);
