@@ -16,8 +16,7 @@ namespace Brindlewave::Certification {
 namespace {
 
 // Fixtures made by tests/data/make-fixtures.sh.
-const std::filesystem::path kData =
-    std::filesystem::path(__FILE__).parent_path().parent_path() / "data";
+const std::filesystem::path kData{LINKDECK_COMMON_TEST_DATA};
 
 std::vector<std::uint8_t> ReadBytes(const std::string& name) {
     std::ifstream in(kData / name, std::ios::binary);
