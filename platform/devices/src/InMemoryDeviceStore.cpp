@@ -107,12 +107,14 @@ struct InMemoryDeviceStore::State {
     std::map<DeviceStoreOperation, std::int32_t> failures;
     bool answerNoCollectionNext = false;
     bool holdStops = false;
-    std::vector<std::shared_ptr<Watcher>> heldStops;
+    // Weak, like `watchers`: each watcher holds this state.
+    std::vector<std::weak_ptr<Watcher>> heldStops;
 };
 
 // A watcher's events go through its own serial queue, so they arrive one at a time and in the
-// order the store saw the changes. Each start begins a new run; events queued by an earlier
-// run, or queued before a stop, are dropped when their turn comes.
+// order the store saw the changes. What was queued while running is still delivered after a
+// stop, before `Stopped`; a completion whose turn comes after a stop is not. Each start begins
+// a new run, and what an earlier run queued is dropped.
 class InMemoryDeviceStore::Watcher final : public IDeviceWatcher,
                                             public std::enable_shared_from_this<Watcher> {
 public:
@@ -143,18 +145,13 @@ public:
                 QueueAdded(record);
             }
         }
-        const auto self = shared_from_this();
-        const std::uint64_t run = run_;
-        queue_->Enqueue([self, run] {
-            {
-                std::lock_guard lock(self->state_->mutex);
-                if (run != self->run_ || self->status_ != DeviceWatcherStatus::Started) {
-                    return;
-                }
-                self->status_ = DeviceWatcherStatus::EnumerationCompleted;
+        QueueInRun([](Watcher& self) {
+            if (self.status_ != DeviceWatcherStatus::Started) {
+                return false;
             }
-            self->enumerationCompleted_.Raise();
-        });
+            self.status_ = DeviceWatcherStatus::EnumerationCompleted;
+            return true;
+        }, [](Watcher& self) { self.enumerationCompleted_.Raise(); });
     }
 
     void Stop() override {
@@ -164,7 +161,7 @@ public:
         }
         status_ = DeviceWatcherStatus::Stopping;
         if (state_->holdStops) {
-            state_->heldStops.push_back(shared_from_this());
+            state_->heldStops.push_back(weak_from_this());
         } else {
             QueueStopped();
         }
@@ -193,7 +190,7 @@ public:
             QueueAdded(*after);
         } else if (matched && !matches) {
             const DeviceRecord& gone = after != nullptr ? *after : *before;
-            QueueLive(removed_, DeviceInformationUpdate{gone.Id, gone.Kind, {}});
+            QueueLive(&Watcher::removed_, DeviceInformationUpdate{gone.Id, gone.Kind, {}});
         } else if (matched && matches) {
             DeviceInformationUpdate update{after->Id, after->Kind, {}};
             for (const auto& [name, value] : changes.Entries()) {
@@ -202,7 +199,7 @@ public:
                 }
             }
             if (!update.Properties.Empty()) {
-                QueueLive(updated_, std::move(update));
+                QueueLive(&Watcher::updated_, std::move(update));
             }
         }
     }
@@ -214,14 +211,11 @@ public:
         }
     }
 
-    // `held` tells whether this watcher's stop was being held (no Stopped is queued yet).
+    // Ends a running watcher, or one whose stop is held, as Aborted. A stop already on its way
+    // is left to finish. `held` tells whether this watcher's stop is being held.
     void Abort(bool held) {
-        const bool stoppedQueued = status_ == DeviceWatcherStatus::Stopping && !held;
-        if (!IsRunning(status_) && status_ != DeviceWatcherStatus::Stopping) {
-            return;
-        }
-        status_ = DeviceWatcherStatus::Aborted;
-        if (!stoppedQueued) {
+        if (IsRunning(status_) || (held && status_ == DeviceWatcherStatus::Stopping)) {
+            status_ = DeviceWatcherStatus::Aborted;
             QueueStopped();
         }
     }
@@ -231,37 +225,43 @@ private:
         return (!kind_ || record.Kind == *kind_) && selector_.Matches(record.Kind, record.Properties);
     }
 
-    void QueueAdded(const DeviceRecord& record) { QueueLive(added_, Report(record, requested_)); }
+    void QueueAdded(const DeviceRecord& record) { QueueLive(&Watcher::added_, Report(record, requested_)); }
 
     template <typename Arg>
-    void QueueLive(Event<const Arg&>& event, Arg arg) {
-        const auto self = shared_from_this();
-        const std::uint64_t run = run_;
-        queue_->Enqueue([self, run, &event, arg = std::move(arg)] {
-            {
-                std::lock_guard lock(self->state_->mutex);
-                if (run != self->run_ || !IsRunning(self->status_)) {
-                    return;
-                }
-            }
-            event.Raise(arg);
-        });
+    void QueueLive(Event<const Arg&> Watcher::*event, Arg arg) {
+        QueueInRun([](Watcher&) { return true; },
+                   [event, arg = std::move(arg)](Watcher& self) { (self.*event).Raise(arg); });
     }
 
     void QueueStopped() {
-        const auto self = shared_from_this();
+        QueueInRun([](Watcher& self) {
+            if (self.status_ == DeviceWatcherStatus::Stopping) {
+                self.status_ = DeviceWatcherStatus::Stopped;
+            }
+            return true;
+        }, [](Watcher& self) { self.stopped_.Raise(); });
+    }
+
+    // Queues `raise` for this run. When its turn comes, `admit` decides under the store's mutex
+    // whether it still happens (and may move the status); `raise` then runs outside it.
+    // Weakly held: the queue belongs to the watcher, so a strong hold would be a cycle, and
+    // nobody hears a dropped watcher anyway.
+    template <typename Admit, typename Raise>
+    void QueueInRun(Admit admit, Raise raise) {
+        const std::weak_ptr<Watcher> weak = weak_from_this();
         const std::uint64_t run = run_;
-        queue_->Enqueue([self, run] {
+        queue_->Enqueue([weak, run, admit = std::move(admit), raise = std::move(raise)] {
+            const auto self = weak.lock();
+            if (self == nullptr) {
+                return;
+            }
             {
                 std::lock_guard lock(self->state_->mutex);
-                if (run != self->run_) {
-                    return;  // restarted after an abort: this stop is history
-                }
-                if (self->status_ == DeviceWatcherStatus::Stopping) {
-                    self->status_ = DeviceWatcherStatus::Stopped;
+                if (run != self->run_ || !admit(*self)) {
+                    return;
                 }
             }
-            self->stopped_.Raise();
+            raise(*self);
         });
     }
 
@@ -380,8 +380,10 @@ void InMemoryDeviceStore::HoldStops() {
 void InMemoryDeviceStore::ReleaseStops() {
     std::lock_guard lock(state_->mutex);
     state_->holdStops = false;
-    for (const auto& watcher : state_->heldStops) {
-        watcher->ReleaseHeldStop();
+    for (const auto& weak : state_->heldStops) {
+        if (const auto watcher = weak.lock()) {
+            watcher->ReleaseHeldStop();
+        }
     }
     state_->heldStops.clear();
 }
@@ -392,7 +394,7 @@ void InMemoryDeviceStore::AbortWatchers() {
     state_->heldStops.clear();
     state_->ForEachWatcher([&](Watcher& watcher) {
         const bool wasHeld = std::any_of(held.begin(), held.end(),
-                                         [&](const auto& entry) { return entry.get() == &watcher; });
+                                         [&](const auto& entry) { return entry.lock().get() == &watcher; });
         watcher.Abort(wasHeld);
     });
 }

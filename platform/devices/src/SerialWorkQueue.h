@@ -3,6 +3,8 @@
 // Runs work on a context one item at a time, in the order it was queued, whatever the context:
 // on a thread pool two posts may otherwise run at once or overtake each other, and a watcher's
 // events must not. Safe to enqueue from any thread; never runs work inside `Enqueue`.
+// The context is held weakly: the drain it holds keeps this queue alive, and a context that
+// held itself through it would never be freed (a test's loop dropped undrained).
 
 #include <deque>
 #include <memory>
@@ -16,9 +18,9 @@ namespace plat::devices::detail {
 
 class SerialWorkQueue : public std::enable_shared_from_this<SerialWorkQueue> {
 public:
-    explicit SerialWorkQueue(std::shared_ptr<SyncContext> context) : context_(std::move(context)) {}
+    explicit SerialWorkQueue(const std::shared_ptr<SyncContext>& context) : context_(context) {}
 
-    // False when the context refused the drain (it has shut down); the work is dropped.
+    // False when the context refused the drain or is gone; the work is dropped.
     bool Enqueue(Work work) {
         {
             std::lock_guard lock(mutex_);
@@ -29,7 +31,8 @@ public:
             draining_ = true;
         }
         auto self = shared_from_this();
-        if (context_->TryPost([self] { self->Drain(); })) {
+        const auto context = context_.lock();
+        if (context != nullptr && context->TryPost([self] { self->Drain(); })) {
             return true;
         }
         std::lock_guard lock(mutex_);
@@ -60,7 +63,7 @@ private:
         }
     }
 
-    std::shared_ptr<SyncContext> context_;
+    const std::weak_ptr<SyncContext> context_;
     std::mutex mutex_;
     std::deque<Work> items_;
     bool draining_ = false;
