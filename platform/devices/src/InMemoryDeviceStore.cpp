@@ -37,8 +37,8 @@ constexpr std::string_view kDeviceInstanceIdProperty = "System.Devices.DeviceIns
                              record.Pairing, record.IsDefault, record.IsEnabled);
 }
 
-// Runs `produce` now, under whatever the caller holds, and completes the task with its outcome
-// later on `context`, so no continuation ever runs inside the caller's call.
+// Runs `produce` at once, so the answer reflects the records at the call, and completes the
+// task with its outcome later on `context`: no continuation ever runs inside the caller's call.
 template <typename T>
 [[nodiscard]] Task<T> CompleteOnContext(const std::shared_ptr<SyncContext>& context,
                                         const std::function<T()>& produce) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <string>
@@ -11,6 +12,7 @@
 #include "plat/EventLoop.h"
 #include "plat/Exception.h"
 #include "plat/ManualLoop.h"
+#include "plat/ThreadPool.h"
 
 namespace plat::devices {
 namespace {
@@ -292,39 +294,49 @@ TEST_F(InMemoryDeviceStoreTest, InjectedAndArgumentFailuresAreThrownByTheCall) {
     EXPECT_EQ(store_->Records().size(), 2u);
 }
 
-// Changes made on another thread reach the handlers on the store's own thread, in order.
+// Changes made on another thread reach the handlers on the store's context, one at a time and
+// in order, on a single-thread loop and on a pool whose threads would otherwise race.
 TEST(InMemoryDeviceStoreThreadTest, ChangesFromAnotherThreadArriveInOrderOnTheContext) {
     const auto loop = EventLoop::Start("devices-test");
-    const auto store = InMemoryDeviceStore::Create(loop->Context());
-    store->Add(Endpoint("phone", "Pixel", true, 0));
-    const auto watcher = store->CreateWatcher("", {kSignal}, std::nullopt);
+    const auto pool = std::make_shared<ThreadPool>(4, "devices-pool");
+    const std::shared_ptr<SyncContext> contexts[] = {loop->Context(), pool};
+    for (const auto& context : contexts) {
+        const auto store = InMemoryDeviceStore::Create(context);
+        store->Add(Endpoint("phone", "Pixel", true, 0));
+        const auto watcher = store->CreateWatcher("", {kSignal}, std::nullopt);
 
-    constexpr std::int64_t kUpdates = 200;
-    std::vector<std::int64_t> seen;  // touched only on the loop's thread
-    bool offContext = false;
-    std::promise<void> stopped;
-    watcher->Updated().Add([&](const DeviceInformationUpdate& update) {
-        offContext |= !loop->HasThreadAccess();
-        seen.push_back(*update.Properties.FindAs<std::int64_t>(kSignal));
-    });
-    watcher->Stopped().Add([&] { stopped.set_value(); });
-    std::promise<void> completed;
-    watcher->EnumerationCompleted().Add([&] { completed.set_value(); });
-    watcher->Start();
-    ASSERT_EQ(completed.get_future().wait_for(kDeadline), std::future_status::ready);
+        constexpr std::int64_t kUpdates = 200;
+        std::vector<std::int64_t> seen;  // the handlers never overlap, so no lock
+        std::atomic<int> inHandler{0};
+        std::atomic<bool> overlapped{false};
+        std::atomic<bool> offContext{false};
+        std::promise<void> completed;
+        std::promise<void> stopped;
+        watcher->Updated().Add([&](const DeviceInformationUpdate& update) {
+            overlapped = overlapped || inHandler.fetch_add(1) != 0;
+            offContext = offContext || !context->HasThreadAccess();
+            seen.push_back(*update.Properties.FindAs<std::int64_t>(kSignal));
+            inHandler.fetch_sub(1);
+        });
+        watcher->EnumerationCompleted().Add([&] { completed.set_value(); });
+        watcher->Stopped().Add([&] { stopped.set_value(); });
+        watcher->Start();
+        ASSERT_EQ(completed.get_future().wait_for(kDeadline), std::future_status::ready);
 
-    std::thread source([&] {
-        for (std::int64_t i = 1; i <= kUpdates; ++i) {
-            store->UpdateProperties("phone", {{kSignal, i}});
+        std::thread source([&] {
+            for (std::int64_t i = 1; i <= kUpdates; ++i) {
+                store->UpdateProperties("phone", {{kSignal, i}});
+            }
+            watcher->Stop();
+        });
+        source.join();
+        ASSERT_EQ(stopped.get_future().wait_for(kDeadline), std::future_status::ready);
+        EXPECT_FALSE(overlapped);
+        EXPECT_FALSE(offContext);
+        ASSERT_EQ(seen.size(), static_cast<std::size_t>(kUpdates));
+        for (std::int64_t i = 0; i < kUpdates; ++i) {
+            EXPECT_EQ(seen[static_cast<std::size_t>(i)], i + 1);
         }
-        watcher->Stop();
-    });
-    source.join();
-    ASSERT_EQ(stopped.get_future().wait_for(kDeadline), std::future_status::ready);
-    EXPECT_FALSE(offContext);
-    ASSERT_EQ(seen.size(), static_cast<std::size_t>(kUpdates));
-    for (std::int64_t i = 0; i < kUpdates; ++i) {
-        EXPECT_EQ(seen[static_cast<std::size_t>(i)], i + 1);
     }
     loop->ShutdownGracefully().Wait();
 }
