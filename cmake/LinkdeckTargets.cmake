@@ -34,3 +34,11 @@ function(linkdeck_tests name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 300 LABELS ${label})
 endfunction()
+
+# linkdeck_test_data(<macro> <folder> <source>...): names a fixture folder to the sources that
+# read it. On the whole target the definition would put the checkout's absolute path into
+# every one of its compile commands, and none of them would hit in the shared compile cache
+# from another checkout.
+function(linkdeck_test_data macro folder)
+  set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_DEFINITIONS "${macro}=\"${folder}\"")
+endfunction()

@@ -49,15 +49,7 @@ inline std::string ToHex(const Bytes& bytes) {
 }
 
 // A trace kept as hex text in tests/data/<name>.hex.
-inline Bytes Trace(const std::string& name) {
-    std::ifstream file(std::string(OBEXLIB_TEST_DATA_DIR) + "/" + name + ".hex");
-    if (!file) {
-        ADD_FAILURE() << "missing trace " << name;
-        return {};
-    }
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    return FromHex(text);
-}
+Bytes Trace(const std::string& name);
 
 // Lines of `level` whose text contains `fragment`.
 inline int CountLines(const Brindlewave::Testing::RecordingLogger& logger,
