@@ -265,7 +265,12 @@ std::shared_ptr<AppServiceBus> AppServiceBus::Create() {
 }
 
 AppServiceBus::~AppServiceBus() {
-    (void)impl_->loop->ShutdownNow();
+    // Connections keep the delivery thread's state alive, so the loop itself may outlive the
+    // bus and never be joined; the handlers' owners must not be left racing a delivery.
+    auto stopped = impl_->loop->ShutdownNow();
+    if (!impl_->loop->HasThreadAccess()) {
+        stopped.Wait();
+    }
 }
 
 void AppServiceBus::RegisterProvider(std::string familyName, std::string serviceName,
