@@ -92,7 +92,9 @@ constexpr std::size_t kBodyPrefix = 3;    // id and length of a Body or End-of-B
     }
 }
 
-[[nodiscard]] bool IsFinal(std::uint8_t opCode) { return (opCode & 0x80) != 0; }
+[[nodiscard]] bool IsFinal(std::uint8_t opCode) {
+    return (opCode & 0x80) != 0;
+}
 
 }  // namespace
 
@@ -141,8 +143,8 @@ public:
             response = Dispatch(*request);
         } catch (const std::exception& error) {
             // Headers whose values do not decode (a malformed Target or parameter list).
-            Logger::Log(level_enum::warn, std::string("Refusing a malformed request: ") +
-                                              error.what());
+            Logger::Log(level_enum::warn,
+                        std::string("Refusing a malformed request: ") + error.what());
             Reset();
             response = Respond(ObexResponseCode::BAD_REQUEST);
         }
@@ -197,12 +199,13 @@ private:
         return Complete(complete);
     }
 
-    [[nodiscard]] std::shared_ptr<ObexResponse> Connect(const Packets::ObexConnectRequest& request) {
+    [[nodiscard]] std::shared_ptr<ObexResponse> Connect(
+        const Packets::ObexConnectRequest& request) {
         const auto& options = shared_->options;
         const auto target = request.FindHeader<Headers::ObexTargetHeader>();
         connected_ = target && target->Value() == options.target;
-        auto response = std::make_shared<Packets::ObexConnectResponse>(Packets::Final(
-            connected_ ? ObexResponseCode::OK : ObexResponseCode::FORBIDDEN));
+        auto response = std::make_shared<Packets::ObexConnectResponse>(
+            Packets::Final(connected_ ? ObexResponseCode::OK : ObexResponseCode::FORBIDDEN));
         response->SetMaximumObexPacketSize(options.maxPacketSize);
         if (connected_) {
             packetLimit_ = std::min<std::size_t>(
@@ -254,8 +257,7 @@ private:
         try {
             reply = shared_->handler(operation);
         } catch (const std::exception& error) {
-            Logger::Log(level_enum::err,
-                        std::string("The test handler failed: ") + error.what());
+            Logger::Log(level_enum::err, std::string("The test handler failed: ") + error.what());
             return Respond(ObexResponseCode::INTERNAL_SERVER_ERROR);
         }
         if (operation.operation != PhoneObexOperation::Get) {
@@ -296,7 +298,9 @@ std::shared_ptr<PhoneObexService> PhoneObexService::Create(PhoneObexServiceOptio
 PhoneObexService::PhoneObexService(Passkey, std::shared_ptr<Shared> shared)
     : shared_(std::move(shared)) {}
 
-PhoneObexService::~PhoneObexService() { Stop(); }
+PhoneObexService::~PhoneObexService() {
+    Stop();
+}
 
 plat::Task<void> PhoneObexService::Serve(std::shared_ptr<plat::net::IStreamSocket> phoneEnd) {
     const auto shared = shared_;

@@ -3,6 +3,8 @@
 #include "ObexLib/Headers/ObexHeaders.h"
 #include "ObexLib/Testing/PhoneObexService.h"
 
+#include <future>
+
 namespace ObexLib {
 namespace {
 
@@ -53,9 +55,8 @@ HeaderList WithConnectionId(HeaderList rest, std::uint32_t id = kConnectionId) {
 // A client over an in-memory link whose other end the phone's service serves.
 struct PhoneLink {
     explicit PhoneLink(PhoneObexServiceOptions options) {
-        service = PhoneObexService::Create(std::move(options), [this](const PhoneObexRequest& r) {
-            return answer(r);
-        });
+        service = PhoneObexService::Create(std::move(options),
+                                           [this](const PhoneObexRequest& r) { return answer(r); });
         serving = service->Serve(link.peer);
     }
     ~PhoneLink() {
@@ -123,10 +124,10 @@ TEST(PhoneObexService, ConnectsToTheMapTargetAndSendsAListingOverContinuePackets
     PhoneLink phone(MapOptions(0x2000));
     const auto listing = Pattern(1000);
     phone.answer = [&](const PhoneObexRequest&) {
-        return PhoneObexReply{ObexResponseCode::OK,
-                              {std::make_shared<Headers::ObexApplicationParametersHeader>(
-                                  TlvList{{0x0D, {0x01}}})},
-                              listing};
+        return PhoneObexReply{
+            ObexResponseCode::OK,
+            {std::make_shared<Headers::ObexApplicationParametersHeader>(TlvList{{0x0D, {0x01}}})},
+            listing};
     };
 
     const auto connected = phone.Connect(kMapTarget, 255);
@@ -139,9 +140,10 @@ TEST(PhoneObexService, ConnectsToTheMapTargetAndSendsAListingOverContinuePackets
 
     const TlvList maxListCount{{0x01, {0x00, 0x0A}}};
     const auto [last, body] = phone.GetAll(
-        WithConnectionId({std::make_shared<Headers::ObexTypeHeader>("x-bt/MAP-msg-listing"),
-                          std::make_shared<Headers::ObexNameHeader>("inbox"),
-                          std::make_shared<Headers::ObexApplicationParametersHeader>(maxListCount)}),
+        WithConnectionId(
+            {std::make_shared<Headers::ObexTypeHeader>("x-bt/MAP-msg-listing"),
+             std::make_shared<Headers::ObexNameHeader>("inbox"),
+             std::make_shared<Headers::ObexApplicationParametersHeader>(maxListCount)}),
         255);
     EXPECT_EQ(last->ResponseCode(), Packets::Final(ObexResponseCode::OK));
     EXPECT_EQ(body, listing);
@@ -162,9 +164,8 @@ TEST(PhoneObexService, ConnectsToTheMapTargetAndSendsAListingOverContinuePackets
 TEST(PhoneObexService, APutReachesTheHandlerOnceWithItsWholeBody) {
     PhoneLink phone(MapOptions());
     phone.answer = [](const PhoneObexRequest&) {
-        return PhoneObexReply{ObexResponseCode::OK,
-                              {std::make_shared<Headers::ObexNameHeader>("20000100001")},
-                              {}};
+        return PhoneObexReply{
+            ObexResponseCode::OK, {std::make_shared<Headers::ObexNameHeader>("20000100001")}, {}};
     };
     (void)phone.Connect(kMapTarget);
     const auto first = Pattern(300);
@@ -184,8 +185,7 @@ TEST(PhoneObexService, APutReachesTheHandlerOnceWithItsWholeBody) {
     ASSERT_TRUE(done->FindHeader<Headers::ObexNameHeader>());
     EXPECT_EQ(done->FindHeader<Headers::ObexNameHeader>()->Value(), "20000100001");
 
-    ExpectOnlyOperation(*phone.service, PhoneObexOperation::Put, "x-bt/message", "outbox",
-                        charset);
+    ExpectOnlyOperation(*phone.service, PhoneObexOperation::Put, "x-bt/message", "outbox", charset);
     const auto operations = phone.service->Operations();
     auto whole = first;
     whole.insert(whole.end(), rest.begin(), rest.end());
@@ -207,10 +207,8 @@ TEST(PhoneObexService, SetPathPassesFlagsAndNameAndAnswersTheHandlersCode) {
     };
     PhoneLink phone(MapOptions());
     phone.answer = [](const PhoneObexRequest& request) {
-        return PhoneObexReply{request.name == "missing" ? ObexResponseCode::NOT_FOUND
-                                                        : ObexResponseCode::OK,
-                              {},
-                              {}};
+        return PhoneObexReply{
+            request.name == "missing" ? ObexResponseCode::NOT_FOUND : ObexResponseCode::OK, {}, {}};
     };
     (void)phone.Connect(kMapTarget);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -279,8 +277,8 @@ TEST(PhoneObexService, ThePeerClosingMidTransferEndsTheSessionCleanly) {
         };
         (void)phone.Connect(kMapTarget, 1024);
         const auto started =
-            c.put ? phone.Send(MakeRequest<Packets::ObexPutRequest>(
-                        WithConnectionId({std::make_shared<Headers::ObexBodyHeader>(Pattern(500))})))
+            c.put ? phone.Send(MakeRequest<Packets::ObexPutRequest>(WithConnectionId(
+                        {std::make_shared<Headers::ObexBodyHeader>(Pattern(500))})))
                   : phone.Send(MakeRequest<Packets::ObexGetFinalRequest>(WithConnectionId({})));
         EXPECT_EQ(started->ResponseCode(), Packets::Final(ObexResponseCode::CONTINUE));
         if (c.phoneStops) {
@@ -294,6 +292,91 @@ TEST(PhoneObexService, ThePeerClosingMidTransferEndsTheSessionCleanly) {
         EXPECT_EQ(phone.service->Exchanges().size(), 2U);
         EXPECT_TRUE(phone.link.peer->IsClosed());
     }
+}
+
+TEST(PhoneObexService, AbortDropsTheRestOfAReplyAndAFailingHandlerGetsAnErrorAnswer) {
+    PhoneLink phone(MapOptions());
+    phone.answer = [](const PhoneObexRequest& request) {
+        if (request.type == "x-bt/MAP-msg-listing") {
+            return PhoneObexReply{ObexResponseCode::OK, {}, Pattern(1000)};
+        }
+        throw std::runtime_error("no such fixture");
+    };
+    (void)phone.Connect(kMapTarget, 255);
+    const auto listing = [] {
+        return MakeRequest<Packets::ObexGetFinalRequest>(
+            WithConnectionId({std::make_shared<Headers::ObexTypeHeader>("x-bt/MAP-msg-listing")}));
+    };
+    EXPECT_EQ(phone.Send(listing())->ResponseCode(), Packets::Final(ObexResponseCode::CONTINUE));
+    EXPECT_EQ(phone.Send(std::make_shared<Packets::ObexAbortRequest>())->ResponseCode(),
+              Packets::Final(ObexResponseCode::OK));
+    // A bare continuation is now a new GET without its Connection Id.
+    EXPECT_EQ(phone.Send(std::make_shared<Packets::ObexGetFinalRequest>())->ResponseCode(),
+              Packets::Final(ObexResponseCode::SERVICE_UNAVAILABLE));
+
+    const auto failed = phone.Send(MakeRequest<Packets::ObexGetFinalRequest>(
+        WithConnectionId({std::make_shared<Headers::ObexTypeHeader>("x-bt/message")})));
+    EXPECT_EQ(failed->ResponseCode(), Packets::Final(ObexResponseCode::INTERNAL_SERVER_ERROR));
+    // The session goes on.
+    const auto [last, body] = phone.GetAll({listing()->Headers()}, 255);
+    EXPECT_EQ(last->ResponseCode(), Packets::Final(ObexResponseCode::OK));
+    EXPECT_EQ(body, Pattern(1000));
+}
+
+// A stream accepted on the loopback RFCOMM stand-in, as a simulated phone's service accepts
+// it: real sockets, reads completing on the socket layer's thread, bodies over 64 KiB.
+TEST(PhoneObexService, ServesAStreamAcceptedOnLoopbackRfcomm) {
+    const auto serviceId = plat::bluetooth::RfcommServiceId::FromShortId(0x1132);
+    const auto rfcomm = plat::bluetooth::LoopbackRfcomm::Create();
+    const auto message = Pattern(150'000);
+    const auto service = PhoneObexService::Create(MapOptions(), [&](const PhoneObexRequest&) {
+        return PhoneObexReply{ObexResponseCode::OK, {}, message};
+    });
+    std::promise<plat::Task<void>> serving;
+    const auto provider = Await(rfcomm->CreateServiceProviderAsync(serviceId));
+    const auto listener = rfcomm->CreateListener();
+    const auto token =
+        listener->ConnectionReceived().Add([&](std::shared_ptr<plat::net::IStreamSocket> phoneEnd) {
+            serving.set_value(service->Serve(std::move(phoneEnd)));
+        });
+    Await(listener->BindServiceNameAsync(
+        serviceId.AsString(),
+        plat::net::SocketProtectionLevel::BluetoothEncryptionAllowNullAuthentication));
+    provider->StartAdvertising(listener);
+
+    const auto client = ObexClient::Create(CliSrv::Client::ObexClientConnection::Create(
+        rfcomm->CreateSocket(), rfcomm->DeviceServiceFor(serviceId)));
+    auto connect = std::make_shared<Packets::ObexConnectRequest>();
+    connect->SetMaximumObexPacketSize(0xFC00);
+    connect->AddHeader(std::make_shared<Headers::ObexTargetHeader>(kMapTarget));
+    EXPECT_EQ(Await(client->RequestAsync(connect))->ResponseCode(),
+              Packets::Final(ObexResponseCode::OK));
+
+    Bytes body;
+    std::shared_ptr<ObexRequest> next = MakeRequest<Packets::ObexGetFinalRequest>(
+        WithConnectionId({std::make_shared<Headers::ObexTypeHeader>("x-bt/message")}));
+    int packets = 0;
+    for (;;) {
+        const auto response = Await(client->RequestAsync(next));
+        ++packets;
+        const auto part = BodyOf(*response);
+        body.insert(body.end(), part.begin(), part.end());
+        if (response->ResponseCode() != Packets::Final(ObexResponseCode::CONTINUE)) {
+            EXPECT_EQ(response->ResponseCode(), Packets::Final(ObexResponseCode::OK));
+            break;
+        }
+        next = std::make_shared<Packets::ObexGetFinalRequest>();
+    }
+    EXPECT_EQ(body, message);
+    EXPECT_EQ(packets, 3);
+
+    client->Dispose();
+    auto accepted = serving.get_future();
+    ASSERT_EQ(accepted.wait_for(kDeadline), std::future_status::ready);
+    Await(accepted.get());
+    listener->ConnectionReceived().Remove(token);
+    listener->Close();
+    provider->StopAdvertising();
 }
 
 }  // namespace
