@@ -208,8 +208,12 @@ private:
             Packets::Final(connected_ ? ObexResponseCode::OK : ObexResponseCode::FORBIDDEN));
         response->SetMaximumObexPacketSize(options.maxPacketSize);
         if (connected_) {
-            packetLimit_ = std::min<std::size_t>(
-                options.maxPacketSize, static_cast<std::size_t>(request.MaximumObexPacketSize()));
+            // OBEX's smallest packet is the floor, so a tiny size cannot stall a reply.
+            packetLimit_ = std::max<std::size_t>(
+                Packets::ObexPacket::MinMaximumObexPacketSize,
+                std::min<std::size_t>(options.maxPacketSize,
+                                      static_cast<std::size_t>(std::max(
+                                          request.MaximumObexPacketSize(), std::int32_t{0}))));
             response->SetHeaders(
                 {std::make_shared<Headers::ObexConnectionIdHeader>(options.connectionId),
                  std::make_shared<Headers::ObexWhoHeader>(options.target)});
@@ -303,6 +307,9 @@ PhoneObexService::~PhoneObexService() {
 }
 
 plat::Task<void> PhoneObexService::Serve(std::shared_ptr<plat::net::IStreamSocket> phoneEnd) {
+    if (!phoneEnd) {
+        throw plat::ArgumentException("The phone's end of the stream is missing.");
+    }
     const auto shared = shared_;
     const auto connection = std::make_shared<AcceptedServerConnection>(std::move(phoneEnd));
     shared->Add(connection);

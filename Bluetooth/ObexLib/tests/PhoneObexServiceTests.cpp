@@ -379,5 +379,19 @@ TEST(PhoneObexService, ServesAStreamAcceptedOnLoopbackRfcomm) {
     provider->StopAdvertising();
 }
 
+// A service configured below OBEX's minimum packet size sends replies at the minimum rather
+// than packets too small to carry any body.
+TEST(PhoneObexService, APacketSizeBelowTheMinimumStillCarriesTheReply) {
+    PhoneLink phone(MapOptions(6));
+    phone.answer = [](const PhoneObexRequest&) {
+        return PhoneObexReply{ObexResponseCode::OK, {}, Pattern(300)};
+    };
+    EXPECT_EQ(phone.Connect(kMapTarget)->MaximumObexPacketSize(), 6);
+    const auto [last, body] = phone.GetAll(WithConnectionId({}), 255);
+    EXPECT_EQ(last->ResponseCode(), Packets::Final(ObexResponseCode::OK));
+    EXPECT_EQ(body, Pattern(300));
+    EXPECT_EQ(phone.service->Exchanges().size(), 3U);
+}
+
 }  // namespace
 }  // namespace ObexLib

@@ -69,7 +69,8 @@ struct PhoneObexServiceOptions {
     // The Target a CONNECT must name.
     plat::Guid target;
     std::uint32_t connectionId = 1;
-    // Announced in the CONNECT response; responses never exceed it nor the client's size.
+    // Announced in the CONNECT response; responses exceed neither it nor the client's size,
+    // unless one of them is below OBEX's minimum of 255.
     std::uint16_t maxPacketSize = 0xFFFF;
 };
 
@@ -87,8 +88,9 @@ public:
     PhoneObexService(const PhoneObexService&) = delete;
     PhoneObexService& operator=(const PhoneObexService&) = delete;
 
-    // Serves the phone's end of one stream; the task completes (never fails) when the stream
-    // closed or Stop ended it. Each stream is its own OBEX session.
+    // Serves the phone's end of one stream; the task completes when the stream closed or Stop
+    // ended it, and fails only for a null stream (ArgumentException). Each stream is its own
+    // OBEX session.
     plat::Task<void> Serve(std::shared_ptr<plat::net::IStreamSocket> phoneEnd);
 
     // Closes every stream being served.
