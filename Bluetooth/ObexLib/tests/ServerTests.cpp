@@ -3,6 +3,7 @@
 #include "ObexLib/CliSrv/Server/ObexServerConnection.h"
 #include "ObexLib/Configuration/ObexLibConfig.h"
 #include "ObexLib/Errors/ObexExceptions.h"
+#include "ObexLib/Testing/AcceptedServerConnection.h"
 #include "plat/TaskCompletionSource.h"
 #include "plat/net/AsioSockets.h"
 
@@ -15,14 +16,6 @@ using Brindlewave::UiCommon::level_enum;
 using CliSrv::Server::ObexServer;
 using CliSrv::Server::ObexServerConnection;
 using Packets::ObexResponse;
-
-// A server connection over a socket that is already connected.
-class AcceptedConnection final : public ObexServerConnection {
-public:
-    explicit AcceptedConnection(std::shared_ptr<plat::net::IStreamSocket> socket)
-        : ObexServerConnection(std::move(socket)) {}
-    plat::Task<void> WaitForClientAsync() override { return plat::CompletedTask(); }
-};
 
 // Collects what OnError reports.
 struct ErrorLog {
@@ -68,7 +61,7 @@ protected:
     ScopedRecordingLogger log;
     MemoryLink link;
     std::shared_ptr<ObexServerConnection> connection =
-        std::make_shared<AcceptedConnection>(link.local);
+        std::make_shared<AcceptedServerConnection>(link.local);
     std::shared_ptr<ObexServer> server = ObexServer::Create(connection);
     ErrorLog errors;
     std::atomic<int> handled{0};
@@ -103,7 +96,7 @@ TEST_F(ServerTest, ABadOpCodeOrLengthEndsServingWithNothingWritten) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.hex);
         MemoryLink fresh;
-        auto conn = std::make_shared<AcceptedConnection>(fresh.local);
+        auto conn = std::make_shared<AcceptedServerConnection>(fresh.local);
         auto srv = ObexServer::Create(conn);
         ErrorLog seen;
         seen.Attach(*srv);
