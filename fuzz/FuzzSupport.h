@@ -18,6 +18,7 @@
 #include "Common/Logging/Logger.h"
 #include "plat/Exception.h"
 #include "plat/Task.h"
+#include "plat/ValueSet.h"
 #include "plat/net/ByteStream.h"
 #include "plat/net/StreamSocket.h"
 
@@ -50,6 +51,16 @@ inline void QuietLogging() noexcept {
     fields.push_back(text);
     fields.resize(count);
     return fields;
+}
+
+// The input as a ValueSet's tagged JSON text (the form the pipes and app services carry), or
+// none when it is not one.
+[[nodiscard]] inline std::optional<plat::ValueSet> ReadValueSet(ByteSpan bytes) {
+    try {
+        return plat::ValueSet::FromJsonString(AsText(bytes));
+    } catch (const plat::FormatException&) {
+        return std::nullopt;
+    }
 }
 
 // A task that a synchronous stream drove to its end: its value, or its failure rethrown. A
