@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -43,6 +44,15 @@ std::vector<std::string> ContainerNames(plat::appmodel::AtomicJsonFile& file) {
 }
 
 }  // namespace
+
+// Every input is written with two fsyncs; in memory they cost next to nothing, so the
+// folders go to /dev/shm unless the run names a temporary directory of its own.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    if (std::getenv("TMPDIR") == nullptr && std::filesystem::is_directory("/dev/shm")) {
+        ::setenv("TMPDIR", "/dev/shm", 0);
+    }
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Fuzz::QuietLogging();
