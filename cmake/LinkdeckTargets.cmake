@@ -42,3 +42,16 @@ endfunction()
 function(linkdeck_test_data macro folder)
   set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_DEFINITIONS "${macro}=\"${folder}\"")
 endfunction()
+
+# linkdeck_fuzz_target(<name> SOURCES ... LIBS ...)
+# One libFuzzer executable, <name>_fuzz, built from fuzz/<name>_fuzz.cpp by convention, with
+# its seed corpus in fuzz/corpus/<name>/ and an optional dictionary fuzz/<name>.dict;
+# scripts/fuzz and scripts/test find targets by that layout. Only the fuzz preset builds it.
+function(linkdeck_fuzz_target name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name}_fuzz ${ARG_SOURCES})
+  target_link_libraries(${name}_fuzz PRIVATE ${ARG_LIBS})
+  target_link_options(${name}_fuzz PRIVATE -fsanitize=fuzzer)
+  linkdeck_warnings(${name}_fuzz)
+  add_dependencies(linkdeck_fuzzers ${name}_fuzz)
+endfunction()

@@ -231,7 +231,11 @@ TEST_F(StreamIpcServerTest, AcceptFailuresBackOffUpToFiveSecondsAndResetAfterASu
     queue_->PushFailure(failure);
     clock->Advance(5000ms);
     (void)Await(raised_->messages.Next(0));
-    EXPECT_EQ(Await(clock->timers.Next(9)), 100ms);
+    std::size_t next = 9;
+    while (Await(clock->timers.Next(next)) == StreamIpcServer::kReadTimeout) {
+        ++next;  // the reads of the connection
+    }
+    EXPECT_EQ(Await(clock->timers.Next(next)), 100ms);
     EXPECT_EQ(LinesSaying("server wait exception: cannot bind"), 10U);
 
     Await(server->Stop());
@@ -266,6 +270,57 @@ TEST_F(StreamIpcServerTest, ReadFailureIsACommunicationFailure) {
     queue_->PushMessage(R"({"a":"b"})");
     (void)Await(raised_->messages.Next(0));
     Await(server->Stop());
+}
+
+TEST_F(StreamIpcServerTest, SilentClientIsDroppedAfterTheReadTimeOutAndTheNextOneIsServed) {
+    UseCipher(std::make_shared<Brindlewave::Cipher::PassthroughCipher>());
+    auto clock = std::make_shared<Testing::SignallingClock>();
+    auto server = MakeServer(clock);
+    Await(server->Start());
+
+    auto [silent_server_end, silent_client_end] = plat::net::CreateMemoryStreamPair();
+    queue_->Push(silent_server_end);
+    EXPECT_EQ(Await(clock->timers.Next(0)), StreamIpcServer::kReadTimeout);
+    queue_->PushMessage(R"({"a":"b"})");
+    clock->Advance(StreamIpcServer::kReadTimeout - 1ms);
+    EXPECT_TRUE(raised_->messages.Values().empty()) << "the silent client still holds the loop";
+
+    clock->Advance(1ms);
+    const auto error = Await(raised_->errors.Next(0));
+    EXPECT_THROW(std::rethrow_exception(error), Brindlewave::Ipc::CommunicationException);
+    EXPECT_NE(Brindlewave::Errors::ExceptionUtils::Message(error).find("System.TimeoutException"),
+              std::string::npos);
+    plat::ValueSet expected;
+    expected.Insert("a", "b");
+    EXPECT_EQ(Await(raised_->messages.Next(0)), expected);
+    Await(server->Stop());
+    EXPECT_EQ(raised_->errors.Values().size(), 1U);
+}
+
+TEST_F(StreamIpcServerTest, ReadTimeOutIsPerReadSoASlowSteadyClientIsReadWhole) {
+    UseCipher(std::make_shared<Brindlewave::Cipher::PassthroughCipher>());
+    auto clock = std::make_shared<Testing::SignallingClock>();
+    auto server = MakeServer(clock);
+    Await(server->Start());
+
+    auto [server_end, client_end] = plat::net::CreateMemoryStreamPair();
+    queue_->Push(server_end);
+    const std::vector<std::string> pieces = {R"({"a")", R"(:"b",)", R"("c":"d"})"};
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        SCOPED_TRACE(i);
+        (void)Await(clock->timers.Next(i));  // the server waits for the next piece
+        clock->Advance(StreamIpcServer::kReadTimeout - 1ms);
+        Await(client_end->WriteAllAsync(plat::net::Bytes(pieces[i].begin(), pieces[i].end())));
+    }
+    (void)Await(clock->timers.Next(pieces.size()));
+    client_end->ShutdownWrite();
+
+    plat::ValueSet expected;
+    expected.Insert("a", "b");
+    expected.Insert("c", "d");
+    EXPECT_EQ(Await(raised_->messages.Next(0)), expected);
+    Await(server->Stop());
+    EXPECT_TRUE(raised_->errors.Values().empty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -90,6 +91,49 @@ void WriteAll(int fd, const std::string& text, const std::filesystem::path& path
     }
 }
 
+using Json = IJsonDocument::Json;
+
+// Thrown from the parser's callback to stop it at the first level too deep.
+struct TooDeep {};
+
+// The document, or none for text that is not JSON or nests deeper than kMaxDepth. Parsing
+// is not recursive, but copying, comparing and writing a document are: the limit keeps a file
+// written by someone else from overflowing the stack there.
+[[nodiscard]] std::optional<Json> ParseWithinDepth(const std::string& text) {
+    const Json::parser_callback_t limit = [](int depth, Json::parse_event_t event, Json&) {
+        if ((event == Json::parse_event_t::object_start ||
+             event == Json::parse_event_t::array_start) &&
+            depth >= AtomicJsonFile::kMaxDepth) {
+            throw TooDeep{};
+        }
+        return true;
+    };
+    try {
+        return Json::parse(text, limit);
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    } catch (const TooDeep&) {
+        return std::nullopt;
+    }
+}
+
+// True when `json` has objects or arrays nested more than `levels` deep; it looks no further
+// down than that, so its own recursion stays bounded.
+[[nodiscard]] bool NestsDeeperThan(const Json& json, int levels) {
+    if (!json.is_structured()) {
+        return false;
+    }
+    if (levels == 0) {
+        return true;
+    }
+    for (const auto& child : json) {
+        if (NestsDeeperThan(child, levels - 1)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 AtomicJsonFile::AtomicJsonFile(std::filesystem::path path) : path_(std::move(path)) {
@@ -131,11 +175,11 @@ AtomicJsonFile::Loaded AtomicJsonFile::Refresh(bool force) {
         }
         text.append(buffer, static_cast<std::size_t>(step));
     }
-    auto parsed = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (parsed.is_discarded()) {
+    auto parsed = ParseWithinDepth(text);
+    if (!parsed) {
         return Loaded::Corrupt;
     }
-    content_ = std::move(parsed);
+    content_ = std::move(*parsed);
     stamp_ = stamp;
     return Loaded::Current;
 }
@@ -184,6 +228,12 @@ void AtomicJsonFile::Update(const std::function<bool(Json&)>& change) {
 }
 
 void AtomicJsonFile::Write(const Json& content) {
+    // A file that could not be read back would be set aside as corrupt, and every setting in it
+    // lost with it.
+    if (NestsDeeperThan(content, kMaxDepth)) {
+        throw ArgumentException("The document nests deeper than " + std::to_string(kMaxDepth) +
+                                " levels and could not be read back.");
+    }
     std::string text;
     try {
         text = content.dump(2);

@@ -104,19 +104,79 @@ TEST(SettingsFileTest, ConcurrentStoresOnOneFileKeepEveryWrite) {
               static_cast<std::size_t>(kStores * kWrites));
 }
 
-TEST(SettingsFileTest, CorruptFileIsKeptAsideAndTheStoreStartsEmpty) {
+// A settings document with `values` whose root object also holds arrays nested to `levels`
+// levels in all.
+[[nodiscard]] std::string NestedTo(int levels, const std::string& values = "{}") {
+    const auto arrays = static_cast<std::size_t>(levels - 1);
+    return "{\"values\": " + values + ", \"x\": " + std::string(arrays, '[') +
+           std::string(arrays, ']') + "}";
+}
+
+TEST(SettingsFileTest, UnreadableFileIsKeptAsideAndTheStoreStartsEmpty) {
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"not JSON", "{\"values\": {\"a\": "},
+        {"one level too deep", NestedTo(AtomicJsonFile::kMaxDepth + 1)},
+        // Found by fuzzing: copying the document overflowed the stack.
+        {"far too deep", NestedTo(200000)},
+    };
+    for (const auto& unreadable : cases) {
+        SCOPED_TRACE(unreadable.name);
+        TempFolder folder;
+        const auto settings_folder = folder.Path() / "Settings";
+        std::filesystem::create_directories(settings_folder);
+        { std::ofstream(settings_folder / "settings.json") << unreadable.text; }
+        auto values = ApplicationData::OpenLocalSettingsFile(folder.Path())->Values();
+        EXPECT_EQ(values->Size(), 0U);
+        EXPECT_EQ(ReadText(settings_folder / "settings.json.corrupt"), unreadable.text);
+        EXPECT_FALSE(std::filesystem::exists(settings_folder / "settings.json"));
+
+        values->Insert("a", 1);
+        EXPECT_EQ(ApplicationData::OpenLocalSettingsFile(folder.Path())->Values()->Lookup("a"),
+                  PropertyValue(1));
+    }
+}
+
+TEST(SettingsFileTest, FileAtTheDepthLimitIsRead) {
     TempFolder folder;
     const auto settings_folder = folder.Path() / "Settings";
     std::filesystem::create_directories(settings_folder);
-    { std::ofstream(settings_folder / "settings.json") << "{\"values\": {\"a\": "; }
-    auto values = ApplicationData::OpenLocalSettingsFile(folder.Path())->Values();
-    EXPECT_EQ(values->Size(), 0U);
-    EXPECT_EQ(ReadText(settings_folder / "settings.json.corrupt"), "{\"values\": {\"a\": ");
-    EXPECT_FALSE(std::filesystem::exists(settings_folder / "settings.json"));
-
-    values->Insert("a", 1);
+    {
+        std::ofstream(settings_folder / "settings.json")
+            << NestedTo(AtomicJsonFile::kMaxDepth, R"({"a": {"type": "int32", "value": 5}})");
+    }
     EXPECT_EQ(ApplicationData::OpenLocalSettingsFile(folder.Path())->Values()->Lookup("a"),
-              PropertyValue(1));
+              PropertyValue(5));
+    EXPECT_FALSE(std::filesystem::exists(settings_folder / "settings.json.corrupt"));
+}
+
+TEST(SettingsFileTest, ContainersTooDeepToReadBackAreRefusedAndTheFileStaysReadable) {
+    TempFolder folder;
+    auto root = ApplicationData::OpenLocalSettingsFile(folder.Path());
+    root->Values()->Insert("kept", 1);
+    auto container = root;
+    int stored = 0;
+    bool refused = false;
+    while (!refused && stored < AtomicJsonFile::kMaxDepth) {
+        container = container->CreateContainer("c");
+        try {
+            container->Values()->Insert("v", stored);
+            ++stored;
+        } catch (const ArgumentException&) {
+            refused = true;
+        }
+    }
+    EXPECT_TRUE(refused) << "a document nesting past the limit was written";
+    auto reopened = ApplicationData::OpenLocalSettingsFile(folder.Path());
+    EXPECT_EQ(reopened->Values()->Lookup("kept"), PropertyValue(1));
+    auto deepest = reopened;
+    for (int level = 0; level < stored; ++level) {
+        deepest = deepest->CreateContainer("c");
+    }
+    EXPECT_EQ(deepest->Values()->Lookup("v"), PropertyValue(stored - 1));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "Settings" / "settings.json.corrupt"));
 }
 
 TEST(SettingsStoreTest, RefusedAndFailedWritesChangeNothing) {

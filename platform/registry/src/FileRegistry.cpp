@@ -122,6 +122,10 @@ KeyData ParseHiveFile(std::string_view json) {
         if (!SplitPath(path, components)) {
             throw FormatException("key \"" + path + "\": empty key name");
         }
+        if (components.size() > kMaxKeyDepth) {
+            throw FormatException("key \"" + path.substr(0, 64) + "...\": nested deeper than " +
+                                  std::to_string(kMaxKeyDepth) + " levels");
+        }
         if (!values.is_object()) {
             throw FormatException("key \"" + path + "\": expected an object of values");
         }

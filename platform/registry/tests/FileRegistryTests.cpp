@@ -52,6 +52,28 @@ TEST(HiveFile, RefusesMalformedText) {
     }
 }
 
+// A hive file naming one key `levels` deep, holding one value.
+[[nodiscard]] std::string KeyOfDepth(std::size_t levels) {
+    std::string path = "k";
+    for (std::size_t level = 1; level < levels; ++level) {
+        path += "\\\\k";
+    }
+    return "{\"" + path + "\": {\"v\": {\"dword\": 1}}}";
+}
+
+TEST(HiveFile, KeysNestAtMostToThePlatformsDepth) {
+    const KeyData root = ParseHiveFile(KeyOfDepth(kMaxKeyDepth));
+    const KeyData* key = &root;
+    for (std::size_t level = 0; level < kMaxKeyDepth; ++level) {
+        key = &key->subkeys.at("k");
+    }
+    EXPECT_EQ(key->values.at("v"), RegistryValue::Dword(1));
+
+    EXPECT_THROW((void)ParseHiveFile(KeyOfDepth(kMaxKeyDepth + 1)), FormatException);
+    // Found by fuzzing: destroying a million-level tree overflowed the stack.
+    EXPECT_THROW((void)ParseHiveFile(KeyOfDepth(1'000'000)), FormatException);
+}
+
 // A fresh folder per test, the registry over it, and the log lines it reported.
 class FileRegistryTest : public ::testing::Test {
 protected:

@@ -48,8 +48,6 @@ struct Civil {
     return month == 2 && IsLeap(year) ? 29 : days[month - 1];
 }
 
-constexpr std::int64_t kUnixEpochTicks = 719162 * DateTime::TicksPerDay;
-
 }  // namespace
 
 DateTime::DateTime(std::int64_t ticks, DateTimeKind kind) : ticks_(ticks), kind_(kind) {

@@ -13,6 +13,7 @@
 #include "Common/Ipc/IpcExceptions.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Tasks/AsyncLock.h"
+#include "LinkdeckSession/Ipc/Logic/StreamIpcMessageReader.h"
 #include "LinkdeckSession/Ipc/Logic/TasksAwaiter.h"
 #include "plat/Cancellation.h"
 #include "plat/TaskCombinators.h"
@@ -47,9 +48,6 @@ namespace {
 using Shared = StreamIpcServer::Shared;
 using Stream = std::shared_ptr<plat::net::IByteStream>;
 
-constexpr std::size_t kReadChunk = 64 * 1024;
-constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
-
 // A subscriber that throws must not end the loop or the processing that raised the event.
 void RaiseError(const std::shared_ptr<Shared>& shared, const std::exception_ptr& error) {
     try {
@@ -68,25 +66,6 @@ void Report(const std::shared_ptr<Shared>& shared, std::string_view logFormat,
     const auto fullText = ExceptionUtils::FullText(failure);
     Logger::Log(level_enum::err, fmt::format(fmt::runtime(logFormat), fullText), member);
     RaiseError(shared, std::make_exception_ptr(TException(fullText)));
-}
-
-plat::Task<std::string> ReadToEnd(Stream stream) {
-    std::string text;
-    for (;;) {
-        auto chunk = co_await stream->ReadSomeAsync(kReadChunk).ConfigureAwait(false);
-        if (chunk.empty()) {
-            break;
-        }
-        if (text.size() + chunk.size() > StreamIpcServer::kMaxMessageSize) {
-            throw plat::IOException("The message is longer than " +
-                                    std::to_string(StreamIpcServer::kMaxMessageSize) + " bytes.");
-        }
-        text.append(chunk.begin(), chunk.end());
-    }
-    if (text.starts_with(kUtf8ByteOrderMark)) {
-        text.erase(0, kUtf8ByteOrderMark.size());
-    }
-    co_return text;
 }
 
 // Runs on the thread pool, so that a slow decryption never delays the next accept.
@@ -132,7 +111,7 @@ plat::Task<void> HandleConnection(std::shared_ptr<Shared> shared, Stream stream)
     std::exception_ptr failure;
     std::string text;
     try {
-        text = co_await ReadToEnd(stream).ConfigureAwait(false);
+        text = co_await StreamIpcMessageReader(shared->clock).ReadToEnd(stream).ConfigureAwait(false);
     } catch (...) {
         failure = std::current_exception();
     }

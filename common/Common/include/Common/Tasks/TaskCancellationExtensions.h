@@ -230,6 +230,8 @@ plat::Task<T> TaskCancellationExtensions::RaceAgainstToken(plat::Task<T> operati
                 (void)pending.TrySetResult();
                 return;
             }
+        } else {
+            (void)failWhenCancelled;  // a race with a value always ends canceled
         }
         (void)pending.TryCancel();
     };

@@ -11,9 +11,10 @@
 // Reading: the cached content is used while the file's inode, size and modification time are
 // those it was read with; otherwise the file is read again.
 //
-// A file that is not valid JSON is moved aside to "<file>.corrupt" (replacing an older one)
-// and the document starts empty. The folder is created (mode 0700) on first write; files are
-// written with mode 0600.
+// A file that is not valid JSON, or nests objects and arrays deeper than kMaxDepth, is moved
+// aside to "<file>.corrupt" (replacing an older one) and the document starts empty. A change
+// that would nest deeper is refused with ArgumentException and nothing is written. The folder
+// is created (mode 0700) on first write; files are written with mode 0600.
 
 #include <sys/types.h>
 
@@ -28,6 +29,9 @@ namespace plat::appmodel {
 
 class AtomicJsonFile final : public IJsonDocument {
 public:
+    // The deepest nesting of objects and arrays read or written; the top value is level 1.
+    static constexpr int kMaxDepth = 128;
+
     explicit AtomicJsonFile(std::filesystem::path path);
 
     void Read(const std::function<void(const Json&)>& reader) override;

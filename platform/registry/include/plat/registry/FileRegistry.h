@@ -16,6 +16,7 @@
 // For example:
 //   { "SOFTWARE\\Policies\\Marlo\\Features": { "Enabled": { "dword": 1 } } }
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -28,7 +29,13 @@
 
 namespace plat::registry {
 
-// Parses one hive file's text. Throws FormatException with the reason.
+// The deepest key a hive file may name, in levels below the hive root, as the platform's
+// registry allows. The key tree is copied, compared and destroyed recursively, so a deeper
+// path in a file would overflow the stack.
+inline constexpr std::size_t kMaxKeyDepth = 512;
+
+// Parses one hive file's text. Throws FormatException with the reason (a key deeper than
+// kMaxKeyDepth included).
 [[nodiscard]] KeyData ParseHiveFile(std::string_view json);
 // "LocalMachine.json", ...
 [[nodiscard]] std::string HiveFileName(Hive hive);

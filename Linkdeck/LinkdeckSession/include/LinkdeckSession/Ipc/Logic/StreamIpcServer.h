@@ -13,6 +13,10 @@
 // guaranteed order; subscribers marshal to their own thread. ErrorOccurred is raised on pool
 // threads too.
 //
+// A client that connects and then goes silent would hold up every other one: each read of a
+// connection waits at most kReadTimeout on the server's clock, then the connection is dropped
+// as a read failure.
+//
 // Failures never stop the loop: accept and read failures are reported as
 // CommunicationException, cipher failures as DecryptionException, serialization failures as
 // DeserializationException, each carrying the failure's full text. A failure to get a
@@ -26,6 +30,7 @@
 #include "Common/Factory/IClassFactory.h"
 #include "Common/Ipc/IIpcSerialization.h"
 #include "Common/Ipc/IIpcServer.h"
+#include "LinkdeckSession/Ipc/Logic/StreamIpcMessageReader.h"
 #include "plat/Clock.h"
 #include "plat/ioc/Resolver.h"
 
@@ -54,8 +59,10 @@ public:
     [[nodiscard]] MessageReceivedEvent& MessageReceived() override;
     [[nodiscard]] ErrorOccurredEvent& ErrorOccurred() override;
 
-    // The longest message read from one connection; a longer one is a read failure.
-    static constexpr std::size_t kMaxMessageSize = 16 * 1024 * 1024;
+    // The longest message read from one connection, and the longest a read may wait for
+    // data; a longer message or a silent client is a read failure.
+    static constexpr std::size_t kMaxMessageSize = StreamIpcMessageReader::kMaxMessageSize;
+    static constexpr plat::Duration kReadTimeout = StreamIpcMessageReader::kReadTimeout;
 
     // What the loop and the processing share with the server; they hold it, never the server.
     struct Shared;
