@@ -3,6 +3,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -139,8 +140,11 @@ TEST_F(UnixTransport, BadFramesCloseOnlyTheirConnectionAndServingGoesOn) {
         net::Bytes bytes;
     };
     auto framed = [](std::string body) {
-        net::Bytes bytes{0, 0, 0, static_cast<std::uint8_t>(body.size())};
-        bytes.insert(bytes.end(), body.begin(), body.end());
+        // Sized up front: appending to the four-byte header vector draws a false
+        // -Warray-bounds from g++ 12 at -O2.
+        net::Bytes bytes(4 + body.size());
+        bytes[3] = static_cast<std::uint8_t>(body.size());
+        std::copy(body.begin(), body.end(), bytes.begin() + 4);
         return bytes;
     };
     auto truncated = framed(R"({"kind":"request","id":1,"status":0,"message":{}})");
@@ -237,8 +241,11 @@ TEST_F(UnixTransport, FramesFromAForeignProgramThatBreakTheProtocolCloseOnlyThei
     auto transport = MakeTransport(OwnBinaryDirectory());
     transport->Provide(kService, activations_.Handler());
     auto framed = [](std::string body) {
-        net::Bytes bytes{0, 0, 0, static_cast<std::uint8_t>(body.size())};
-        bytes.insert(bytes.end(), body.begin(), body.end());
+        // Sized up front: appending to the four-byte header vector draws a false
+        // -Warray-bounds from g++ 12 at -O2.
+        net::Bytes bytes(4 + body.size());
+        bytes[3] = static_cast<std::uint8_t>(body.size());
+        std::copy(body.begin(), body.end(), bytes.begin() + 4);
         return bytes;
     };
     auto truncated = framed(R"({"kind":"request","id":1,"status":0,"message":{}})");

@@ -80,8 +80,11 @@ Task<void> IClock::Delay(Duration delay, CancellationToken token) {
 // ---- default clock -------------------------------------------------------------------------
 
 namespace {
+// Never destroyed, like the default thread pool: detached delays and timers may still reach
+// the clock from other threads, or from exit handlers, while the process runs its static
+// destructors. Its timer thread ends with the process.
 AtomicSharedPtr<IClock>& DefaultClockSlot() {
-    static AtomicSharedPtr<IClock> slot{std::make_shared<SteadyClock>()};
+    static auto& slot = *new AtomicSharedPtr<IClock>{std::make_shared<SteadyClock>()};
     return slot;
 }
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -161,6 +162,23 @@ TEST(SteadyClock, FiresRealTimersOnItsThread) {
     EXPECT_NE(task.Get(), std::this_thread::get_id());
     auto delay = clock->Delay(milliseconds(1));
     EXPECT_TRUE(delay.WaitFor(kDeadline));
+}
+
+// Exit handlers and static destructors run in the reverse order of their registration: a
+// handler registered before the default clock exists runs after the clock's teardown would.
+TEST(DefaultClockDeathTest, ADelayScheduledWhileTheProcessExitsCompletes) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atexit([] {
+                if (!Delay(milliseconds(1)).WaitFor(kDeadline)) {
+                    std::_Exit(2);
+                }
+            });
+            [[maybe_unused]] auto detached = Delay(seconds(3600));
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

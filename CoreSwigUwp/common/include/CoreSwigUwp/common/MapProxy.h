@@ -178,6 +178,11 @@ public:
         return keys;
     }
     // A snapshot of the values, walked with a new enumerator.
+// g++ 12 at -O2 takes the enumerator's nested optional (a pair holding an optional value) for
+// possibly unset where it inlines the enumerator's destructor at the end of this walk: GCC bug
+// 80635, a false positive (the pair is only ever emplaced whole). Silenced for this member only.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
     [[nodiscard]] std::vector<mapped_type> Values() const {
         std::vector<mapped_type> values;
         Enumerator enumerator(*this);
@@ -187,6 +192,7 @@ public:
         }
         return values;
     }
+#pragma GCC diagnostic pop
     // The core's vector of the keys, owned by the caller; none when the core gives none.
     [[nodiscard]] std::optional<KeysVector> getKeys() const {
         void* address = Runtime::template Call<typename Traits::GetKeysRow>(Self());
