@@ -39,6 +39,17 @@ void FinalizeHolder(JSObjectRef object) noexcept {
     }
 }
 
+JSClassRef MakeHolderClass(const char* name, JSObjectCallAsFunctionCallback call,
+                           JSObjectCallAsConstructorCallback construct, JSObjectHasInstanceCallback hasInstance) {
+    JSClassDefinition definition = kJSClassDefinitionEmpty;
+    definition.className = name;
+    definition.callAsFunction = call;
+    definition.callAsConstructor = construct;
+    definition.hasInstance = hasInstance;
+    definition.finalize = FinalizeHolder;
+    return JSClassCreate(&definition);
+}
+
 void ReleaseQueue::Push(std::unique_ptr<PrivateHolder> holder) noexcept {
     std::lock_guard lock(mutex_);
     try {
@@ -98,7 +109,11 @@ std::vector<std::shared_ptr<EngineCore>> GroupState::Engines() {
 }
 
 EngineCore::EngineCore(std::shared_ptr<GroupState> group, JavaScriptEngine& engine)
-    : group_(std::move(group)), queue_(std::make_shared<ReleaseQueue>()), engine_(&engine) {
+    : group_(std::move(group)),
+      dispatcher_(group_->Context()),
+      thread_(group_->Thread()),
+      queue_(std::make_shared<ReleaseQueue>()),
+      engine_(&engine) {
     group_->Adopt(queue_);
     ctx_ = JSGlobalContextCreateInGroup(group_->Group(), GlobalClass());
     const JSObjectRef global = JSContextGetGlobalObject(ctx_);
@@ -119,6 +134,7 @@ EngineCore::EngineCore(std::shared_ptr<GroupState> group, JavaScriptEngine& engi
     }
     if (JSObjectRef object = TakeIntrinsic(ctx_, global, "Object")) {
         intrinsics_.objectKeys = TakeIntrinsic(ctx_, object, "keys");
+        intrinsics_.defineProperty = TakeIntrinsic(ctx_, object, "defineProperty");
         JSValueUnprotect(ctx_, object);
     }
     binder_ = std::make_unique<BinderState>(*this);
@@ -130,7 +146,7 @@ EngineCore* EngineCore::FromContext(JSContextRef ctx) noexcept {
     return static_cast<EngineCore*>(JSObjectGetPrivate(JSContextGetGlobalObject(ctx)));
 }
 
-bool EngineCore::OnThread() const noexcept { return std::this_thread::get_id() == group_->Thread(); }
+bool EngineCore::OnThread() const noexcept { return std::this_thread::get_id() == thread_; }
 
 void EngineCore::CheckThread() const {
     if (!OnThread()) {
@@ -223,7 +239,8 @@ void EngineCore::Teardown() noexcept {
     protected_.clear();
     for (JSObjectRef intrinsic : {intrinsics_.typeError, intrinsics_.rangeError, intrinsics_.weakRef,
                                   intrinsics_.weakRefDeref, intrinsics_.uint8Array,
-                                  intrinsics_.objectKeys, intrinsics_.functionPrototype}) {
+                                  intrinsics_.objectKeys, intrinsics_.functionPrototype,
+                                  intrinsics_.defineProperty}) {
         if (intrinsic != nullptr) {
             JSValueUnprotect(ctx_, intrinsic);
         }
@@ -231,10 +248,11 @@ void EngineCore::Teardown() noexcept {
     JSObjectSetPrivate(JSContextGetGlobalObject(ctx_), nullptr);
     JSGlobalContextRelease(ctx_);
     engine_ = nullptr;
-    // Holders finalized so far are destroyed here, on the engine's thread; later ones go with
-    // the group.
-    ReleaseQueue::Batch batch = queue_->Take();
-    batch.holders.clear();
+    // Holders finalized so far are destroyed here, on the engine's thread. Releasing our hold
+    // on the group may end it (when the runtime is gone), which finalizes the rest.
+    queue_->Take().holders.clear();
+    group_.reset();
+    queue_->Take().holders.clear();
 }
 
 JSValueRef MakeError(JSContextRef ctx, ErrorKind kind, std::string_view message) {

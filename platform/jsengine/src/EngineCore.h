@@ -84,9 +84,7 @@ public:
     // Throws InvalidOperationException off the engine's thread or once it has ended.
     void CheckThread() const;
     [[nodiscard]] JavaScriptEngine* Engine() const noexcept { return engine_; }
-    [[nodiscard]] const std::shared_ptr<SyncContext>& Dispatcher() const noexcept {
-        return group_->Context();
-    }
+    [[nodiscard]] const std::shared_ptr<SyncContext>& Dispatcher() const noexcept { return dispatcher_; }
     [[nodiscard]] ReleaseQueue& Queue() const noexcept { return *queue_; }
     [[nodiscard]] const Intrinsics& Builtins() const noexcept { return intrinsics_; }
     [[nodiscard]] BinderState& Binder() noexcept { return *binder_; }
@@ -112,7 +110,9 @@ public:
     void Teardown() noexcept;
 
 private:
-    std::shared_ptr<GroupState> group_;
+    std::shared_ptr<GroupState> group_;  // dropped at teardown: handles may outlive the engine
+    std::shared_ptr<SyncContext> dispatcher_;
+    std::thread::id thread_;
     std::shared_ptr<ReleaseQueue> queue_;
     JavaScriptEngine* engine_;
     JSGlobalContextRef ctx_ = nullptr;

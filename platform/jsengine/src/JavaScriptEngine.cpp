@@ -60,14 +60,7 @@ JSObjectRef CallAsConstructor(JSContextRef ctx, JSObjectRef callee, std::size_t 
 }
 
 JSClassRef FunctionClass() {
-    static const JSClassRef cls = [] {
-        JSClassDefinition definition = kJSClassDefinitionEmpty;
-        definition.className = "Function";
-        definition.callAsFunction = CallAsFunction;
-        definition.callAsConstructor = CallAsConstructor;
-        definition.finalize = detail::FinalizeHolder;
-        return JSClassCreate(&definition);
-    }();
+    static const JSClassRef cls = detail::MakeHolderClass("Function", CallAsFunction, CallAsConstructor);
     return cls;
 }
 
@@ -312,6 +305,11 @@ void JavaScriptEngine::HandPromiseJob(const JavaScriptFunction& job) {
 
 void JavaScriptEngine::SetIdleInterval(std::chrono::milliseconds interval) {
     idleInterval_ = interval;
+}
+
+JSGlobalContextRef JavaScriptEngine::Context() const {
+    core_->CheckThread();
+    return core_->Context();
 }
 
 EngineCounters JavaScriptEngine::Counters() const {

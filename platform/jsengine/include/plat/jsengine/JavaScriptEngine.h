@@ -150,6 +150,12 @@ public:
     void SetGlobalVariable(const std::string& name, const JavaScriptValue& value);
     [[nodiscard]] JavaScriptValue GetGlobalVariable(const std::string& name);
     [[nodiscard]] JavaScriptFunction CreateFunction(JavaScriptCallableFunction function);
+    // The engine's one wrapper of a native object (null: `null`); a native whose type has no
+    // registered class is an InvalidCastException.
+    [[nodiscard]] JavaScriptValue CreateWindowsRuntimeObject(const NativeObject& object);
+    // Puts the constructors and enumerations of `ns` and of every namespace below it on the
+    // global, creating the namespace objects on the way; repeating it changes nothing.
+    void InitializeWindowsRuntimeNamespace(const std::string& ns);
     [[nodiscard]] JavaScriptValue UndefinedValue();
 
     // Raised when script entered with nobody to throw to (listeners, delegates) threw; the
@@ -169,6 +175,8 @@ public:
     void HandPromiseJob(const JavaScriptFunction& job);
     void SetIdleInterval(std::chrono::milliseconds interval);
     [[nodiscard]] EngineCounters Counters() const;
+    // The context, for a test that forces a collection.
+    [[nodiscard]] JSGlobalContextRef Context() const;
 
     [[nodiscard]] const std::shared_ptr<detail::EngineCore>& Core() const noexcept { return core_; }
 

@@ -39,6 +39,12 @@ private:
 // engine.
 void FinalizeHolder(JSObjectRef object) noexcept;
 
+// A class whose objects carry a PrivateHolder, released through FinalizeHolder. Made once per
+// process by the caller and kept.
+[[nodiscard]] JSClassRef MakeHolderClass(const char* name, JSObjectCallAsFunctionCallback call = nullptr,
+                                         JSObjectCallAsConstructorCallback construct = nullptr,
+                                         JSObjectHasInstanceCallback hasInstance = nullptr);
+
 // Built-ins taken when the engine starts, before any script could replace them.
 struct Intrinsics {
     JSObjectRef typeError = nullptr;
@@ -48,6 +54,7 @@ struct Intrinsics {
     JSObjectRef uint8Array = nullptr;
     JSObjectRef objectKeys = nullptr;
     JSObjectRef functionPrototype = nullptr;
+    JSObjectRef defineProperty = nullptr;
 };
 
 struct JSStringDeleter {
