@@ -68,91 +68,60 @@ JSClassRef FunctionClass() {
 
 // ---- JavaScriptValue ----
 
-JavaScriptValue::JavaScriptValue(std::shared_ptr<EngineCore> core, JSValueRef value)
-    : core_(std::move(core)), value_(value) {
-    if (value_ != nullptr && core_) {
-        core_->CheckThread();
-        core_->Protect(value_);
+detail::ProtectedValue::ProtectedValue(std::shared_ptr<EngineCore> c, JSValueRef v)
+    : core(std::move(c)), value(v) {
+    core->CheckThread();
+    core->Protect(value);
+}
+
+detail::ProtectedValue::~ProtectedValue() { core->ReleaseFromAnyThread(value); }
+
+JavaScriptValue::JavaScriptValue(std::shared_ptr<EngineCore> core, JSValueRef value) {
+    if (value != nullptr && core) {
+        handle_ = std::make_shared<const detail::ProtectedValue>(std::move(core), value);
     }
 }
 
-JavaScriptValue::JavaScriptValue(const JavaScriptValue& other) : core_(other.core_), value_(other.value_) {
-    if (value_ != nullptr && core_ && core_->Alive()) {
-        if (core_->OnThread()) {
-            core_->Protect(value_);
-        } else {
-            // Copies off the thread would need the engine; share nothing then.
-            throw InvalidOperationException("JavaScript engine used off its thread");
-        }
-    }
-}
-
-JavaScriptValue& JavaScriptValue::operator=(const JavaScriptValue& other) {
-    if (this != &other) {
-        JavaScriptValue copy(other);
-        *this = std::move(copy);
-    }
-    return *this;
-}
-
-JavaScriptValue::JavaScriptValue(JavaScriptValue&& other) noexcept
-    : core_(std::move(other.core_)), value_(std::exchange(other.value_, nullptr)) {}
-
-JavaScriptValue& JavaScriptValue::operator=(JavaScriptValue&& other) noexcept {
-    if (this != &other) {
-        Release();
-        core_ = std::move(other.core_);
-        value_ = std::exchange(other.value_, nullptr);
-    }
-    return *this;
-}
-
-JavaScriptValue::~JavaScriptValue() { Release(); }
-
-void JavaScriptValue::Release() noexcept {
-    if (value_ != nullptr && core_) {
-        core_->ReleaseFromAnyThread(value_);
-    }
-    value_ = nullptr;
-    core_.reset();
+const std::shared_ptr<EngineCore>& JavaScriptValue::Core() const noexcept {
+    static const std::shared_ptr<EngineCore> none;
+    return handle_ ? handle_->core : none;
 }
 
 JSValueRef JavaScriptValue::Get() const noexcept {
-    return core_ && core_->Alive() ? value_ : nullptr;
+    return handle_ && handle_->core->Alive() ? handle_->value : nullptr;
 }
 
 bool JavaScriptValue::IsUndefined() const {
     if (Get() == nullptr) {
         return true;
     }
-    core_->CheckThread();
-    return JSValueIsUndefined(core_->Context(), value_);
+    Core()->CheckThread();
+    return JSValueIsUndefined(Core()->Context(), Get());
 }
 
 bool JavaScriptValue::IsFunction() const {
     if (Get() == nullptr) {
         return false;
     }
-    core_->CheckThread();
-    JSContextRef ctx = core_->Context();
-    return JSValueIsObject(ctx, value_) &&
-           JSObjectIsFunction(ctx, JSValueToObject(ctx, value_, nullptr));
+    Core()->CheckThread();
+    JSContextRef ctx = Core()->Context();
+    return JSValueIsObject(ctx, Get()) && JSObjectIsFunction(ctx, JSValueToObject(ctx, Get(), nullptr));
 }
 
 std::string JavaScriptValue::ToString() const {
     if (Get() == nullptr) {
         return "undefined";
     }
-    core_->CheckThread();
-    return detail::ValueText(core_->Context(), value_);
+    Core()->CheckThread();
+    return detail::ValueText(Core()->Context(), Get());
 }
 
 bool JavaScriptValue::StrictEquals(const JavaScriptValue& other) const {
     if (Get() == nullptr || other.Get() == nullptr) {
         return IsUndefined() && other.IsUndefined();
     }
-    core_->CheckThread();
-    return JSValueIsStrictEqual(core_->Context(), value_, other.value_);
+    Core()->CheckThread();
+    return JSValueIsStrictEqual(Core()->Context(), Get(), other.Get());
 }
 
 // ---- JavaScriptFunction ----

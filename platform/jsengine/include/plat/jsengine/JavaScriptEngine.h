@@ -43,20 +43,30 @@ struct ScriptSource {
     std::string Text;
 };
 
-// A script value kept alive for as long as the handle lives. An empty handle is `undefined`.
-// Copies and destruction are safe on any thread; everything else runs on the engine's thread.
+namespace detail {
+// One protection of a value; the last handle to let go undoes it (queued when that happens
+// off the engine's thread).
+class ProtectedValue {
+public:
+    ProtectedValue(std::shared_ptr<EngineCore> core, JSValueRef value);
+    ProtectedValue(const ProtectedValue&) = delete;
+    ProtectedValue& operator=(const ProtectedValue&) = delete;
+    ~ProtectedValue();
+    const std::shared_ptr<EngineCore> core;
+    const JSValueRef value;
+};
+}  // namespace detail
+
+// A script value kept alive for as long as a handle to it lives. An empty handle is
+// `undefined`. Handles are shared: copying, moving and destroying them is safe on any thread;
+// everything else runs on the engine's thread.
 class JavaScriptValue {
 public:
     JavaScriptValue() = default;
     // Protects `value` (null makes an empty handle). Must run on the engine's thread.
     JavaScriptValue(std::shared_ptr<detail::EngineCore> core, JSValueRef value);
-    JavaScriptValue(const JavaScriptValue& other);
-    JavaScriptValue& operator=(const JavaScriptValue& other);
-    JavaScriptValue(JavaScriptValue&& other) noexcept;
-    JavaScriptValue& operator=(JavaScriptValue&& other) noexcept;
-    ~JavaScriptValue();
 
-    [[nodiscard]] bool IsEmpty() const noexcept { return value_ == nullptr; }
+    [[nodiscard]] bool IsEmpty() const noexcept { return !handle_; }
     // The raw value for a call into JavaScriptCore on the engine's thread; null when empty or
     // once the engine has ended.
     [[nodiscard]] JSValueRef Get() const noexcept;
@@ -65,13 +75,11 @@ public:
     // The script's own text form of the value ("undefined" when empty).
     [[nodiscard]] std::string ToString() const;
     [[nodiscard]] bool StrictEquals(const JavaScriptValue& other) const;
-    [[nodiscard]] const std::shared_ptr<detail::EngineCore>& Core() const noexcept { return core_; }
+    // The engine the value belongs to; null when empty.
+    [[nodiscard]] const std::shared_ptr<detail::EngineCore>& Core() const noexcept;
 
 private:
-    void Release() noexcept;
-
-    std::shared_ptr<detail::EngineCore> core_;
-    JSValueRef value_ = nullptr;
+    std::shared_ptr<const detail::ProtectedValue> handle_;
 };
 
 // A script exception that reached native code: its message, stack and the thrown value.
