@@ -112,15 +112,19 @@ class MemberDeclarations {
 public:
     template <typename R, typename... Args>
     Derived& Method(const std::string& name, R (Self::*method)(Args...)) {
-        return AddMethod<R, Args...>(name, [method](void* self, auto&... a) -> R {
-            return (static_cast<Self*>(self)->*method)(a...);
-        });
+        return AddMethod<R, Args...>(name, Mutable(method));
+    }
+    template <typename R, typename... Args>
+    Derived& Method(const std::string& name, R (Self::*method)(Args...) noexcept) {
+        return AddMethod<R, Args...>(name, Mutable(method));
     }
     template <typename R, typename... Args>
     Derived& Method(const std::string& name, R (Self::*method)(Args...) const) {
-        return AddMethod<R, Args...>(name, [method](void* self, auto&... a) -> R {
-            return (static_cast<const Self*>(self)->*method)(a...);
-        });
+        return AddMethod<R, Args...>(name, Const(method));
+    }
+    template <typename R, typename... Args>
+    Derived& Method(const std::string& name, R (Self::*method)(Args...) const noexcept) {
+        return AddMethod<R, Args...>(name, Const(method));
     }
     // A member written outside the class: `fn(Self&, args...)`.
     template <typename R, typename... Args>
@@ -130,19 +134,34 @@ public:
         });
     }
 
+    // Read-only properties.
     template <typename R>
     Derived& Property(const std::string& name, R (Self::*getter)() const) {
-        AddProperty<R>(name, getter);
+        AddProperty<R>(name, Const(getter));
         return static_cast<Derived&>(*this);
     }
+    template <typename R>
+    Derived& Property(const std::string& name, R (Self::*getter)() const noexcept) {
+        AddProperty<R>(name, Const(getter));
+        return static_cast<Derived&>(*this);
+    }
+    // Properties script may set; every noexcept mix of getter and setter.
     template <typename R, typename V>
     Derived& Property(const std::string& name, R (Self::*getter)() const, void (Self::*setter)(V)) {
-        detail::PropertyInfo& property = AddProperty<R>(name, getter);
-        property.setter = NewCallable(ScriptName(name));
-        property.setter->Add(1, detail::BoundInvoker<void, V>([setter](void* self, auto& v) {
-                                 (static_cast<Self*>(self)->*setter)(v);
-                             }));
-        return static_cast<Derived&>(*this);
+        return AddProperty<R, V>(name, Const(getter), Mutable(setter));
+    }
+    template <typename R, typename V>
+    Derived& Property(const std::string& name, R (Self::*getter)() const noexcept, void (Self::*setter)(V)) {
+        return AddProperty<R, V>(name, Const(getter), Mutable(setter));
+    }
+    template <typename R, typename V>
+    Derived& Property(const std::string& name, R (Self::*getter)() const, void (Self::*setter)(V) noexcept) {
+        return AddProperty<R, V>(name, Const(getter), Mutable(setter));
+    }
+    template <typename R, typename V>
+    Derived& Property(const std::string& name, R (Self::*getter)() const noexcept,
+                      void (Self::*setter)(V) noexcept) {
+        return AddProperty<R, V>(name, Const(getter), Mutable(setter));
     }
 
     // An event held as a plat::Event member.
@@ -201,16 +220,34 @@ private:
         return static_cast<Derived&>(*this);
     }
 
-    template <typename R>
-    detail::PropertyInfo& AddProperty(const std::string& name, R (Self::*getter)() const) {
+    // A call of a member function on the native, which arrives as `void*`.
+    template <typename Member>
+    static auto Mutable(Member member) {
+        return [member](void* self, auto&... a) -> decltype(auto) { return (static_cast<Self*>(self)->*member)(a...); };
+    }
+    template <typename Member>
+    static auto Const(Member member) {
+        return [member](void* self, auto&... a) -> decltype(auto) {
+            return (static_cast<const Self*>(self)->*member)(a...);
+        };
+    }
+
+    template <typename R, typename Getter>
+    detail::PropertyInfo& AddProperty(const std::string& name, Getter getter) {
         const std::string scriptName = ScriptName(name);
         table_.CheckFree(owner_, scriptName);
         detail::PropertyInfo& property = table_.properties[scriptName];
         property.getter = NewCallable(scriptName);
-        property.getter->Add(0, detail::BoundInvoker<R>([getter](void* self) -> R {
-                                 return (static_cast<const Self*>(self)->*getter)();
-                             }));
+        property.getter->Add(0, detail::BoundInvoker<R>(std::move(getter)));
         return property;
+    }
+
+    template <typename R, typename V, typename Getter, typename Setter>
+    Derived& AddProperty(const std::string& name, Getter getter, Setter setter) {
+        detail::PropertyInfo& property = AddProperty<R>(name, std::move(getter));
+        property.setter = NewCallable(ScriptName(name));
+        property.setter->Add(1, detail::BoundInvoker<void, V>(std::move(setter)));
+        return static_cast<Derived&>(*this);
     }
 
     template <typename... Args, typename Add, typename Remove>
