@@ -130,6 +130,17 @@ struct Converter<std::span<std::uint8_t>> {
     }
 };
 
+// Bytes a member only reads, seen in place: a Uint8Array (its view) or an ArrayBuffer.
+template <>
+struct Converter<std::span<const std::uint8_t>> {
+    static std::span<const std::uint8_t> FromScript(JSContextRef ctx, JSValueRef v) {
+        if (auto view = detail::ByteView(ctx, v)) {
+            return *view;
+        }
+        throw TypeError("expected a Uint8Array or an ArrayBuffer");
+    }
+};
+
 template <typename T>
 struct Converter<std::vector<T>, std::enable_if_t<!std::is_same_v<T, std::uint8_t>>> {
     static std::vector<T> FromScript(JSContextRef ctx, JSValueRef v) {
