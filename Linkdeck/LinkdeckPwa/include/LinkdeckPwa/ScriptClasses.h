@@ -1,0 +1,16 @@
+#pragma once
+
+// The web objects as script sees them. Call once before any engine initialises their
+// namespaces; later calls do nothing.
+
+#include <plat/jsengine/ClassRegistry.h>
+
+namespace LinkdeckPwa {
+
+void RegisterScriptClasses(plat::jsengine::ClassRegistry& registry);
+
+// One declaration file per area.
+void RegisterWebRtcScriptClasses(plat::jsengine::ClassRegistry& registry);
+void RegisterRpcLayerScriptClasses(plat::jsengine::ClassRegistry& registry);
+
+}  // namespace LinkdeckPwa
