@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "corepwa/bluetooth_callbacks.h"
+#include "corepwa/bluetooth_slots.h"
 #include "corepwa/common_callbacks.h"
 #include "corepwa/contacts_model_callbacks.h"
 #include "corepwa/input_callbacks.h"

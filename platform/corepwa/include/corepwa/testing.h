@@ -244,4 +244,16 @@ struct DirectorInfo {
 };
 CORE_API DirectorInfo DirectorState(const void* director);
 
+// ---- shared objects ----------------------------------------------------------------------
+// Objects kept under shared ownership count their handles under the class level
+// ("IBluetoothService", "BluetoothPeer") and the objects themselves under "<class> object".
+
+// A new handle (one counted reference, owned by the caller, released with the class's
+// delete entry) to the object of `handle`, as the core keeps a share of its own.
+CORE_API void* ShareOf(std::string_view className, void* handle);
+
+// Waits until a slot connection of the service of `serviceHandle` is waiting for slot calls
+// in flight on other threads; whether one did before `deadline`.
+CORE_API bool WaitForSlotsConnectWaiting(void* serviceHandle, std::chrono::milliseconds deadline);
+
 }  // namespace plat::corepwa::testing
