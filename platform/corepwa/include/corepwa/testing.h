@@ -256,4 +256,14 @@ CORE_API void* ShareOf(std::string_view className, void* handle);
 // in flight on other threads; whether one did before `deadline`.
 CORE_API bool WaitForSlotsConnectWaiting(void* serviceHandle, std::chrono::milliseconds deadline);
 
+// A session of the core's service base over a scripted link, as an IBluetoothService handle
+// (owned by the caller: delete_IBluetoothService). Opening its link answers `openResult`.
+CORE_API void* NewScriptedSession(std::int32_t openResult = 0);
+// A protocol request of the session (`callback` an ErrorCodeCallback, copied): answers
+// `result` once done, or holds the session's worker until the link drops.
+CORE_API void ScriptedRequest(void* session, void* callback, std::int32_t result,
+                              bool untilLinkDrops = false);
+// The session's link goes away.
+CORE_API void DropScriptedLink(void* session);
+
 }  // namespace plat::corepwa::testing

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "CoreThread.h"
 #include "Text.h"
 
 namespace plat::corepwa::bluetooth {
@@ -123,6 +124,57 @@ void ServiceCore::Dispatch(std::size_t slot,
     tActiveSlots.push_back(key);
     const Finish finish{*this};
     call(entry);
+}
+
+namespace {
+using ErrorCodeFamily = callbacks::abi::common::ErrorCodeCallback;
+const ClassId& CompletionClass() {
+    return callbacks::Classes<ErrorCodeFamily>::function;
+}
+}  // namespace
+
+void* CopyCompletion(void* callback, std::string_view entry) {
+    return callback == nullptr
+               ? nullptr
+               : callbacks::FunctionCore::NewCopy(callback, CompletionClass(), entry);
+}
+
+void AnswerFromCoreThread(void* completion, std::int32_t code) {
+    if (completion == nullptr) {
+        return;
+    }
+    PostToCoreThread([completion, code] {
+        constexpr std::string_view kEntry = "completion";
+        auto* ec =
+            Adopt(std::make_unique<ErrorCode>(ErrorCode{code, &GlobalCategory()}), kErrorCode);
+        if (auto* target = callbacks::FunctionCore::Find(completion, CompletionClass(), kEntry)) {
+            callbacks::Typed<ErrorCodeFamily>::Invoke(*target, kEntry, ec);
+        }
+        Registry::Instance().RemoveObject(ec, kErrorCode);
+        delete ec;
+        callbacks::FunctionCore::Delete(completion, CompletionClass(), kEntry);
+    });
+}
+
+void ServiceCore::OwnConnect(std::shared_ptr<PeerCore>, void* completion) {
+    AnswerFromCoreThread(completion, 0);
+}
+void ServiceCore::OwnDisconnect(void* completion) {
+    AnswerFromCoreThread(completion, 0);
+}
+void ServiceCore::OwnForceDisconnect(void* completion) {
+    AnswerFromCoreThread(completion, 0);
+}
+
+void ServiceCore::OwnDispatchOnDisconnected(void* ec, std::string_view entry) {
+    callbacks::Typed<ErrorCodeFamily>::Emit(onDisconnected_, entry, ec);
+}
+
+void ServiceCore::DispatchOnDisconnected(void* ec, std::string_view entry) {
+    using Entry = slots::IBluetoothService::Slot<3>::Entry;
+    Dispatch(
+        3, [&](callbacks::ErasedEntry slot) { reinterpret_cast<Entry>(slot)(ec); },
+        [&] { OwnDispatchOnDisconnected(ec, entry); });
 }
 
 }  // namespace plat::corepwa::bluetooth

@@ -86,13 +86,26 @@ struct PeerElement {
 // re-entered on the same object and thread from inside its own call (an override calling
 // the base operation, which has no explicit entry) runs the core's own implementation, or
 // raises invalid-operation where there is none.
-class ServiceCore {
+class ServiceCore : public std::enable_shared_from_this<ServiceCore> {
 public:
     static constexpr std::size_t kSlotCount = slots::IBluetoothService::kSlotCount;
 
     ServiceCore() = default;
     ServiceCore(const ServiceCore&) = delete;
     ServiceCore& operator=(const ServiceCore&) = delete;
+    virtual ~ServiceCore() = default;
+
+    // The core's own implementations. A bare service has no connect or disconnect; its
+    // forceDisconnect has no link to drop and answers 0. Completions are copies the callee
+    // owns (CopyCompletion), null for none.
+    [[nodiscard]] virtual bool HasOwnConnect() const noexcept { return false; }
+    virtual void OwnConnect(std::shared_ptr<PeerCore> peer, void* completion);
+    virtual void OwnDisconnect(void* completion);
+    virtual void OwnForceDisconnect(void* completion);
+    // Emits onDisconnected with `ec` (borrowed).
+    void OwnDispatchOnDisconnected(void* ec, std::string_view entry);
+    // dispatchOnDisconnected as the entry runs it: slot 3, or the core's own.
+    void DispatchOnDisconnected(void* ec, std::string_view entry);
 
     void Publish();
     [[nodiscard]] callbacks::SignalCore& OnDisconnected() noexcept { return onDisconnected_; }
@@ -121,6 +134,11 @@ private:
 };
 
 using Services = SharedObjects<ServiceCore>;
+
+// Completion handlers (ErrorCodeCallback): a copy of the caller's for the receiver to own
+// (null for null), and its answer, later, from the core's thread (the copy is released then).
+[[nodiscard]] void* CopyCompletion(void* callback, std::string_view entry);
+void AnswerFromCoreThread(void* completion, std::int32_t code);
 
 }  // namespace plat::corepwa::bluetooth
 

@@ -13,39 +13,8 @@ using bluetooth::ServiceCore;
 using bluetooth::Services;
 namespace brows = ::corepwa::rows::bluetooth;
 namespace bslots = ::corepwa::slots::bluetooth;
-using ErrorCodeFamily = callbacks::abi::common::ErrorCodeCallback;
 
 namespace {
-
-const ClassId& ErrorCodeCallbackClass() {
-    return callbacks::Classes<ErrorCodeFamily>::function;
-}
-
-// A copy of the caller's completion handler for the receiver to own; null for null.
-void* CopyCallback(void* callback, std::string_view entry) {
-    return callback == nullptr
-               ? nullptr
-               : callbacks::FunctionCore::NewCopy(callback, ErrorCodeCallbackClass(), entry);
-}
-
-// Answers `callback` with `code` later, from the core's thread.
-void AnswerOnCoreThread(void* callback, std::int32_t code, std::string_view entry) {
-    if (callback == nullptr) {
-        return;
-    }
-    void* copy = CopyCallback(callback, entry);
-    PostToCoreThread([copy, code] {
-        auto* ec =
-            Adopt(std::make_unique<ErrorCode>(ErrorCode{code, &GlobalCategory()}), kErrorCode);
-        if (auto* target =
-                callbacks::FunctionCore::Find(copy, ErrorCodeCallbackClass(), "answer")) {
-            callbacks::Typed<ErrorCodeFamily>::Invoke(*target, "answer", ec);
-        }
-        Registry::Instance().RemoveObject(ec, kErrorCode);
-        delete ec;
-        callbacks::FunctionCore::Delete(copy, ErrorCodeCallbackClass(), "answer");
-    });
-}
 
 std::shared_ptr<ServiceCore> Self(void* self, std::string_view entry) {
     return Services::Of(self, kIBluetoothService, entry);
@@ -53,14 +22,6 @@ std::shared_ptr<ServiceCore> Self(void* self, std::string_view entry) {
 
 template <std::size_t N>
 using SlotEntry = bslots::IBluetoothService::Slot<N>::Entry;
-
-void OwnForceDisconnect(void* callback, std::string_view entry) {
-    AnswerOnCoreThread(callback, 0, entry);
-}
-
-void OwnDispatchOnDisconnected(ServiceCore& service, void* ec, std::string_view entry) {
-    callbacks::Typed<ErrorCodeFamily>::Emit(service.OnDisconnected(), entry, ec);
-}
 
 }  // namespace
 
@@ -85,9 +46,15 @@ CORE_DEFINE_IN(bluetooth, void, IBluetoothService_connect,
         service->Dispatch(
             0,
             [&](callbacks::ErasedEntry slot) {
-                reinterpret_cast<SlotEntry<0>>(slot)(peer, CopyCallback(callback, entry));
+                reinterpret_cast<SlotEntry<0>>(slot)(peer,
+                                                     bluetooth::CopyCompletion(callback, entry));
             },
-            nullptr);
+            service->HasOwnConnect() ? std::function<void()>([&] {
+                service->OwnConnect(
+                    bluetooth::Peers::OfOptional(peer, bluetooth::kBluetoothPeer, entry),
+                    bluetooth::CopyCompletion(callback, entry));
+            })
+                                     : nullptr);
     });
 }
 CORE_DEFINE_IN(bluetooth, void, IBluetoothService_disconnect, (void* self, void* callback)) {
@@ -97,9 +64,12 @@ CORE_DEFINE_IN(bluetooth, void, IBluetoothService_disconnect, (void* self, void*
         service->Dispatch(
             1,
             [&](callbacks::ErasedEntry slot) {
-                reinterpret_cast<SlotEntry<1>>(slot)(CopyCallback(callback, entry));
+                reinterpret_cast<SlotEntry<1>>(slot)(bluetooth::CopyCompletion(callback, entry));
             },
-            nullptr);
+            service->HasOwnConnect() ? std::function<void()>([&] {
+                service->OwnDisconnect(bluetooth::CopyCompletion(callback, entry));
+            })
+                                     : nullptr);
     });
 }
 CORE_DEFINE_IN(bluetooth, void, IBluetoothService_forceDisconnect, (void* self, void* callback)) {
@@ -109,17 +79,16 @@ CORE_DEFINE_IN(bluetooth, void, IBluetoothService_forceDisconnect, (void* self, 
         service->Dispatch(
             2,
             [&](callbacks::ErasedEntry slot) {
-                reinterpret_cast<SlotEntry<2>>(slot)(CopyCallback(callback, entry));
+                reinterpret_cast<SlotEntry<2>>(slot)(bluetooth::CopyCompletion(callback, entry));
             },
-            [&] { OwnForceDisconnect(callback, entry); });
+            [&] { service->OwnForceDisconnect(bluetooth::CopyCompletion(callback, entry)); });
     });
 }
 CORE_DEFINE_IN(bluetooth, void, IBluetoothService_forceDisconnectSwigExplicitIBluetoothService,
                (void* self, void* callback)) {
     BT_SHIM(IBluetoothService_forceDisconnectSwigExplicitIBluetoothService)
     ([&](auto entry) {
-        (void)Self(self, entry);
-        OwnForceDisconnect(callback, entry);
+        Self(self, entry)->OwnForceDisconnect(bluetooth::CopyCompletion(callback, entry));
     });
 }
 CORE_DEFINE_IN(bluetooth, void*, IBluetoothService_onDisconnected_get, (void* self)) {
@@ -132,18 +101,13 @@ CORE_DEFINE_IN(bluetooth, void*, IBluetoothService_onEventError_get, (void* self
 }
 CORE_DEFINE_IN(bluetooth, void, IBluetoothService_dispatchOnDisconnected, (void* self, void* ec)) {
     BT_SHIM(IBluetoothService_dispatchOnDisconnected)
-    ([&](auto entry) {
-        const auto service = Self(self, entry);
-        service->Dispatch(
-            3, [&](callbacks::ErasedEntry slot) { reinterpret_cast<SlotEntry<3>>(slot)(ec); },
-            [&] { OwnDispatchOnDisconnected(*service, ec, entry); });
-    });
+    ([&](auto entry) { Self(self, entry)->DispatchOnDisconnected(ec, entry); });
 }
 CORE_DEFINE_IN(bluetooth, void,
                IBluetoothService_dispatchOnDisconnectedSwigExplicitIBluetoothService,
                (void* self, void* ec)) {
     BT_SHIM(IBluetoothService_dispatchOnDisconnectedSwigExplicitIBluetoothService)
-    ([&](auto entry) { OwnDispatchOnDisconnected(*Self(self, entry), ec, entry); });
+    ([&](auto entry) { Self(self, entry)->OwnDispatchOnDisconnected(ec, entry); });
 }
 CORE_DEFINE_IN(bluetooth, void, IBluetoothService_director_connect,
                (void* self, CORE_SLOT_PARAMS(bluetooth, IBluetoothService, 4))) {
