@@ -222,6 +222,38 @@ struct KindOps<abi::BrwErrorCode> {
     }
 };
 
+// Shared objects cross as handles, each one counted reference of its own (SharedObject<P>:
+// `Copy` makes a new one, `Describe` writes it); borrowed objects as the sender's address
+// (BorrowedObject<P>::Describe). The module that has P specialises them.
+template <class P>
+struct SharedObject;
+template <class P>
+struct BorrowedObject;
+
+template <class P>
+struct KindOps<abi::Shared<P>> {
+    static void* Pass(void* value, std::string_view entry) {
+        return value == nullptr ? nullptr : SharedObject<P>::Copy(value, entry);
+    }
+    static std::string Describe(void* value, std::string_view entry) {
+        return value == nullptr ? "<null>" : SharedObject<P>::Describe(value, entry);
+    }
+    static void Keep(void*, std::vector<std::shared_ptr<void>>& kept, std::string_view) {
+        kept.emplace_back();
+    }
+};
+
+template <class P>
+struct KindOps<abi::Brw<P>> {
+    static void* Pass(void* value, std::string_view) { return value; }
+    static std::string Describe(void* value, std::string_view entry) {
+        return value == nullptr ? "<null>" : BorrowedObject<P>::Describe(value, entry);
+    }
+    static void Keep(void*, std::vector<std::shared_ptr<void>>& kept, std::string_view) {
+        kept.emplace_back();
+    }
+};
+
 // A recorder's own copy of a function object it received (null for null).
 std::shared_ptr<void> KeepFunction(void* value, const ClassId& cls, std::string_view entry);
 

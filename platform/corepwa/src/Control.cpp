@@ -10,11 +10,19 @@ Control& Control::Instance() {
     return control;
 }
 
-void Control::OnCall(std::size_t rowIndex, std::string_view name) noexcept {
+Control::Control() {
+    counters_.reserve(kModuleCount);
+    for (const auto& table : kModuleTables) {
+        counters_.emplace_back(table.rowCount);
+    }
+}
+
+void Control::OnCall(ModuleId module, std::size_t rowIndex, std::string_view name) noexcept {
     const auto sequence = ++sequence_;
-    calls_[rowIndex].fetch_add(1, std::memory_order_relaxed);
+    auto& counters = counters_[static_cast<std::size_t>(module)];
+    counters.calls[rowIndex].fetch_add(1, std::memory_order_relaxed);
     std::uint64_t never = 0;
-    firstCall_[rowIndex].compare_exchange_strong(never, sequence);
+    counters.firstCall[rowIndex].compare_exchange_strong(never, sequence);
     if (logging_.load(std::memory_order_relaxed)) {
         try {
             std::lock_guard lock(mutex_);
@@ -75,27 +83,28 @@ std::vector<testing::Registration> Control::Registrations() const {
     return registrations_;
 }
 
-namespace {
-std::size_t RuntimeIndex(std::string_view entry) {
-    std::size_t index = 0;
-    for (auto candidate : ::corepwa::rows::common::kAllNames) {
-        if (candidate == entry) {
-            return index;
+const std::atomic<std::uint64_t>* Control::Counter(std::string_view entry,
+                                                   bool first) const noexcept {
+    for (std::size_t module = 0; module < kModuleCount; ++module) {
+        const auto& table = kModuleTables[module];
+        for (std::size_t row = 0; row < table.rowCount; ++row) {
+            if (table.names[row] == entry) {
+                const auto& counters = counters_[module];
+                return first ? &counters.firstCall[row] : &counters.calls[row];
+            }
         }
-        ++index;
     }
-    return kCommonRowCount;
+    return nullptr;
 }
-}  // namespace
 
 std::uint64_t Control::CallCount(std::string_view entry) const {
-    const auto index = RuntimeIndex(entry);
-    return index < kCommonRowCount ? calls_[index].load() : 0;
+    const auto* counter = Counter(entry, false);
+    return counter != nullptr ? counter->load() : 0;
 }
 
 std::uint64_t Control::FirstCallSequence(std::string_view entry) const {
-    const auto index = RuntimeIndex(entry);
-    return index < kCommonRowCount ? firstCall_[index].load() : 0;
+    const auto* counter = Counter(entry, true);
+    return counter != nullptr ? counter->load() : 0;
 }
 
 void Control::StartCallLog() {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "corepwa/common_rows.h"
+#include "Modules.h"
 #include "corepwa/testing.h"
 
 namespace plat::corepwa {
@@ -29,14 +29,12 @@ consteval std::size_t CommonRowIndex(std::string_view name) {
     throw "entry missing from the common table";
 }
 
-inline constexpr std::size_t kCommonRowCount = std::size(::corepwa::rows::common::kAllNames);
-
 class Control {
 public:
     static Control& Instance();
 
-    // Counts the call, logs it when the call log is on.
-    void OnCall(std::size_t rowIndex, std::string_view name) noexcept;
+    // Counts the call of row `rowIndex` of `module`, logs it when the call log is on.
+    void OnCall(ModuleId module, std::size_t rowIndex, std::string_view name) noexcept;
     void OnRegistration(std::string_view name) noexcept;
 
     // The faults armed for `name`, taken (disarmed) by this call; empty almost always.
@@ -55,9 +53,21 @@ public:
     [[nodiscard]] std::vector<std::string> StopCallLog();
 
 private:
+    // How often each row of one module ran, and the sequence number of its first call.
+    struct RowCounters {
+        explicit RowCounters(std::size_t rows) : calls(rows), firstCall(rows) {}
+        std::vector<std::atomic<std::uint64_t>> calls;
+        std::vector<std::atomic<std::uint64_t>> firstCall;
+    };
+    // The counters of the row named `entry` in any module (member names are unique across
+    // modules), null when no table has it.
+    [[nodiscard]] const std::atomic<std::uint64_t>* Counter(std::string_view entry,
+                                                            bool first) const noexcept;
+
+    Control();
+
     std::atomic<std::uint64_t> sequence_{0};
-    std::array<std::atomic<std::uint64_t>, kCommonRowCount> calls_{};
-    std::array<std::atomic<std::uint64_t>, kCommonRowCount> firstCall_{};
+    std::vector<RowCounters> counters_;
     std::atomic<int> armedFaults_{0};
     std::atomic<std::int32_t> trueValue_{1};
     std::atomic<bool> logging_{false};

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "CoreThread.h"
 #include "corepwa/testing.h"
 
 namespace plat::corepwa {
@@ -68,6 +69,11 @@ private:
 };
 
 }  // namespace
+
+void PostToCoreThread(std::function<void()> work) {
+    CoreThread::Instance().Post(std::move(work));
+}
+
 }  // namespace plat::corepwa
 
 namespace plat::corepwa::testing {

@@ -1,6 +1,7 @@
 #include "ModuleCallbacks.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace plat::corepwa {
 
@@ -60,9 +61,16 @@ char16_t* ModuleCallbacks::MakeWString(const std::optional<std::u16string>& text
     return callback(text->c_str());
 }
 
-ModuleCallbacks& CommonCallbacks() {
-    static ModuleCallbacks callbacks("Common");
-    return callbacks;
+namespace {
+template <std::size_t... I>
+std::array<ModuleCallbacks, kModuleCount> MakeAll(std::index_sequence<I...>) {
+    return {ModuleCallbacks(kModuleTables[I].suffix)...};
+}
+}  // namespace
+
+ModuleCallbacks& CallbacksOf(ModuleId module) {
+    static auto all = MakeAll(std::make_index_sequence<kModuleCount>{});
+    return all[static_cast<std::size_t>(module)];
 }
 
 }  // namespace plat::corepwa

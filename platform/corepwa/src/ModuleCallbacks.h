@@ -2,8 +2,8 @@
 
 // The callbacks one core module received from the bridge: how the core raises failures on
 // the calling thread and makes string results. Held atomically: registration may race with
-// calls on other threads. One instance per module (this stand-in defines `common`; the other
-// modules add theirs with the same type and their own registration entries).
+// calls on other threads. One instance per module, with the module's registration entries
+// (CORE_DEFINE_REGISTRATIONS).
 
 #include <array>
 #include <atomic>
@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "Modules.h"
 #include "corepwa/core_abi.h"
 #include "corepwa/testing.h"
 
@@ -45,6 +46,10 @@ private:
     std::atomic<CoreWStringCallback> wstring_{nullptr};
 };
 
-ModuleCallbacks& CommonCallbacks();
+// The callbacks of one module.
+ModuleCallbacks& CallbacksOf(ModuleId module);
+inline ModuleCallbacks& CommonCallbacks() {
+    return CallbacksOf(ModuleId::common);
+}
 
 }  // namespace plat::corepwa

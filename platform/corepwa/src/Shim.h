@@ -74,15 +74,23 @@ struct SignatureResult<R(A...) noexcept> {
 };
 
 // A module of the core as its shims see it: the callbacks its bridge registered and its
-// place in the call accounting. Each further module adds one such type with its own
-// ModuleCallbacks and its registration entries (CORE_DEFINE_REGISTRATIONS).
-struct CommonCore {
-    static const ModuleCallbacks& Callbacks() { return CommonCallbacks(); }
+// place in the call accounting. `Shim<Row, BluetoothCore>` counts a `bluetooth` row and
+// raises through the callbacks `bluetooth` registered.
+template <ModuleId Id>
+struct CoreModule {
+    static const ModuleCallbacks& Callbacks() { return CallbacksOf(Id); }
     template <class Row>
     static void OnCall() noexcept {
-        Control::Instance().OnCall(Row::index, Row::name);
+        Control::Instance().OnCall(Id, Row::index, Row::name);
     }
 };
+using CommonCore = CoreModule<ModuleId::common>;
+using SmsModelCore = CoreModule<ModuleId::sms_model>;
+using ContactsModelCore = CoreModule<ModuleId::contacts_model>;
+using ObexCore = CoreModule<ModuleId::obex>;
+using BluetoothCore = CoreModule<ModuleId::bluetooth>;
+using InputCore = CoreModule<ModuleId::input>;
+using AVStackBaseCore = CoreModule<ModuleId::avstack_base>;
 
 // The frame itself, once per result type: runs `invoke(body, name)` and turns what it throws
 // into raised failures, then raises the armed faults.
@@ -132,9 +140,11 @@ auto Shim(Body&& body) noexcept -> typename SignatureResult<typename Row::Signat
         const_cast<void*>(static_cast<const void*>(&body)));
 }
 
-// Definition head of entry `member`; the prototype from the table must match it.
-#define CORE_DEFINE(result, member, params)            \
-    extern "C" CORE_API result CORE_FN(common, member) \
+// Definition head of entry `member` of module `mod`; the prototype from the table must match
+// it. CORE_DEFINE names a `common` entry.
+#define CORE_DEFINE_IN(mod, result, member, params) \
+    extern "C" CORE_API result CORE_FN(mod, member) \
     params noexcept
+#define CORE_DEFINE(result, member, params) CORE_DEFINE_IN(common, result, member, params)
 
 }  // namespace plat::corepwa

@@ -42,6 +42,16 @@ public:
         }
     }
 
+    // A borrowed proxy whose loan ended (the core's call that lent it returned): null from
+    // now on, so a late use passes null instead of a dangling address. An owning proxy is
+    // left as it is.
+    void EndLoan() noexcept {
+        std::lock_guard lock(mutex_);
+        if (!OwnsNative()) {
+            ClearAddress();
+        }
+    }
+
 protected:
     // The owns flag first, then the address.
     ProxyBase(void* cPtr, bool cMemoryOwn) noexcept : swigCMemOwn_(cMemoryOwn), swigCPtr_(cPtr) {}

@@ -11,6 +11,10 @@
 //   Own<P>                address of a P the receiver owns from then on (a copy)
 //   BrwErrorCode          address of an error code the sender keeps (valid during the call)
 //   Cb<Y>                 address of a function object of signature family Y
+//   Shared<P>             handle of one counted reference to a shared P, the receiver's from
+//                         then on (a new reference); null for none
+//   Brw<P>                address of a P the sender keeps (valid during the call)
+//   Enum<E>               int32_t, cast to the enumeration E unchecked
 //
 // A family (one row of a callbacks table) derives from FamilyShape<Result, Kinds...>, which
 // gives the C types of its entries and of the three entry points a director hands the core.
@@ -55,6 +59,21 @@ struct Own {
 struct BrwErrorCode {
     using Core = void*;
 };
+template <class P>
+struct Shared {
+    using Core = void*;
+    using Object = P;
+};
+template <class P>
+struct Brw {
+    using Core = void*;
+    using Object = P;
+};
+template <class E>
+struct Enum {
+    using Core = std::int32_t;
+    using Program = E;
+};
 template <class Y>
 struct Cb {
     using Core = void*;
@@ -68,6 +87,9 @@ struct MapStringString;
 struct MapStringWString;
 struct MapUintWString;
 struct MapWstringWstring;
+// ... and of `bluetooth`.
+struct BluetoothPeer;
+struct BluetoothPeerVector;
 
 template <class... K>
 struct KindList {};

@@ -8,15 +8,23 @@
 //   core_BrindlewavefSwigf<module>_<member>___
 // Per module, four registration entries (no prefix) hand the core the callbacks through
 // which it raises failures and makes string results; they are declared by
-// CORE_DECLARE_REGISTRATIONS(<suffix>).
+// CORE_DECLARE_REGISTRATIONS(<suffix>). The modules are listed in modules.def.
 
 #include <cstdint>
 
+#include "corepwa/bluetooth_callbacks.h"
+#include "corepwa/bluetooth_slots.h"
 #include "corepwa/common_callbacks.h"
+#include "corepwa/contacts_model_callbacks.h"
+#include "corepwa/input_callbacks.h"
+#include "corepwa/sms_model_callbacks.h"
 
 #define CORE_API __attribute__((visibility("default")))
 
-#define CORE_FN(mod, member) core_BrindlewavefSwigf##mod##_##member##___
+#define CORE_FN(mod, member) CORE_FN_I(mod, member)
+#define CORE_FN_I(mod, member) core_BrindlewavefSwigf##mod##_##member##___
+#define CORE_STR(x) CORE_STR_I(x)
+#define CORE_STR_I(x) #x
 
 extern "C" {
 
@@ -47,10 +55,27 @@ using CoreWStringCallback = char16_t* (*)(const char16_t* text);
     CORE_API void SWIGRegisterWStringCallback_##suffix(CoreWStringCallback callback) noexcept; \
     }
 
-CORE_DECLARE_REGISTRATIONS(Common)
+#define CORE_MODULE(module, suffix) CORE_DECLARE_REGISTRATIONS(suffix)
+#include "corepwa/modules.def"
 
-// Prototypes of the `common` module's entries.
-#define CORE_ENTRY(result, member, params, checks)     \
-    extern "C" CORE_API result CORE_FN(common, member) \
+// Prototypes of every module's entries.
+#define CORE_PROTOTYPE(mod, result, member, params) \
+    extern "C" CORE_API result CORE_FN(mod, member) \
     params noexcept;
+
+#define CORE_ENTRY(result, member, params, checks) CORE_PROTOTYPE(common, result, member, params)
 #include "corepwa/common_entries.def"
+#define CORE_ENTRY(result, member, params, checks) CORE_PROTOTYPE(sms_model, result, member, params)
+#include "corepwa/sms_model_entries.def"
+#define CORE_ENTRY(result, member, params, checks) \
+    CORE_PROTOTYPE(contacts_model, result, member, params)
+#include "corepwa/contacts_model_entries.def"
+#define CORE_ENTRY(result, member, params, checks) CORE_PROTOTYPE(obex, result, member, params)
+#include "corepwa/obex_entries.def"
+#define CORE_ENTRY(result, member, params, checks) CORE_PROTOTYPE(bluetooth, result, member, params)
+#include "corepwa/bluetooth_entries.def"
+#define CORE_ENTRY(result, member, params, checks) CORE_PROTOTYPE(input, result, member, params)
+#include "corepwa/input_entries.def"
+#define CORE_ENTRY(result, member, params, checks) \
+    CORE_PROTOTYPE(avstack_base, result, member, params)
+#include "corepwa/avstack_base_entries.def"

@@ -244,4 +244,26 @@ struct DirectorInfo {
 };
 CORE_API DirectorInfo DirectorState(const void* director);
 
+// ---- shared objects ----------------------------------------------------------------------
+// Objects kept under shared ownership count their handles under the class level
+// ("IBluetoothService", "BluetoothPeer") and the objects themselves under "<class> object".
+
+// A new handle (one counted reference, owned by the caller, released with the class's
+// delete entry) to the object of `handle`, as the core keeps a share of its own.
+CORE_API void* ShareOf(std::string_view className, void* handle);
+
+// Waits until a slot connection of the service of `serviceHandle` is waiting for slot calls
+// in flight on other threads; whether one did before `deadline`.
+CORE_API bool WaitForSlotsConnectWaiting(void* serviceHandle, std::chrono::milliseconds deadline);
+
+// A session of the core's service base over a scripted link, as an IBluetoothService handle
+// (owned by the caller: delete_IBluetoothService). Opening its link answers `openResult`.
+CORE_API void* NewScriptedSession(std::int32_t openResult = 0);
+// A protocol request of the session (`callback` an ErrorCodeCallback, copied): answers
+// `result` once done, or holds the session's worker until the link drops.
+CORE_API void ScriptedRequest(void* session, void* callback, std::int32_t result,
+                              bool untilLinkDrops = false);
+// The session's link goes away.
+CORE_API void DropScriptedLink(void* session);
+
 }  // namespace plat::corepwa::testing

@@ -128,6 +128,9 @@ private:
     Result CallInOrder(std::index_sequence<I...>, typename K::Core... args) {
         // Braced initialisation converts left to right.
         std::tuple<typename KindTraits<K>::Program...> values{KindTraits<K>::FromCore(args)...};
+        // Ends the loans of borrowed values once the override returned.
+        [[maybe_unused]] const std::tuple<typename detail::CallScopeOf<K>::type...> scopes{
+            std::get<I>(values)...};
         return call(std::move(std::get<I>(values))...);
     }
 

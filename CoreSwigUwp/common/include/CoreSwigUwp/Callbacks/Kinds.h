@@ -150,6 +150,84 @@ struct KindTraits<kinds::Own<P>> {
     static Program ForDeferral(Program proxy) noexcept { return proxy; }
 };
 
+namespace detail {
+// An object proxy from the core, none for a null address: owning or borrowed. Going to the
+// core, the proxy's address.
+template <class P, bool Owns>
+struct ProxyKind {
+    using Proxy = typename ProxyOf<P>::type;
+    using Program = std::shared_ptr<Proxy>;
+    static Program FromCore(void* address) {
+        return address == nullptr ? nullptr : std::make_shared<Proxy>(address, Owns);
+    }
+    using Arg = typename KindTraits<kinds::Own<P>>::Arg;
+    static Program ForDeferral(Program proxy) noexcept { return proxy; }
+};
+}  // namespace detail
+
+// A shared object the core hands over: one counted reference of the program's own, an owning
+// proxy.
+template <class P>
+struct KindTraits<kinds::Shared<P>> : detail::ProxyKind<P, true> {};
+
+// An object the core lends for its call only: a borrowed proxy. When the call returns its
+// proxy is emptied (CallScope), so a program function that kept it passes null afterwards
+// instead of a dangling address.
+template <class P>
+struct KindTraits<kinds::Brw<P>> : detail::ProxyKind<P, false> {
+    using typename detail::ProxyKind<P, false>::Program;
+    class CallScope {
+    public:
+        explicit CallScope(Program proxy) noexcept : proxy_(std::move(proxy)) {}
+        CallScope(const CallScope&) = delete;
+        CallScope& operator=(const CallScope&) = delete;
+        ~CallScope() {
+            if (proxy_) {
+                proxy_->EndLoan();
+            }
+        }
+
+    private:
+        Program proxy_;
+    };
+};
+
+// An enumeration crosses as int32_t, cast back unchecked.
+template <class E>
+struct KindTraits<kinds::Enum<E>> {
+    using Program = E;
+    static Program FromCore(std::int32_t value) noexcept { return static_cast<E>(value); }
+    class Arg {
+    public:
+        explicit Arg(E value) noexcept : value_(static_cast<std::int32_t>(value)) {}
+        [[nodiscard]] std::int32_t get() const noexcept { return value_; }
+
+    private:
+        std::int32_t value_;
+    };
+    static Program ForDeferral(Program value) noexcept { return value; }
+};
+
+// What a reverse call keeps until the program's function returned: the kind's CallScope
+// where it has one.
+namespace detail {
+struct NoCallScope {
+    template <class T>
+    explicit NoCallScope(const T&) noexcept {}
+};
+template <class K>
+struct CallScopeOf {
+    using type = NoCallScope;
+};
+template <class K>
+requires requires {
+    typename KindTraits<K>::CallScope;
+}
+struct CallScopeOf<K> {
+    using type = typename KindTraits<K>::CallScope;
+};
+}  // namespace detail
+
 // The program function of a signature's handler form: its parameters' program values, and
 // its result.
 template <class Result, class Kinds>

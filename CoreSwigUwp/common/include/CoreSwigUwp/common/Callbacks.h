@@ -15,6 +15,7 @@
 
 #include "CoreSwigUwp/Callbacks/Callback.h"
 #include "CoreSwigUwp/Callbacks/Delivery.h"
+#include "CoreSwigUwp/Callbacks/FamilyTag.h"
 #include "CoreSwigUwp/Callbacks/Impl.h"
 #include "CoreSwigUwp/Callbacks/Kinds.h"
 #include "CoreSwigUwp/Callbacks/Signal.h"
@@ -77,32 +78,8 @@ struct KindTraits<kinds::BrwErrorCode> {
 
 namespace common {
 
-#define CORE_CALLBACK(X, R, ...)                                            \
-    struct X##Tag {                                                         \
-        using Family = ::corepwa::callbacks::common::X;                     \
-        using Runtime = CommonPINVOKE;                                      \
-        using Delivery = UiThreadDelivery;                                  \
-        static constexpr std::string_view name = #X;                        \
-        using Copy = rows::new_##X##__SWIG_0;                               \
-        using OnDirector = rows::new_##X##__SWIG_1;                         \
-        using Call = rows::X##_call;                                        \
-        using Delete = rows::delete_##X;                                    \
-        using NewImpl = rows::new_##X##Impl;                                \
-        using DirectorConnect = rows::X##Impl_director_connect;             \
-        using ImplPin = rows::X##Impl_pin;                                  \
-        using ImplUnpin = rows::X##Impl_unpin;                              \
-        using DeleteImpl = rows::delete_##X##Impl;                          \
-        using SignalConnect = rows::Signal##X##_connect__SWIG_0;            \
-        using SignalConnectGroup = rows::Signal##X##_connect__SWIG_1;       \
-        using SignalCall = rows::Signal##X##_call;                          \
-        using SignalEmpty = rows::Signal##X##_empty;                        \
-        using SignalNumSlots = rows::Signal##X##_num_slots;                 \
-        using SignalDisconnectAll = rows::Signal##X##_disconnect_all_slots; \
-        using DeleteSignal = rows::delete_Signal##X;                        \
-    };                                                                      \
-    using X = Callback<X##Tag>;                                             \
-    using X##Impl = Impl<X##Tag>;                                           \
-    using Signal##X = Signal<X##Tag>;
+#define CORE_CALLBACK(X, R, ...) \
+    BRINDLEWAVE_SWIG_CALLBACK_FAMILY(common, X, CommonPINVOKE, UiThreadDelivery)
 #include "corepwa/common_callbacks.def"
 
 // Equal parameter lists, distinct families; their program functions are one type.
@@ -122,11 +99,7 @@ static_assert(rows::ErrorCodeConstRefCallback_call::checks &&
 
 }  // namespace common
 
-#define CORE_CALLBACK(X, R, ...)                    \
-    template <>                                     \
-    struct TagOf<::corepwa::callbacks::common::X> { \
-        using type = common::X##Tag;                \
-    };
+#define CORE_CALLBACK(X, R, ...) BRINDLEWAVE_SWIG_CALLBACK_TAG_OF(common, X)
 #include "corepwa/common_callbacks.def"
 
 }  // namespace Brindlewave::Swig

@@ -14,6 +14,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -98,6 +99,36 @@ struct BorrowedProxyElement {
     }
     [[nodiscard]] static bool Same(const Proxy& a, const Proxy& b) noexcept {
         return a.CPtr() == b.CPtr();
+    }
+};
+
+// A shared object held by its container: every read gives a new proxy that owns the counted
+// reference the core returned (none for a null handle), so it outlives the container. A
+// write passes the proxy's handle (null for none); the caller keeps its proxy. Two values are
+// the same when they are the same handle.
+template <class Proxy>
+requires std::derived_from<Proxy, ProxyBase> && std::constructible_from<Proxy, void*, bool>
+struct SharedProxyElement {
+    using value_type = std::shared_ptr<Proxy>;
+    using param_type = const std::shared_ptr<Proxy>&;
+
+    [[nodiscard]] static void* Arg(const std::shared_ptr<Proxy>& value) noexcept {
+        return ProxyBase::getCPtr(value.get());
+    }
+    [[nodiscard]] static const std::shared_ptr<Proxy>& ToParam(
+        const std::shared_ptr<Proxy>& value) noexcept {
+        return value;
+    }
+    template <class Runtime, class Row, class... Args>
+    [[nodiscard]] static std::shared_ptr<Proxy> Read(Args&&... args) {
+        void* handle = Runtime::template Call<Row>(std::forward<Args>(args)...);
+        auto proxy = handle == nullptr ? nullptr : std::make_shared<Proxy>(handle, true);
+        Runtime::template CheckAfter<Row>();
+        return proxy;
+    }
+    [[nodiscard]] static bool Same(const std::shared_ptr<Proxy>& a,
+                                   const std::shared_ptr<Proxy>& b) noexcept {
+        return ProxyBase::getCPtr(a.get()) == ProxyBase::getCPtr(b.get());
     }
 };
 

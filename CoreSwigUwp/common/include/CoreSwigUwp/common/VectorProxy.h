@@ -85,10 +85,12 @@ namespace detail {
 
 // Whether the table checks after the rows exactly where the vector family does; a drifted
 // table fails to compile here instead of changing which members throw.
+// The empty constructor and Add check in some modules' vectors (a vector of shared objects)
+// and not in others; the proxy calls both through Invoke, so either works.
 template <class T>
 inline constexpr bool kVectorRowsChecked =
-    !T::New0::checks && T::New1::checks && T::New2::checks && !T::Delete::checks &&
-    !T::ClearRow::checks && !T::AddRow::checks && !T::Size::checks && !T::CapacityRow::checks &&
+    T::New1::checks && T::New2::checks && !T::Delete::checks &&
+    !T::ClearRow::checks && !T::Size::checks && !T::CapacityRow::checks &&
     !T::Reserve::checks && T::GetItemCopy::checks && T::GetItem::checks && T::SetItem::checks &&
     T::AddRangeRow::checks && T::GetRangeRow::checks && T::InsertRow::checks &&
     T::InsertRangeRow::checks && T::RemoveAtRow::checks && T::RemoveRangeRow::checks &&
@@ -126,8 +128,11 @@ public:
     using Enumerator = VectorEnumerator<Traits>;
     using traits_type = Traits;
 
-    // A new empty native array, owned.
-    VectorProxy() : Base(Runtime::template Invoke<typename Traits::New0>(), true) {}
+    // A new empty native array, owned (checked where the table says; the array is released
+    // with the throw).
+    VectorProxy() : Base(Runtime::template Call<typename Traits::New0>(), true) {
+        Runtime::template CheckAfter<typename Traits::New0>();
+    }
     // A native copy of `other`, owned (checked: null is the core's to report).
     explicit VectorProxy(const VectorProxy* other)
         : Base(Runtime::template Call<typename Traits::New1>(ProxyBase::getCPtr(other)), true) {

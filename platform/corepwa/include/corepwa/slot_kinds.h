@@ -1,0 +1,25 @@
+#pragma once
+
+// The slots of overridable classes as types, from a module's `<module>_slots.def`, shared by
+// the bridge and the stand-in core. Per class C of module M, in corepwa::slots::M:
+//
+//   C::Slot<n>::Entry      the C type of slot n's entry point (a function pointer)
+//   C::Slot<n>::operation  its operation's name; C::Slot<n>::own: the core has its own
+//   C::kSlotCount
+//
+// CORE_SLOT_PARAMS(M, C, N) writes the parameters a `C_director_connect` row takes after the
+// object: one entry point per slot, in slot order.
+
+#include <cstddef>
+#include <string_view>
+
+#define CORE_SLOT_PARAM_I(M, C, n) ::corepwa::slots::M::C::Slot<n>::Entry slot##n
+#define CORE_SLOT_PARAMS_1(M, C) CORE_SLOT_PARAM_I(M, C, 0)
+#define CORE_SLOT_PARAMS_2(M, C) CORE_SLOT_PARAMS_1(M, C), CORE_SLOT_PARAM_I(M, C, 1)
+#define CORE_SLOT_PARAMS_3(M, C) CORE_SLOT_PARAMS_2(M, C), CORE_SLOT_PARAM_I(M, C, 2)
+#define CORE_SLOT_PARAMS_4(M, C) CORE_SLOT_PARAMS_3(M, C), CORE_SLOT_PARAM_I(M, C, 3)
+#define CORE_SLOT_PARAMS_5(M, C) CORE_SLOT_PARAMS_4(M, C), CORE_SLOT_PARAM_I(M, C, 4)
+#define CORE_SLOT_PARAMS_6(M, C) CORE_SLOT_PARAMS_5(M, C), CORE_SLOT_PARAM_I(M, C, 5)
+#define CORE_SLOT_PARAMS_7(M, C) CORE_SLOT_PARAMS_6(M, C), CORE_SLOT_PARAM_I(M, C, 6)
+#define CORE_SLOT_PARAMS_8(M, C) CORE_SLOT_PARAMS_7(M, C), CORE_SLOT_PARAM_I(M, C, 7)
+#define CORE_SLOT_PARAMS(M, C, N) CORE_SLOT_PARAMS_##N(M, C)

@@ -1,0 +1,5 @@
+// The registration entries of `input`.
+
+#include "Registrations.h"
+
+CORE_DEFINE_REGISTRATIONS(Input, input)

@@ -1,0 +1,5 @@
+// The registration entries of `obex`.
+
+#include "Registrations.h"
+
+CORE_DEFINE_REGISTRATIONS(Obex, obex)
