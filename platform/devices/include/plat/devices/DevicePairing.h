@@ -4,6 +4,7 @@
 // whose prompts the application answers. The enumerations carry the platform's numeric values,
 // since script and stored state see them as numbers.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -135,8 +136,8 @@ public:
     void Accept(std::string pin);
     [[nodiscard]] Deferral GetDeferral();
 
-    // For the ceremony's source, once the raise returned. Completes on the thread that
-    // releases the last hold, asynchronously to it. Call once.
+    // For the ceremony's source, once the raise returned: ends the raise's own hold. The task
+    // completes once the last hold is released, its continuations never inside that release.
     [[nodiscard]] Task<PairingRequestAnswer> AnswerAsync();
 
 private:
@@ -145,6 +146,7 @@ private:
     DevicePairingKinds kind_;
     std::string pin_;
     std::shared_ptr<detail::PairingRequestState> state_;
+    std::atomic<bool> raise_released_{false};
 };
 
 using PairingRequestedHandlerArgs = const std::shared_ptr<DevicePairingRequestedEventArgs>&;

@@ -71,7 +71,8 @@ public:
     // While held, a stopping watcher stays Stopping; releasing reports every held stop.
     void HoldStops();
     void ReleaseStops();
-    // Every running watcher ends Aborted and reports Stopped.
+    // Every running watcher, and every watcher whose stop is held, ends Aborted and reports
+    // Stopped; a stop already on its way finishes as Stopped.
     void AbortWatchers();
     // Watchers Started, EnumerationCompleted or Stopping.
     [[nodiscard]] std::size_t ActiveWatcherCount() const;
