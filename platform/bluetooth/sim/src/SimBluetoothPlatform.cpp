@@ -102,6 +102,9 @@ std::shared_ptr<SimBluetoothPlatform> SimBluetoothPlatform::Create(SimPlatformOp
     if (!options.Clock || !options.Context) {
         throw ArgumentException("The simulator needs a clock and an event context.");
     }
+    if (!options.Store) {
+        options.Store = devices::InMemoryDeviceStore::Create(options.Context);
+    }
     return std::make_shared<SimBluetoothPlatform>(std::make_shared<SimCore>(std::move(options)));
 }
 
@@ -124,6 +127,14 @@ std::shared_ptr<SimPhone> SimBluetoothPlatform::AddPhone(SimPhoneConfig config) 
     }
     core_->PublishRecords(phone);
     return std::make_shared<SimPhone>(core_, phone);
+}
+
+std::shared_ptr<devices::InMemoryDeviceStore> SimBluetoothPlatform::Store() const {
+    return core_->Options.Store;
+}
+
+std::unique_ptr<SimBluetoothPlatform::Installation> SimBluetoothPlatform::Install() {
+    return std::make_unique<Installation>(shared_from_this(), core_->Options.Store);
 }
 
 void SimBluetoothPlatform::SetRadioState(RadioState state) {

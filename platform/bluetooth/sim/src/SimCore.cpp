@@ -271,9 +271,9 @@ void SimCore::PublishRecords(const std::shared_ptr<PhoneState>& phone) {
             RecordTable[record.Id] = record;
         }
     }
-    if (Options.Records) {
-        for (const auto& record : records) {
-            Options.Records->Put(record);
+    for (auto& record : records) {
+        if (!Options.Store->UpdateProperties(record.Id, record.Properties)) {
+            Options.Store->Add(std::move(record));
         }
     }
 }

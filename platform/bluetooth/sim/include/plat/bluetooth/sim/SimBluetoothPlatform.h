@@ -26,14 +26,6 @@ namespace plat::bluetooth::sim {
 
 class SimPhone;
 
-// Where the simulator writes the device records of its phones (the PC's device store).
-class IDeviceRecordSink {
-public:
-    virtual ~IDeviceRecordSink() = default;
-    // Adds the record, or replaces the properties of the one with its id.
-    virtual void Put(const devices::DeviceRecord& record) = 0;
-};
-
 struct SimPlatformOptions {
     std::shared_ptr<IClock> Clock;
     std::shared_ptr<SyncContext> Context;
@@ -43,8 +35,8 @@ struct SimPlatformOptions {
     // The PC's RFCOMM, where `SimPhone::ConnectToPcService` finds the PC's services; may be
     // null.
     std::shared_ptr<LoopbackRfcomm> Rfcomm;
-    // May be null.
-    std::shared_ptr<IDeviceRecordSink> Records;
+    // The PC's device store, where the phones' records go; null: a new one on `Context`.
+    std::shared_ptr<devices::InMemoryDeviceStore> Store;
 };
 
 // The registry key under LocalMachine where classic pairing stores the phone's name (value
@@ -57,13 +49,30 @@ namespace detail {
 class SimCore;
 }
 
-class SimBluetoothPlatform final : public IBluetoothPlatform {
+class SimBluetoothPlatform final : public IBluetoothPlatform,
+                                   public std::enable_shared_from_this<SimBluetoothPlatform> {
 public:
     // Throws ArgumentException without a clock or a context.
     [[nodiscard]] static std::shared_ptr<SimBluetoothPlatform> Create(SimPlatformOptions options);
     ~SimBluetoothPlatform() override;
 
     [[nodiscard]] std::shared_ptr<SimPhone> AddPhone(SimPhoneConfig config);
+
+    [[nodiscard]] std::shared_ptr<devices::InMemoryDeviceStore> Store() const;
+
+    // Makes this the process's Bluetooth platform and its store the process's device
+    // enumeration until the returned scope ends.
+    class Installation {
+    public:
+        Installation(std::shared_ptr<IBluetoothPlatform> platform,
+                     std::shared_ptr<devices::IDeviceEnumeration> enumeration)
+            : platform_(std::move(platform)), enumeration_(std::move(enumeration)) {}
+
+    private:
+        ScopedBluetoothPlatform platform_;
+        devices::ScopedDeviceEnumeration enumeration_;
+    };
+    [[nodiscard]] std::unique_ptr<Installation> Install();
 
     // --- The PC's radio and adapter.
     // Any state but On drops every link; opens then give none, RFCOMM queries answer
