@@ -147,6 +147,7 @@ void SimBluetoothPlatform::RemoveAdapter() {
         core_->HasAdapter = false;
     }
     core_->DropAllLinks();
+    detail::AbortWatchers(core_);
 }
 
 void SimBluetoothPlatform::RemoveRadio() {
@@ -155,6 +156,7 @@ void SimBluetoothPlatform::RemoveRadio() {
         core_->HasRadio = false;
     }
     core_->DropAllLinks();
+    detail::AbortWatchers(core_);
     auto core = core_;
     core_->Deliver([core] { core->RadioStateChanged.Raise(); });
 }
@@ -307,7 +309,7 @@ Task<std::shared_ptr<IGattSession>> SimBluetoothPlatform::GattSessionFromDeviceI
 }
 
 std::shared_ptr<IAdvertisementWatcher> SimBluetoothPlatform::CreateAdvertisementWatcher() {
-    return CreateNoAdapterPlatform()->CreateAdvertisementWatcher();
+    return detail::MakeWatcher(core_);
 }
 
 Task<std::vector<std::shared_ptr<IRadio>>> SimBluetoothPlatform::GetRadiosAsync() {

@@ -1,5 +1,7 @@
 #include "SimCore.h"
 
+#include "SimObjects.h"
+
 #include <fmt/format.h>
 
 #include "plat/bluetooth/BluetoothPlatform.h"
@@ -150,6 +152,7 @@ void SimCore::SetRadioState(RadioState state) {
     }
     if (state != RadioState::On) {
         DropAllLinks();
+        AbortWatchers(shared_from_this());
     } else {
         RestoreMaintainedLinks();
     }
@@ -176,6 +179,9 @@ void SimCore::Shutdown() {
             phone->LePairing.reset();
             phone->Gatt.reset();
             phone->Running.reset();
+            if (phone->AdvertisingTimer) {
+                timers.push_back(std::move(phone->AdvertisingTimer));
+            }
         }
         for (auto& [id, record] : RecordTable) {
             record.Pairing.reset();

@@ -40,6 +40,7 @@ struct OfferedService {
 };
 
 class Ceremony;
+class SimWatcher;
 
 struct PhoneState {
     SimPhoneConfig Config;
@@ -54,6 +55,7 @@ struct PhoneState {
     std::shared_ptr<Ceremony> Running;
     std::shared_ptr<devices::IDeviceInformationPairing> ClassicPairing;
     std::shared_ptr<devices::IDeviceInformationPairing> LePairing;
+    std::unique_ptr<ITimer> AdvertisingTimer;
     std::shared_ptr<void> Gatt;
     // The phone dropped its bond; the PC still lists the phone as paired.
     bool PhoneForgotPc = false;
@@ -109,6 +111,7 @@ public:
     std::vector<std::shared_ptr<void>> Hung;
     std::vector<std::unique_ptr<ITimer>> Timers;
     std::map<std::string, devices::DeviceRecord> RecordTable;
+    std::vector<std::weak_ptr<SimWatcher>> Watchers;
     Event<> RadioStateChanged;
 
     [[nodiscard]] bool ReachableLocked(const PhoneState& phone,

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "SimCore.h"
+#include "plat/bluetooth/Advertisement.h"
 #include "plat/bluetooth/BluetoothDevice.h"
 #include "plat/bluetooth/Gatt.h"
 #include "plat/bluetooth/Radio.h"
@@ -24,6 +25,13 @@ namespace plat::bluetooth::sim::detail {
     std::shared_ptr<SimCore> core, std::weak_ptr<PhoneState> phone, BluetoothTransport transport);
 [[nodiscard]] std::shared_ptr<IRadio> MakeRadio(std::shared_ptr<SimCore> core);
 [[nodiscard]] std::shared_ptr<IBluetoothAdapter> MakeAdapter(std::shared_ptr<SimCore> core);
+
+[[nodiscard]] std::shared_ptr<IAdvertisementWatcher> MakeWatcher(std::shared_ptr<SimCore> core);
+// Reports an advertisement to every started watcher whose filter passes it.
+void Broadcast(const std::shared_ptr<SimCore>& core, std::uint64_t address,
+               const BluetoothLEAdvertisement& advertisement, std::int16_t rssi);
+// Ends every started watcher Aborted: the radio went away.
+void AbortWatchers(const std::shared_ptr<SimCore>& core);
 
 // Confirms or denies the ceremony that waits for the phone's user, if any.
 void AnswerOnPhone(const std::shared_ptr<SimCore>& core, const std::shared_ptr<PhoneState>& phone,

@@ -153,6 +153,51 @@ void SimPhone::SetSignal(BluetoothTransport transport, std::int16_t dbm) {
     core_->PublishRecords(state_);
 }
 
+void SimPhone::Advertise(std::string name, std::vector<Guid> serviceUuids, std::int16_t rssi) {
+    {
+        std::lock_guard lock(core_->Mutex);
+        if (!state_->Config.InRange) {
+            return;
+        }
+    }
+    detail::Broadcast(core_, state_->Config.LeAddress,
+                      BluetoothLEAdvertisement{std::move(name), std::move(serviceUuids)}, rssi);
+}
+
+void SimPhone::AdvertisePeriodically(std::string name, std::vector<Guid> serviceUuids,
+                                     std::int16_t rssi, Duration period) {
+    std::weak_ptr<SimCore> weakCore = core_;
+    std::weak_ptr<PhoneState> weakPhone = state_;
+    auto timer = core_->Options.Clock->CreateTimer(
+        [weakCore, weakPhone, name, serviceUuids, rssi] {
+            const auto core = weakCore.lock();
+            const auto phone = weakPhone.lock();
+            if (core && phone) {
+                SimPhone(core, phone).Advertise(name, serviceUuids, rssi);
+            }
+        },
+        period, period, core_->Options.Context);
+    std::unique_ptr<ITimer> previous;
+    {
+        std::lock_guard lock(core_->Mutex);
+        previous = std::exchange(state_->AdvertisingTimer, std::move(timer));
+    }
+    if (previous) {
+        previous->Stop();
+    }
+}
+
+void SimPhone::StopAdvertising() {
+    std::unique_ptr<ITimer> previous;
+    {
+        std::lock_guard lock(core_->Mutex);
+        previous = std::move(state_->AdvertisingTimer);
+    }
+    if (previous) {
+        previous->Stop();
+    }
+}
+
 void SimPhone::SetPairing(BluetoothTransport transport, PairingSetup setup) {
     std::lock_guard lock(core_->Mutex);
     state_->Of(transport).Pairing = std::move(setup);

@@ -304,5 +304,42 @@ TEST_F(SimPlatform, FaultControlsApplyToTheNextCallOnly) {
     EXPECT_EQ(sim->Journal().size(), 4U);
 }
 
+TEST_F(SimPlatform, WatchersHearFilteredAdvertisementsUntilTheRadioGoes) {
+    const auto ancs = Guid::Parse("7905f431-b5ce-4e99-a40f-4b1e122d00d0");
+    auto watcher = sim->CreateAdvertisementWatcher();
+    BluetoothLEAdvertisementFilter filter;
+    filter.ServiceUuids = {ancs};
+    watcher->SetAdvertisementFilter(filter);
+    std::vector<std::pair<std::string, std::int16_t>> heard;
+    (void)watcher->Received().Add([&](const BluetoothLEAdvertisementReceivedEventArgs& args) {
+        EXPECT_TRUE(loop->HasThreadAccess());
+        EXPECT_EQ(args.BluetoothAddress, kLe);
+        heard.emplace_back(args.Advertisement.LocalName, args.RawSignalStrengthInDBm);
+    });
+    std::vector<BluetoothError> stops;
+    (void)watcher->Stopped().Add([&](const BluetoothLEAdvertisementWatcherStoppedEventArgs& args) {
+        stops.push_back(args.Error);
+    });
+    phone->Advertise("before start", {ancs}, -50);
+    watcher->Start();
+    phone->Advertise("no uuid", {}, -50);
+    phone->Advertise("once", {ancs}, -51);
+    phone->AdvertisePeriodically("periodic", {ancs}, -52, 1s);
+    Advance(1s);
+    Advance(1s);
+    phone->StopAdvertising();
+    Advance(1s);
+    EXPECT_EQ(heard, (std::vector<std::pair<std::string, std::int16_t>>{
+                         {"once", -51}, {"periodic", -52}, {"periodic", -52}}));
+
+    sim->SetRadioState(RadioState::Off);
+    loop->RunUntilIdle();
+    EXPECT_EQ(watcher->Status(), BluetoothLEAdvertisementWatcherStatus::Aborted);
+    EXPECT_EQ(stops, std::vector<BluetoothError>{BluetoothError::RadioNotAvailable});
+    watcher->Start();
+    loop->RunUntilIdle();
+    EXPECT_EQ(watcher->Status(), BluetoothLEAdvertisementWatcherStatus::Aborted);
+}
+
 }  // namespace
 }  // namespace plat::bluetooth::sim

@@ -51,6 +51,12 @@ public:
     void DropLink(BluetoothTransport transport);
     [[nodiscard]] bool IsLinkUp(BluetoothTransport transport) const;
     void SetSignal(BluetoothTransport transport, std::int16_t dbm);
+    // One advertisement, heard by the PC's started watchers while the phone is in range.
+    void Advertise(std::string name, std::vector<Guid> serviceUuids, std::int16_t rssi);
+    // The same every `period` on the simulator's clock, until StopAdvertising.
+    void AdvertisePeriodically(std::string name, std::vector<Guid> serviceUuids,
+                               std::int16_t rssi, Duration period);
+    void StopAdvertising();
 
     // --- Pairing.
     void SetPairing(BluetoothTransport transport, PairingSetup setup);
