@@ -177,7 +177,7 @@ void SimCore::Shutdown() {
             phone->Services.clear();
             phone->ClassicPairing.reset();
             phone->LePairing.reset();
-            phone->Gatt.reset();
+            phone->Gatt.Services.clear();
             phone->Running.reset();
             if (phone->AdvertisingTimer) {
                 timers.push_back(std::move(phone->AdvertisingTimer));

@@ -21,6 +21,7 @@
 #include "plat/bluetooth/Radio.h"
 #include "plat/bluetooth/Rfcomm.h"
 #include "plat/bluetooth/sim/SimBluetoothPlatform.h"
+#include "plat/bluetooth/sim/SimGattServer.h"
 #include "plat/bluetooth/sim/SimTypes.h"
 #include "plat/net/AsioSockets.h"
 
@@ -40,6 +41,30 @@ struct OfferedService {
 };
 
 class Ceremony;
+
+struct GattCharacteristicState {
+    SimCharacteristic Declared;
+    std::uint16_t Handle = 0;
+    GattClientCharacteristicConfigurationDescriptorValue Cccd =
+        GattClientCharacteristicConfigurationDescriptorValue::None;
+    std::optional<std::uint8_t> ForcedError;
+    // A notification or indication on its way to the PC; raised on the event context.
+    Event<const Bytes&> Sent;
+};
+
+struct GattServiceState {
+    Guid Uuid;
+    std::uint16_t Handle = 0;
+    bool BondOnly = false;
+    std::vector<std::shared_ptr<GattCharacteristicState>> Characteristics;
+};
+
+struct GattState {
+    std::vector<std::shared_ptr<GattServiceState>> Services;
+    // The PC's cache holds the services (after an uncached discovery).
+    bool Cached = false;
+    std::uint16_t NextHandle = 1;
+};
 class SimWatcher;
 
 struct PhoneState {
@@ -56,7 +81,7 @@ struct PhoneState {
     std::shared_ptr<devices::IDeviceInformationPairing> ClassicPairing;
     std::shared_ptr<devices::IDeviceInformationPairing> LePairing;
     std::unique_ptr<ITimer> AdvertisingTimer;
-    std::shared_ptr<void> Gatt;
+    GattState Gatt;
     // The phone dropped its bond; the PC still lists the phone as paired.
     bool PhoneForgotPc = false;
     std::uint16_t Mtu = 23;

@@ -1,6 +1,7 @@
 #include "plat/bluetooth/sim/SimPhone.h"
 
 #include "SimObjects.h"
+#include "plat/bluetooth/sim/SimGattServer.h"
 #include "plat/bluetooth/BluetoothPlatform.h"
 
 namespace plat::bluetooth::sim {
@@ -63,6 +64,10 @@ std::uint64_t SimPhone::Address(BluetoothTransport transport) const {
 
 std::string SimPhone::DeviceId(BluetoothTransport transport) const {
     return DeviceIdFor(transport, core_->Options.AdapterAddress, Address(transport));
+}
+
+std::shared_ptr<SimGattServer> SimPhone::Gatt() const {
+    return std::make_shared<SimGattServer>(core_, state_);
 }
 
 void SimPhone::SetName(BluetoothTransport transport, std::string name) {

@@ -32,6 +32,8 @@ inline constexpr std::uint32_t PhonebookServer = 0x112F;
 inline constexpr std::uint32_t HandsFreeAudioGateway = 0x111F;
 }  // namespace PhoneServices
 
+class SimGattServer;
+
 using RfcommConnectionHandler = std::function<void(std::shared_ptr<net::IStreamSocket>)>;
 
 class SimPhone {
@@ -80,6 +82,9 @@ public:
     // Connects to a service the PC advertises; fails when the phone cannot reach the PC.
     [[nodiscard]] Task<std::shared_ptr<net::IStreamSocket>> ConnectToPcService(
         RfcommServiceId serviceId);
+
+    // The phone's GATT server.
+    [[nodiscard]] std::shared_ptr<SimGattServer> Gatt() const;
 
     [[nodiscard]] const std::shared_ptr<detail::PhoneState>& State() const { return state_; }
 
