@@ -140,6 +140,13 @@ Bytes SimGattServer::Value(const Guid& uuid) const {
     return characteristic ? characteristic->Declared.Value : Bytes{};
 }
 
+void SimGattServer::SetValue(const Guid& uuid, Bytes value) {
+    std::lock_guard lock(core_->Mutex);
+    if (const auto characteristic = FindLocked(*phone_, uuid)) {
+        characteristic->Declared.Value = std::move(value);
+    }
+}
+
 namespace detail {
 namespace {
 

@@ -40,14 +40,8 @@ protected:
     }
 
     std::shared_ptr<IGattCharacteristic> Characteristic(const Guid& uuid) {
-        const auto services = Drain(device->GetGattServicesAsync(BluetoothCacheMode::Cached));
-        for (const auto& service : services->Services) {
-            auto found = Drain(service->GetCharacteristicsForUuidAsync(uuid, BluetoothCacheMode::Cached));
-            if (!found.Characteristics.empty()) {
-                return found.Characteristics.front();
-            }
-        }
-        return nullptr;
+        return FindCharacteristic(*Drain(device->GetGattServicesAsync(BluetoothCacheMode::Cached)),
+                                  uuid);
     }
 
     std::shared_ptr<SimGattServer> gatt;
@@ -121,15 +115,8 @@ TEST_F(SimGatt, ReadWriteSubscribeAndNotifyWithinTheMtu) {
 TEST_F(SimGatt, ErrorResponsesShowAsTheirResultCodes) {
     ASSERT_TRUE(phone->ConnectLink(BluetoothTransport::LowEnergy));
     (void)Drain(device->GetGattServicesAsync(BluetoothCacheMode::Uncached));
-    const auto writeFails = [&](const Guid& uuid, Bytes value) -> std::int32_t {
-        auto task = Characteristic(uuid)->WriteValueAsync(std::move(value));
-        loop->RunUntilIdle();
-        try {
-            (void)task.Get();
-        } catch (const PlatformException& error) {
-            return error.HResult();
-        }
-        return 0;
+    const auto writeFails = [&](const Guid& uuid, Bytes value) {
+        return WriteFailure(Characteristic(uuid), std::move(value));
     };
     // Refused by the server's own handler, by a forced error, and for want of a bond.
     EXPECT_EQ(writeFails(kControl, {}), static_cast<std::int32_t>(0x80650080));

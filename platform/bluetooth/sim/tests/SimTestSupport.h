@@ -45,6 +45,32 @@ protected:
         return task.Get();
     }
 
+    // The HRESULT a write fails with; 0 when it succeeds.
+    std::int32_t WriteFailure(const std::shared_ptr<IGattCharacteristic>& characteristic,
+                              Bytes value) {
+        auto task = characteristic->WriteValueAsync(std::move(value));
+        loop->RunUntilIdle();
+        try {
+            (void)task.Get();
+        } catch (const PlatformException& error) {
+            return error.HResult();
+        }
+        return 0;
+    }
+
+    // The characteristic `uuid` of any of `services`; null when none has it.
+    std::shared_ptr<IGattCharacteristic> FindCharacteristic(const GattDeviceServicesResult& services,
+                                                            const Guid& uuid) {
+        for (const auto& service : services.Services) {
+            auto found =
+                Drain(service->GetCharacteristicsForUuidAsync(uuid, BluetoothCacheMode::Cached));
+            if (!found.Characteristics.empty()) {
+                return found.Characteristics.front();
+            }
+        }
+        return nullptr;
+    }
+
     void Advance(Duration step) {
         clock->Advance(step);
         loop->RunUntilIdle();

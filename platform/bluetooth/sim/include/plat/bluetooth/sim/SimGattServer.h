@@ -71,6 +71,8 @@ public:
     [[nodiscard]] GattClientCharacteristicConfigurationDescriptorValue Subscription(
         const Guid& characteristic) const;
     [[nodiscard]] Bytes Value(const Guid& characteristic) const;
+    // Replaces the value reads answer when the characteristic has no read handler.
+    void SetValue(const Guid& characteristic, Bytes value);
 
 private:
     bool Send(const Guid& characteristic, Bytes value,
