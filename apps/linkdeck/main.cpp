@@ -4,6 +4,7 @@
 
 #include <pthread.h>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <thread>
 
@@ -12,6 +13,7 @@
 #include "plat/appmodel/AppDataPaths.h"
 #include "plat/appmodel/BackgroundTaskPlatform.h"
 #include "plat/appmodel/LocalSettings.h"
+#include "plat/bluetooth/sim/SimScenario.h"
 
 namespace {
 
@@ -64,6 +66,27 @@ int main() {
     (void)plat::ThreadPool::Default();
     auto watcher = stop_signals.WatchFor(*ui_loop);
 
+    // With LINKDECK_SIM_PHONE naming a fixture, a simulated phone stands in for the radio; the
+    // simulator answers on a loop of its own, never on the UI thread.
+    std::unique_ptr<plat::EventLoop> bluetooth_loop;
+    std::shared_ptr<plat::bluetooth::sim::SimScenario> sim_phone;
+    if (const char* fixture = std::getenv(plat::bluetooth::sim::SimScenario::kEnvironmentVariable);
+        fixture != nullptr && *fixture != '\0') {
+        bluetooth_loop = plat::EventLoop::Start("BluetoothSim");
+        plat::bluetooth::sim::SimPlatformOptions options;
+        options.Clock = plat::DefaultClock();
+        options.Context = bluetooth_loop->Context();
+        try {
+            sim_phone = plat::bluetooth::sim::SimScenario::InstallFromEnvironment(options);
+        } catch (const plat::Exception& error) {
+            std::fprintf(stderr, "linkdeck: the simulated phone cannot be loaded: %s\n",
+                         error.what());
+            stop_signals.Release(watcher);
+            return 1;
+        }
+        std::printf("linkdeck: simulated Bluetooth with %zu phone(s).\n", sim_phone->Phones().size());
+    }
+
     ui_loop->Post([] {
         std::printf(
             "linkdeck: the kernel is running (UI loop on the main thread, thread pool started).\n"
@@ -73,6 +96,10 @@ int main() {
     ui_loop->Run();
 
     stop_signals.Release(watcher);
+    sim_phone.reset();
+    if (bluetooth_loop) {
+        bluetooth_loop->ShutdownGracefully().Wait();
+    }
     std::printf("linkdeck: stopped cleanly.\n");
     return 0;
 }

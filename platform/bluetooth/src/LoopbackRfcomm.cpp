@@ -33,8 +33,9 @@ Task<T> Failed(std::int32_t hresult) {
 
 class AddressService final : public IRfcommDeviceService {
 public:
-    AddressService(std::string host, std::string service)
-        : host_(std::move(host)), service_(std::move(service)) {}
+    AddressService(std::string host, std::string service, RfcommServiceId id)
+        : host_(std::move(host)), service_(std::move(service)), id_(std::move(id)) {}
+    RfcommServiceId ServiceId() const override { return id_; }
     std::string ConnectionHostName() const override { return host_; }
     std::string ConnectionServiceName() const override { return service_; }
     void Dispose() override {}
@@ -42,6 +43,7 @@ public:
 private:
     std::string host_;
     std::string service_;
+    RfcommServiceId id_;
 };
 
 // A TCP listener on an ephemeral loopback port that remembers the level it was bound with.
@@ -164,16 +166,18 @@ std::shared_ptr<IRfcommDeviceService> LoopbackRfcomm::DeviceServiceFor(
     std::lock_guard lock(state_->mutex);
     for (const auto& ad : state_->advertised) {
         if (ad.serviceId == serviceId) {
-            return std::make_shared<AddressService>("127.0.0.1", std::to_string(ad.port));
+            return std::make_shared<AddressService>("127.0.0.1", std::to_string(ad.port),
+                                                    ad.serviceId);
         }
     }
     throw PlatformException(HResults::FileNotFound,
                             "No advertised service " + serviceId.AsString());
 }
 
-std::shared_ptr<IRfcommDeviceService> LoopbackRfcomm::DeviceServiceAt(std::string host,
-                                                                      std::uint16_t port) {
-    return std::make_shared<AddressService>(std::move(host), std::to_string(port));
+std::shared_ptr<IRfcommDeviceService> LoopbackRfcomm::DeviceServiceAt(
+    std::string host, std::uint16_t port, RfcommServiceId serviceId) {
+    return std::make_shared<AddressService>(std::move(host), std::to_string(port),
+                                            std::move(serviceId));
 }
 
 std::vector<LoopbackRfcomm::Advertisement> LoopbackRfcomm::Advertised() const {

@@ -5,18 +5,14 @@
 #include "plat/TaskCompletionSource.h"
 #include "plat/bluetooth/LoopbackRfcomm.h"
 
+#include "BluetoothTestSupport.h"
+
 namespace plat::bluetooth {
 namespace {
 
 using namespace std::chrono_literals;
 
-template <typename T>
-T Await(const Task<T>& task) {
-    if (!task.WaitFor(20s)) {
-        throw TimeoutException("the operation did not complete");
-    }
-    return task.Get();
-}
+using testing::Await;
 
 TEST(RfcommServiceId, ShortIdsSitInTheBluetoothBaseUuid) {
     const auto id = RfcommServiceId::FromShortId(0x1132);

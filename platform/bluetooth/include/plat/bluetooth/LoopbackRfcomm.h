@@ -34,9 +34,10 @@ public:
     // advertised.
     [[nodiscard]] std::shared_ptr<IRfcommDeviceService> DeviceServiceFor(
         const RfcommServiceId& serviceId) const;
-    // A service at an outside peer.
-    [[nodiscard]] static std::shared_ptr<IRfcommDeviceService> DeviceServiceAt(std::string host,
-                                                                               std::uint16_t port);
+    // A service at an outside peer (the empty UUID when the caller does not name it).
+    [[nodiscard]] static std::shared_ptr<IRfcommDeviceService> DeviceServiceAt(
+        std::string host, std::uint16_t port,
+        RfcommServiceId serviceId = RfcommServiceId::FromUuid(Guid::Empty()));
 
     [[nodiscard]] std::vector<Advertisement> Advertised() const;
     // Completes (asynchronously) once `serviceId` is advertised; at once when it already is.

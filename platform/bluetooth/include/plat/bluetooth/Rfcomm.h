@@ -42,6 +42,7 @@ private:
 class IRfcommDeviceService {
 public:
     virtual ~IRfcommDeviceService() = default;
+    [[nodiscard]] virtual RfcommServiceId ServiceId() const = 0;
     [[nodiscard]] virtual std::string ConnectionHostName() const = 0;
     [[nodiscard]] virtual std::string ConnectionServiceName() const = 0;
     virtual void Dispose() = 0;
