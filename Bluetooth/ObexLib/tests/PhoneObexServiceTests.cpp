@@ -41,7 +41,8 @@ protected:
 
     // The phone's service as the PC finds it through an uncached SDP query.
     std::shared_ptr<plat::bluetooth::IRfcommDeviceService> FindService(const RfcommServiceId& id) {
-        auto device = Await(platform->BluetoothDeviceFromIdAsync(phone->DeviceId(BluetoothTransport::Classic)));
+        auto device = Await(
+            platform->BluetoothDeviceFromIdAsync(phone->DeviceId(BluetoothTransport::Classic)));
         auto result = Await(device->GetRfcommServicesForIdAsync(id, BluetoothCacheMode::Uncached));
         EXPECT_EQ(result->Services.size(), 1U);
         return result->Services.empty() ? nullptr : result->Services.front();
@@ -55,8 +56,8 @@ protected:
 
 TEST_F(PhoneObex, ConnectWithTheTargetThenGetAnswersFromTheHandler) {
     const auto mas = RfcommServiceId::FromShortId(sim::PhoneServices::MessageAccessServer);
-    auto service = Await(PhoneObexService::StartAsync(
-        phone, mas, kMapTarget, [](const PhoneObexRequest& request) {
+    auto service = Await(
+        PhoneObexService::StartAsync(phone, mas, kMapTarget, [](const PhoneObexRequest& request) {
             PhoneObexAnswer answer;
             if (request.Type == "x-bt/MAP-msg-listing") {
                 const std::string listing = "<MAP-msg-listing version=\"1.0\"/>";
@@ -106,8 +107,8 @@ TEST_F(PhoneObex, AConnectWithAnotherTargetIsRefusedAndAnOutOfRangePhoneCannotBe
     const auto pse = RfcommServiceId::FromShortId(sim::PhoneServices::PhonebookServer);
     auto service = Await(PhoneObexService::StartAsync(phone, pse, kMapTarget, nullptr));
     const auto found = FindService(pse);
-    auto client = CliSrv::Client::ObexClient::Create(CliSrv::Client::ObexClientConnection::Create(
-        plat::net::CreateTcpStreamSocket(), found));
+    auto client = CliSrv::Client::ObexClient::Create(
+        CliSrv::Client::ObexClientConnection::Create(plat::net::CreateTcpStreamSocket(), found));
     auto connect = std::make_shared<ObexConnectRequest>();
     connect->AddHeader(std::make_shared<Headers::ObexTargetHeader>(plat::Guid::NewGuid()));
     const auto refused = Await(client->RequestAsync(connect));
@@ -118,7 +119,8 @@ TEST_F(PhoneObex, AConnectWithAnotherTargetIsRefusedAndAnOutOfRangePhoneCannotBe
     phone->SetInRange(false);
     auto unreachable = CliSrv::Client::ObexClient::Create(
         CliSrv::Client::ObexClientConnection::Create(plat::net::CreateTcpStreamSocket(), found));
-    EXPECT_NE(FailureOf(unreachable->RequestAsync(std::make_shared<ObexConnectRequest>())), nullptr);
+    EXPECT_NE(FailureOf(unreachable->RequestAsync(std::make_shared<ObexConnectRequest>())),
+              nullptr);
     unreachable->Dispose();
 }
 

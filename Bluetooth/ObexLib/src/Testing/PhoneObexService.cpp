@@ -70,8 +70,9 @@ PhoneObexService::PhoneObexService(Passkey, std::optional<plat::Guid> target,
     : target_(target), handler_(std::move(handler)) {}
 
 plat::Task<std::shared_ptr<PhoneObexService>> PhoneObexService::StartAsync(
-    std::shared_ptr<plat::bluetooth::sim::SimPhone> phone, plat::bluetooth::RfcommServiceId serviceId,
-    std::optional<plat::Guid> target, PhoneObexHandler handler) {
+    std::shared_ptr<plat::bluetooth::sim::SimPhone> phone,
+    plat::bluetooth::RfcommServiceId serviceId, std::optional<plat::Guid> target,
+    PhoneObexHandler handler) {
     auto service = std::make_shared<PhoneObexService>(Passkey{}, target, std::move(handler));
     std::weak_ptr<PhoneObexService> weak = service;
     auto offered = phone->OfferRfcomm(std::move(serviceId),
@@ -96,14 +97,14 @@ void PhoneObexService::Serve(std::shared_ptr<plat::net::IStreamSocket> socket) {
     // Requests of one connection arrive one at a time; a multi-packet PUT or GET collects here.
     auto pending = std::make_shared<PhoneObexRequest>();
     std::weak_ptr<PhoneObexService> weak = weak_from_this();
-    auto run = server->Run([weak, pending](std::shared_ptr<ObexRequest> request)
-                               -> std::shared_ptr<ObexResponse> {
-        const auto self = weak.lock();
-        if (!self) {
-            return nullptr;
-        }
-        return self->Answer(request, *pending);
-    });
+    auto run = server->Run(
+        [weak, pending](std::shared_ptr<ObexRequest> request) -> std::shared_ptr<ObexResponse> {
+            const auto self = weak.lock();
+            if (!self) {
+                return nullptr;
+            }
+            return self->Answer(request, *pending);
+        });
     // The server keeps itself alive while it runs; the connection ends with the client.
     plat::Detach(std::move(run));
 }

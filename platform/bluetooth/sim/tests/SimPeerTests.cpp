@@ -13,7 +13,8 @@ using Cccd = GattClientCharacteristicConfigurationDescriptorValue;
 class SimPeers : public testing::ManualSimTest {
 protected:
     void Connect() {
-        device = Drain(sim->BluetoothLEDeviceFromIdAsync(phone->DeviceId(BluetoothTransport::LowEnergy)));
+        device = Drain(
+            sim->BluetoothLEDeviceFromIdAsync(phone->DeviceId(BluetoothTransport::LowEnergy)));
         ASSERT_EQ(Drain(device->DeviceInformation().Pairing()->PairAsync(
                             devices::DevicePairingProtectionLevel::Default))
                       .Status,
@@ -55,14 +56,17 @@ Bytes Joined(const std::vector<Bytes>& pieces) {
 
 TEST_F(SimPeers, AncsAnnouncesAndAnswersInApplesLayoutIn20BytePieces) {
     auto ancs = SimAncsServer::Create(phone->Gatt());
-    ancs->Post({0x01020304, 4, Ancs::Important,
+    ancs->Post({0x01020304,
+                4,
+                Ancs::Important,
                 {{Ancs::AppIdentifier, "com.example.chat"},
                  {Ancs::Title, "A title that is long"},
                  {Ancs::Message, "Hello there"}}});
     ancs->SetAppName("com.example.chat", "Chat");
 
     // Unbonded, the service refuses.
-    auto unbonded = Drain(sim->BluetoothLEDeviceFromIdAsync(phone->DeviceId(BluetoothTransport::LowEnergy)));
+    auto unbonded =
+        Drain(sim->BluetoothLEDeviceFromIdAsync(phone->DeviceId(BluetoothTransport::LowEnergy)));
     ASSERT_TRUE(phone->ConnectLink(BluetoothTransport::LowEnergy));
     {
         const auto list = Drain(unbonded->GetGattServicesAsync(BluetoothCacheMode::Uncached));
@@ -149,7 +153,8 @@ TEST_F(SimPeers, AmsCutsAndFlagsALongTitleAndLogsCommands) {
     EXPECT_EQ(WriteFailure(attribute, {Ams::Track, Ams::Title}), 0);
     const auto read = Drain(attribute->ReadValueAsync(BluetoothCacheMode::Uncached));
     EXPECT_EQ(std::string(read.Value.begin(), read.Value.end()), title);
-    EXPECT_EQ(WriteFailure(attribute, {Ams::Track, Ams::Album}), static_cast<std::int32_t>(0x806500A2));
+    EXPECT_EQ(WriteFailure(attribute, {Ams::Track, Ams::Album}),
+              static_cast<std::int32_t>(0x806500A2));
 
     ams->Update(Ams::Track, Ams::Artist, "Short");
     loop->RunUntilIdle();

@@ -97,7 +97,8 @@ public:
 private:
     [[nodiscard]] std::optional<std::uint8_t> OnControlPoint(const Bytes& command);
     void OnSubscribed(GattClientCharacteristicConfigurationDescriptorValue value);
-    void Announce(std::uint8_t event, const AncsNotification& notification, std::uint8_t extraFlags);
+    void Announce(std::uint8_t event, const AncsNotification& notification,
+                  std::uint8_t extraFlags);
     void SendData(const Bytes& answer);
 
     std::shared_ptr<SimGattServer> gatt_;

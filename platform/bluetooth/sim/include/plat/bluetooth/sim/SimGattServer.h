@@ -19,7 +19,7 @@ namespace plat::bluetooth::sim {
 namespace detail {
 class SimCore;
 struct PhoneState;
-}
+}  // namespace detail
 
 // A read handler's answer: the value, or an ATT error code.
 struct AttReadAnswer {
