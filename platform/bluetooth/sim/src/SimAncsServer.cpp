@@ -115,6 +115,11 @@ void SimAncsServer::SetAttributeOrder(std::vector<std::uint8_t> order) {
     attributeOrder_ = std::move(order);
 }
 
+void SimAncsServer::SetAnswerDelay(Duration delay) {
+    std::lock_guard lock(mutex_);
+    delay_ = delay;
+}
+
 void SimAncsServer::SetStrictParsing(bool strict) {
     std::lock_guard lock(mutex_);
     strict_ = strict;
@@ -261,10 +266,25 @@ std::optional<std::uint8_t> SimAncsServer::OnControlPoint(const Bytes& command) 
 
 void SimAncsServer::SendData(const Bytes& answer) {
     std::vector<std::size_t> cuts;
+    Duration delay;
     {
         std::lock_guard lock(mutex_);
         cuts = splitPoints_;
+        delay = delay_;
     }
+    if (delay > Duration::zero()) {
+        std::weak_ptr<SimAncsServer> weak = weak_from_this();
+        gatt_->Schedule(delay, [weak, answer, cuts] {
+            if (const auto self = weak.lock()) {
+                self->SendPieces(answer, cuts);
+            }
+        });
+        return;
+    }
+    SendPieces(answer, cuts);
+}
+
+void SimAncsServer::SendPieces(const Bytes& answer, const std::vector<std::size_t>& cuts) {
     const std::size_t piece = static_cast<std::size_t>(gatt_->Mtu()) - 3;
     std::size_t begin = 0;
     auto nextCut = cuts.begin();

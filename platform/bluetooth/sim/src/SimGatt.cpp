@@ -123,6 +123,10 @@ bool SimGattServer::Send(const Guid& uuid, Bytes value, Cccd kind) {
     return true;
 }
 
+void SimGattServer::Schedule(Duration delay, std::function<void()> work) {
+    core_->After(delay, std::move(work));
+}
+
 void SimGattServer::FailNext(const Guid& uuid, std::uint8_t attError) {
     std::lock_guard lock(core_->Mutex);
     if (const auto characteristic = FindLocked(*phone_, uuid)) {

@@ -124,6 +124,17 @@ TEST_F(SimPeers, AncsAnnouncesAndAnswersInApplesLayoutIn20BytePieces) {
     for (const auto& [command, hresult] : refusals) {
         EXPECT_EQ(WriteFailure(control, command), hresult);
     }
+    // Split points and a late answer.
+    data->clear();
+    ancs->SetSplitPoints({3});
+    ancs->SetAnswerDelay(std::chrono::milliseconds(300));
+    EXPECT_EQ(WriteFailure(control, {0, 0x04, 0x03, 0x02, 0x01, 1, 4, 0}), 0);
+    EXPECT_TRUE(data->empty());
+    Advance(std::chrono::milliseconds(300));
+    ASSERT_EQ(data->size(), 2U);
+    EXPECT_EQ(data->front(), (Bytes{0, 0x04, 0x03}));
+    EXPECT_EQ(Joined(*data), (Bytes{0, 0x04, 0x03, 0x02, 0x01, 1, 4, 0, 'A', ' ', 't', 'i'}));
+    ancs->SetAnswerDelay(Duration::zero());
     ancs->SetStrictParsing(true);
     EXPECT_EQ(WriteFailure(control, {1, 'x', 0, 7}), static_cast<std::int32_t>(0x806500A2));
 
