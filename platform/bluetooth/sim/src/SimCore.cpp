@@ -85,12 +85,17 @@ void SimCore::Deliver(std::function<void()> work) {
         ++Pending;
     }
     std::weak_ptr<SimCore> weak = shared_from_this();
-    Options.Context->Post([weak, work = std::move(work)] {
+    const bool posted = Options.Context->TryPost([weak, work = std::move(work)] {
         work();
         if (const auto self = weak.lock()) {
             self->Finished();
         }
     });
+    // A context that shut down drops the work: its completion sources go with it, so their
+    // tasks end canceled instead of waiting for ever.
+    if (!posted) {
+        Finished();
+    }
 }
 
 void SimCore::After(Duration delay, std::function<void()> work) {

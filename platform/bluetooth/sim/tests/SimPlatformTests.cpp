@@ -318,6 +318,39 @@ TEST_F(SimPlatform, FaultControlsApplyToTheNextCallOnly) {
     EXPECT_EQ(sim->Journal().size(), 4U);
 }
 
+TEST_F(SimPlatform, WithoutAdapterOrRadioNothingOpens) {
+    const auto leId = phone->DeviceId(BluetoothTransport::LowEnergy);
+    const std::vector<std::pair<const char*, std::function<void()>>> removals = {
+        {"radio",
+         [&] {
+             sim->RemoveRadio();
+         }},
+        {"adapter",
+         [&] {
+             sim->RemoveAdapter();
+         }},
+    };
+    for (const auto& [name, remove] : removals) {
+        SCOPED_TRACE(name);
+        auto fresh =
+            SimBluetoothPlatform::Create({clock, loop, kAdapter, nullptr, nullptr, nullptr});
+        sim = fresh;
+        phone = sim->AddPhone({kClassic, kLe});
+        ASSERT_NE(Drain(sim->GetDefaultAdapterAsync()), nullptr);
+        ASSERT_TRUE(phone->ConnectLink(BluetoothTransport::LowEnergy));
+        remove();
+        loop->RunUntilIdle();
+        EXPECT_FALSE(phone->IsLinkUp(BluetoothTransport::LowEnergy));
+        EXPECT_FALSE(phone->ConnectLink(BluetoothTransport::Classic));
+        EXPECT_TRUE(Drain(sim->GetRadiosAsync()).empty());
+        EXPECT_EQ(Drain(sim->BluetoothLEDeviceFromIdAsync(leId)), nullptr);
+        auto watcher = sim->CreateAdvertisementWatcher();
+        watcher->Start();
+        EXPECT_EQ(watcher->Status(), BluetoothLEAdvertisementWatcherStatus::Aborted);
+    }
+    EXPECT_EQ(Drain(sim->GetDefaultAdapterAsync()), nullptr);
+}
+
 TEST_F(SimPlatform, WatchersHearFilteredAdvertisementsUntilTheRadioGoes) {
     const auto ancs = Guid::Parse("7905f431-b5ce-4e99-a40f-4b1e122d00d0");
     auto watcher = sim->CreateAdvertisementWatcher();

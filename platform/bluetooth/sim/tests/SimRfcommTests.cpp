@@ -115,6 +115,15 @@ TEST_F(SimRfcomm, ThePhoneReachesAServiceThePcAdvertises) {
     listener->Close();
 }
 
+TEST_F(SimRfcomm, CallsAfterTheEventLoopEndedEndCanceledInsteadOfHanging) {
+    ASSERT_TRUE(loop->ShutdownGracefully().WaitFor(bluetooth::testing::kDeadline));
+    auto open = sim->BluetoothLEDeviceFromIdAsync(phone->DeviceId(BluetoothTransport::LowEnergy));
+    ASSERT_TRUE(open.WaitFor(bluetooth::testing::kDeadline));
+    EXPECT_TRUE(open.IsCanceled());
+    auto idle = sim->WhenIdle();
+    ASSERT_TRUE(idle.WaitFor(bluetooth::testing::kDeadline));
+}
+
 TEST_F(SimRfcomm, APairedPhoneOpensByAddressForTheCore) {
     const auto hfp = RfcommServiceId::FromShortId(PhoneServices::HandsFreeAudioGateway);
     Await(phone->OfferRfcomm(hfp,
