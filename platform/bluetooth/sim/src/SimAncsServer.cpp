@@ -176,8 +176,14 @@ std::optional<std::uint8_t> SimAncsServer::OnControlPoint(const Bytes& command) 
         }
         const auto uid = ReadUid(command, 1);
         std::lock_guard lock(mutex_);
-        if (!notifications_.contains(uid) || command[5] > 1) {
+        const auto found = notifications_.find(uid);
+        if (found == notifications_.end() || command[5] > 1) {
             return Ancs::InvalidParameter;
+        }
+        // A notification offers only the actions its flags name.
+        const auto needed = command[5] == 0 ? Ancs::PositiveAction : Ancs::NegativeAction;
+        if ((found->second.Flags & needed) == 0) {
+            return Ancs::ActionFailed;
         }
         actions_.push_back({uid, command[5]});
         return std::nullopt;

@@ -58,7 +58,7 @@ TEST_F(SimPeers, AncsAnnouncesAndAnswersInApplesLayoutIn20BytePieces) {
     auto ancs = SimAncsServer::Create(phone->Gatt());
     ancs->Post({0x01020304,
                 4,
-                Ancs::Important,
+                static_cast<std::uint8_t>(Ancs::Important | Ancs::NegativeAction),
                 {{Ancs::AppIdentifier, "com.example.chat"},
                  {Ancs::Title, "A title that is long"},
                  {Ancs::Message, "Hello there"}}});
@@ -84,7 +84,7 @@ TEST_F(SimPeers, AncsAnnouncesAndAnswersInApplesLayoutIn20BytePieces) {
     auto control = Characteristic(Ancs::kControlPoint);
     // The pre-existing notification on subscription: Added, Important | PreExisting, category 4.
     ASSERT_EQ(source->size(), 1U);
-    EXPECT_EQ(source->front(), (Bytes{0, 6, 4, 1, 0x04, 0x03, 0x02, 0x01}));
+    EXPECT_EQ(source->front(), (Bytes{0, 22, 4, 1, 0x04, 0x03, 0x02, 0x01}));
 
     // Title cut to 6; answered in the order asked.
     EXPECT_EQ(WriteFailure(control, {0, 0x04, 0x03, 0x02, 0x01, 3, 20, 0, 1, 6, 0, 0}), 0);
@@ -120,6 +120,8 @@ TEST_F(SimPeers, AncsAnnouncesAndAnswersInApplesLayoutIn20BytePieces) {
         {{9}, static_cast<std::int32_t>(0x806500A0)},
         {{0, 1}, static_cast<std::int32_t>(0x806500A1)},
         {{0, 9, 9, 9, 9, 1, 5, 0}, static_cast<std::int32_t>(0x806500A2)},
+        // The notification offers no positive action.
+        {{2, 0x04, 0x03, 0x02, 0x01, 0}, static_cast<std::int32_t>(0x806500A3)},
     };
     for (const auto& [command, hresult] : refusals) {
         EXPECT_EQ(WriteFailure(control, command), hresult);
@@ -140,7 +142,7 @@ TEST_F(SimPeers, AncsAnnouncesAndAnswersInApplesLayoutIn20BytePieces) {
 
     ancs->Remove(0x01020304);
     loop->RunUntilIdle();
-    EXPECT_EQ(source->back(), (Bytes{2, 2, 4, 0, 0x04, 0x03, 0x02, 0x01}));
+    EXPECT_EQ(source->back(), (Bytes{2, 18, 4, 0, 0x04, 0x03, 0x02, 0x01}));
 }
 
 TEST_F(SimPeers, AmsCutsAndFlagsALongTitleAndLogsCommands) {
