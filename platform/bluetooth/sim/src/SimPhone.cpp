@@ -260,11 +260,27 @@ Task<void> SimPhone::OfferRfcomm(RfcommServiceId serviceId, RfcommConnectionHand
             core->Deliver([onConnection, socket] { onConnection(socket); });
         });
     auto bound = listener->BindServiceNameAsync("", net::SocketProtectionLevel::PlainSocket);
+    // The phone object may go while the bind runs; the state it names stays.
+    const auto core = core_;
+    const auto state = state_;
     co_await bound;
-    std::lock_guard lock(core_->Mutex);
-    std::erase_if(state_->Services,
-                  [&](const detail::OfferedService& offered) { return offered.Id == serviceId; });
-    state_->Services.push_back({serviceId, listener, listener->LocalPort()});
+    std::shared_ptr<net::TcpStreamSocketListener> replaced;
+    {
+        std::lock_guard lock(core->Mutex);
+        auto& services = state->Services;
+        const auto found = std::find_if(
+            services.begin(), services.end(),
+            [&](const detail::OfferedService& offered) { return offered.Id == serviceId; });
+        if (found != services.end()) {
+            replaced = std::exchange(found->Listener, listener);
+            found->Port = listener->LocalPort();
+        } else {
+            services.push_back({serviceId, listener, listener->LocalPort()});
+        }
+    }
+    if (replaced) {
+        replaced->Close();
+    }
 }
 
 void SimPhone::ForceSdpError(std::optional<BluetoothError> error) {
@@ -287,8 +303,10 @@ Task<std::shared_ptr<net::IStreamSocket>> SimPhone::ConnectToPcService(RfcommSer
     auto socket = net::CreateTcpStreamSocket();
     auto connected =
         socket->ConnectAsync(service->ConnectionHostName(), service->ConnectionServiceName());
+    // The phone object may go while the connect runs.
+    SimPhone phone(core_, state_);
     co_await connected;
-    (void)ConnectLink(BluetoothTransport::Classic);
+    (void)phone.ConnectLink(BluetoothTransport::Classic);
     co_return socket;
 }
 

@@ -115,6 +115,27 @@ TEST_F(SimRfcomm, ThePhoneReachesAServiceThePcAdvertises) {
     listener->Close();
 }
 
+TEST_F(SimRfcomm, OfferingAServiceAgainReplacesItsListener) {
+    const auto pbap = RfcommServiceId::FromShortId(PhoneServices::PhonebookServer);
+    TaskCompletionSource<int> reached;
+    for (const int which : {1, 2}) {
+        Await(
+            phone->OfferRfcomm(pbap, [reached, which](std::shared_ptr<net::IStreamSocket> socket) {
+                reached.TrySetResult(which);
+                socket->Close();
+            }));
+    }
+    auto device =
+        Await(sim->BluetoothDeviceFromIdAsync(phone->DeviceId(BluetoothTransport::Classic)));
+    const auto result = Await(device->GetRfcommServicesAsync(BluetoothCacheMode::Uncached));
+    ASSERT_EQ(result->Services.size(), 1U);
+    auto socket = net::CreateTcpStreamSocket();
+    Await(socket->ConnectAsync(result->Services[0]->ConnectionHostName(),
+                               result->Services[0]->ConnectionServiceName()));
+    EXPECT_EQ(Await(reached.GetTask()), 2);
+    socket->Close();
+}
+
 TEST_F(SimRfcomm, CallsAfterTheEventLoopEndedEndCanceledInsteadOfHanging) {
     ASSERT_TRUE(loop->ShutdownGracefully().WaitFor(bluetooth::testing::kDeadline));
     auto open = sim->BluetoothLEDeviceFromIdAsync(phone->DeviceId(BluetoothTransport::LowEnergy));
