@@ -103,6 +103,50 @@ TEST_F(PhoneObex, ConnectWithTheTargetThenGetAnswersFromTheHandler) {
     client->Dispose();
 }
 
+TEST_F(PhoneObex, ALongBodyComesInContinueResponsesWithinTheClientsPacketSize) {
+    const auto pse = RfcommServiceId::FromShortId(sim::PhoneServices::PhonebookServer);
+    Bytes phonebook(1000);
+    for (std::size_t i = 0; i < phonebook.size(); ++i) {
+        phonebook[i] = static_cast<std::uint8_t>(i);
+    }
+    auto service = Await(PhoneObexService::StartAsync(phone, pse, std::nullopt,
+                                                      [phonebook](const PhoneObexRequest&) {
+                                                          PhoneObexAnswer answer;
+                                                          answer.Body = phonebook;
+                                                          return answer;
+                                                      }));
+    auto client = CliSrv::Client::ObexClient::Create(CliSrv::Client::ObexClientConnection::Create(
+        plat::net::CreateTcpStreamSocket(), FindService(pse)));
+    auto connect = std::make_shared<ObexConnectRequest>();
+    connect->SetMaximumObexPacketSize(300);
+    ASSERT_EQ(Await(client->RequestAsync(connect))->ResponseCode(), Final(ObexResponseCode::OK));
+
+    Bytes received;
+    int responses = 0;
+    for (;;) {
+        auto get = std::make_shared<ObexGetFinalRequest>();
+        get->AddHeader(std::make_shared<Headers::ObexTypeHeader>("x-bt/phonebook"));
+        const auto response = Await(client->RequestAsync(get));
+        ++responses;
+        EXPECT_LE(response->GetRawData().size(), 300U);
+        for (const auto& body : response->FindAllHeaders<Headers::Base::ObexByteSequenceHeader>()) {
+            if (body->Value()) {
+                received.insert(received.end(), body->Value()->begin(), body->Value()->end());
+            }
+        }
+        if (response->ResponseCode() != Final(ObexResponseCode::CONTINUE)) {
+            EXPECT_EQ(response->ResponseCode(), Final(ObexResponseCode::OK));
+            break;
+        }
+        ASSERT_LT(responses, 10);
+    }
+    EXPECT_EQ(received, phonebook);
+    EXPECT_EQ(responses, 4);
+    // The continuations are not new requests.
+    EXPECT_EQ(service->Requests().size(), 2U);
+    client->Dispose();
+}
+
 TEST_F(PhoneObex, AConnectWithAnotherTargetIsRefusedAndAnOutOfRangePhoneCannotBeReached) {
     const auto pse = RfcommServiceId::FromShortId(sim::PhoneServices::PhonebookServer);
     auto service = Await(PhoneObexService::StartAsync(phone, pse, kMapTarget, nullptr));

@@ -95,24 +95,51 @@ std::vector<PhoneObexRequest> PhoneObexService::Requests() const {
 void PhoneObexService::Serve(std::shared_ptr<plat::net::IStreamSocket> socket) {
     auto server = CliSrv::Server::ObexServer::Create(std::make_shared<AcceptedConnection>(socket));
     // Requests of one connection arrive one at a time; a multi-packet PUT or GET collects here.
-    auto pending = std::make_shared<PhoneObexRequest>();
+    auto exchange = std::make_shared<Exchange>();
     std::weak_ptr<PhoneObexService> weak = weak_from_this();
     auto run = server->Run(
-        [weak, pending](std::shared_ptr<ObexRequest> request) -> std::shared_ptr<ObexResponse> {
+        [weak, exchange](std::shared_ptr<ObexRequest> request) -> std::shared_ptr<ObexResponse> {
             const auto self = weak.lock();
             if (!self) {
                 return nullptr;
             }
-            return self->Answer(request, *pending);
+            return self->Answer(request, *exchange);
         });
     // The server keeps itself alive while it runs; the connection ends with the client.
     plat::Detach(std::move(run));
 }
 
+std::shared_ptr<ObexResponse> PhoneObexService::NextPiece(std::shared_ptr<ObexResponse> response,
+                                                          Exchange& exchange) {
+    // Packet header (3 bytes), the body header's own 3, and the headers already present.
+    std::size_t used = 6;
+    for (const auto& header : response->Headers()) {
+        used += header->GetRawData().size();
+    }
+    const std::size_t room = exchange.MaxPacket > used ? exchange.MaxPacket - used : 0;
+    if (exchange.Outgoing.size() <= room) {
+        response->AddHeader(
+            std::make_shared<Headers::ObexEndOfBodyHeader>(std::exchange(exchange.Outgoing, {})));
+        return response;
+    }
+    const auto cut = exchange.Outgoing.begin() + static_cast<std::ptrdiff_t>(room);
+    response->AddHeader(
+        std::make_shared<Headers::ObexBodyHeader>(Bytes(exchange.Outgoing.begin(), cut)));
+    exchange.Outgoing.erase(exchange.Outgoing.begin(), cut);
+    response->SetResponseCode(Final(ObexResponseCode::CONTINUE));
+    return response;
+}
+
 std::shared_ptr<ObexResponse> PhoneObexService::Answer(const std::shared_ptr<ObexRequest>& request,
-                                                       PhoneObexRequest& pending) {
-    Collect(*request, pending);
+                                                       Exchange& exchange) {
     const auto opCode = request->OpCode();
+    if (opCode == ObexGetFinalRequest{}.OpCode() && !exchange.Outgoing.empty()) {
+        // The client asks for the rest of the body it is receiving.
+        return NextPiece(std::make_shared<ObexResponse>(), exchange);
+    }
+    exchange.Outgoing.clear();
+    auto& pending = exchange.Pending;
+    Collect(*request, pending);
     const bool final = (opCode & 0x80) != 0;
     if (!final) {
         // The first packets of a PUT or GET: ask for the rest.
@@ -123,7 +150,9 @@ std::shared_ptr<ObexResponse> PhoneObexService::Answer(const std::shared_ptr<Obe
         std::lock_guard lock(mutex_);
         requests_.push_back(complete);
     }
-    if (opCode == ObexConnectRequest::OP_CODE) {
+    if (const auto* connect = dynamic_cast<const ObexConnectRequest*>(request.get())) {
+        exchange.MaxPacket = static_cast<std::size_t>(
+            std::max(connect->MaximumObexPacketSize(), ObexPacket::MinMaximumObexPacketSize));
         const auto target = request->FindHeader<Headers::ObexTargetHeader>();
         const bool accepted = !target_ || (target && target->Value() == *target_);
         auto response = std::make_shared<ObexConnectResponse>(
@@ -150,10 +179,11 @@ std::shared_ptr<ObexResponse> PhoneObexService::Answer(const std::shared_ptr<Obe
     for (auto& header : answer.Headers) {
         response->AddHeader(std::move(header));
     }
-    if (!answer.Body.empty()) {
-        response->AddHeader(std::make_shared<Headers::ObexEndOfBodyHeader>(std::move(answer.Body)));
+    if (answer.Body.empty()) {
+        return response;
     }
-    return response;
+    exchange.Outgoing = std::move(answer.Body);
+    return NextPiece(std::move(response), exchange);
 }
 
 }  // namespace ObexLib::Testing

@@ -3,7 +3,8 @@
 // An OBEX server on a simulated phone's RFCOMM service, for tests of OBEX clients: CONNECT
 // with the expected Target is answered with a connection id (another Target is refused),
 // GET, PUT and SETPATH go to a handler, DISCONNECT is answered, and every request is recorded.
-// Each connection to the service gets a server of its own.
+// An answer's body longer than the client's packet size goes out in Continue responses, one
+// per GET the client sends on. Each connection to the service gets a server of its own.
 //
 // Threads. The handler runs on the thread that completed the request's read; it must not
 // block. Every member may be called from any thread.
@@ -62,9 +63,19 @@ public:
     PhoneObexService(Passkey, std::optional<plat::Guid> target, PhoneObexHandler handler);
 
 private:
+    // What one connection carries between its requests.
+    struct Exchange {
+        PhoneObexRequest Pending;
+        // The rest of a body that did not fit one response.
+        Bytes Outgoing;
+        std::size_t MaxPacket = Packets::ObexPacket::MinMaximumObexPacketSize;
+    };
+
     void Serve(std::shared_ptr<plat::net::IStreamSocket> socket);
     [[nodiscard]] std::shared_ptr<Packets::ObexResponse> Answer(
-        const std::shared_ptr<Packets::ObexRequest>& request, PhoneObexRequest& pending);
+        const std::shared_ptr<Packets::ObexRequest>& request, Exchange& exchange);
+    [[nodiscard]] static std::shared_ptr<Packets::ObexResponse> NextPiece(
+        std::shared_ptr<Packets::ObexResponse> response, Exchange& exchange);
 
     const std::optional<plat::Guid> target_;
     const PhoneObexHandler handler_;
