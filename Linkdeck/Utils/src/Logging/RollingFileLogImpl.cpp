@@ -31,6 +31,10 @@ constexpr const char* kLockSuffix = ".lock";
 constexpr std::string_view kRedacted = " [redacted]";
 constexpr const char* kMessageFormat = "tid:{0} {1}: {2}";
 
+void Append(fmt::memory_buffer& out, std::string_view part) {
+    out.append(part.data(), part.data() + part.size());
+}
+
 [[nodiscard]] bool IsKnownLevel(level_enum level) noexcept {
     const auto value = static_cast<std::int32_t>(level);
     return value >= static_cast<std::int32_t>(level_enum::trace) &&
@@ -258,9 +262,15 @@ void RollingFileLogImpl::Log(level_enum level, std::string_view tag, std::string
     if (!pipeline->logger->should_log(library_level)) {
         return;
     }
+    // kMessageFormat, appended piece by piece: no format string to parse on every line.
     fmt::memory_buffer message;
-    fmt::format_to(std::back_inserter(message), kMessageFormat, plat::CurrentThreadNumber(), tag,
-                   line);
+    const fmt::format_int thread(plat::CurrentThreadNumber());
+    Append(message, "tid:");
+    Append(message, {thread.data(), thread.size()});
+    Append(message, " ");
+    Append(message, tag);
+    Append(message, ": ");
+    Append(message, line);
     // A finished message without arguments: braces in it are not a format.
     pipeline->logger->log(library_level, spdlog::string_view_t(message.data(), message.size()));
 }

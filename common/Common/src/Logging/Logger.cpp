@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <array>
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -54,6 +56,42 @@ const std::shared_ptr<ILogger>& Discarding() noexcept {
     return logger;
 }
 
+// What the facade derives from a call site, remembered per thread: the member name from the
+// signature and the tag's parts from the path. Both are views into the compiler's static
+// strings, keyed by their address, so an entry never dangles and a collision only costs the
+// derivation again.
+template <typename Value>
+class CallSiteMemo {
+public:
+    template <typename Derive>
+    [[nodiscard]] Value Get(const char* key, Derive&& derive) {
+        Slot& slot = slots_[(reinterpret_cast<std::uintptr_t>(key) >> 4) % kSlots];
+        if (slot.key != key) {
+            slot.value = derive(key);
+            slot.key = key;
+        }
+        return slot.value;
+    }
+
+private:
+    static constexpr std::size_t kSlots = 128;
+    struct Slot {
+        const char* key = nullptr;
+        Value value{};
+    };
+    std::array<Slot, kSlots> slots_{};
+};
+
+[[nodiscard]] std::string_view MemberOf(const char* signature) {
+    thread_local CallSiteMemo<std::string_view> memo;
+    return memo.Get(signature, [](const char* key) { return LoggingUtils::MemberName(key); });
+}
+
+[[nodiscard]] Logging::detail::TagParts TagPartsOf(const char* file) {
+    thread_local CallSiteMemo<Logging::detail::TagParts> memo;
+    return memo.Get(file, [](const char* key) { return Logging::detail::SplitTag(key); });
+}
+
 // Tags and lines are built in stack buffers: most fit, and logging is on every hot path.
 using Text = fmt::basic_memory_buffer<char, 256>;
 
@@ -67,7 +105,7 @@ void Append(Text& out, std::string_view part) {
 
 // FileToTag(file), into `out`.
 std::string_view BuildTag(Text& out, const char* file) {
-    const Logging::detail::TagParts parts = Logging::detail::SplitTag(file);
+    const Logging::detail::TagParts parts = TagPartsOf(file);
     if (parts.has_folder) {
         Append(out, parts.folder);
         Append(out, ".");
@@ -124,7 +162,7 @@ std::string ToString(level_enum level) {
 }
 
 std::string_view Member::Resolve(const std::source_location& where) const {
-    return named_ ? name_ : LoggingUtils::MemberName(where.function_name());
+    return named_ ? name_ : MemberOf(where.function_name());
 }
 
 std::shared_ptr<ILogger> Logger::LoggerImpl() noexcept {
