@@ -20,9 +20,15 @@ enum class MemberKind { Call, ReadOnlySetter, AddListener, RemoveListener, OnGet
 
 class MemberHolder final : public PrivateHolder {
 public:
-    MemberHolder(ReleaseQueue& queue, MemberKind k, std::shared_ptr<const Callable> c, const ClassInfo* owner,
+    MemberHolder(EngineCore& engine, MemberKind k, std::shared_ptr<const Callable> c, const ClassInfo* owner,
                  std::string event)
-        : PrivateHolder(queue), kind(k), callable(std::move(c)), cls(owner), eventName(std::move(event)) {}
+        : PrivateHolder(engine.Queue()),
+          core(&engine),
+          kind(k),
+          callable(std::move(c)),
+          cls(owner),
+          eventName(std::move(event)) {}
+    EngineCore* core;  // the engine the member object was made in; it dies with that engine
     MemberKind kind;
     std::shared_ptr<const Callable> callable;
     const ClassInfo* cls;  // null: a static, no `this` to check
@@ -57,8 +63,16 @@ WrapperHolder* HolderOf(JSContextRef ctx, JSValueRef value) {
     return static_cast<WrapperHolder*>(JSObjectGetPrivate(JSValueToObject(ctx, value, nullptr)));
 }
 
+// `this` of a member call is an object already: one engine call fewer on the hot path.
+WrapperHolder* HolderOfThis(JSContextRef ctx, JSObjectRef thisObject) {
+    if (thisObject == nullptr || !JSValueIsObjectOfClass(ctx, thisObject, WrapperClass())) {
+        return nullptr;
+    }
+    return static_cast<WrapperHolder*>(JSObjectGetPrivate(thisObject));
+}
+
 WrapperHolder& ThisWrapper(JSContextRef ctx, JSObjectRef thisObject, const ClassInfo& cls) {
-    WrapperHolder* holder = HolderOf(ctx, thisObject);
+    WrapperHolder* holder = HolderOfThis(ctx, thisObject);
     if (holder == nullptr) {
         throw TypeError(cls.fullName + ": 'this' is not a " + cls.fullName);
     }
@@ -125,12 +139,11 @@ bool IsFunction(JSContextRef ctx, JSValueRef value) {
 JSValueRef CallMember(JSContextRef ctx, JSObjectRef callee, JSObjectRef thisObject, std::size_t argc,
                       const JSValueRef argv[], JSValueRef* exception) {
     try {
-        EngineCore* core = EngineCore::FromContext(ctx);
         const auto* member = static_cast<MemberHolder*>(JSObjectGetPrivate(callee));
-        if (core == nullptr || member == nullptr) {
+        if (member == nullptr) {
             return JSValueMakeUndefined(ctx);
         }
-        const CallFrame frame{ctx, core, nullptr, thisObject, argc, argv};
+        const CallFrame frame{ctx, member->core, nullptr, thisObject, argc, argv};
         switch (member->kind) {
             case MemberKind::Call: {
                 CallFrame call = frame;
@@ -259,7 +272,7 @@ JSClassRef ConstructorClass() {
 JSObjectRef MakeMember(JSContextRef ctx, MemberKind kind, std::shared_ptr<const Callable> callable,
                        const ClassInfo* cls, std::string eventName = {}) {
     EngineCore& core = *EngineCore::FromContext(ctx);
-    auto holder = std::make_unique<MemberHolder>(core.Queue(), kind, std::move(callable), cls, std::move(eventName));
+    auto holder = std::make_unique<MemberHolder>(core, kind, std::move(callable), cls, std::move(eventName));
     JSObjectRef object = JSObjectMake(ctx, MemberClass(), holder.get());
     static_cast<void>(holder.release());
     JSObjectSetPrototype(ctx, object, core.Builtins().functionPrototype);
