@@ -212,12 +212,24 @@ TEST_F(BinderTest, EventsReachListenersWithTargetAndDetail) {
 }
 
 TEST_F(BinderTest, PromisesSettleOnTheEngineThreadAfterAPoolCompletion) {
-    Run("var outcome = 'pending'; g.computeAsync().then(v => { outcome = 'value ' + v; });");
-    std::thread pool([&] { gadget->pending.SetResult(41); });
+    std::thread::id settledOn;
+    engine->SetGlobalVariable("note", engine->CreateFunction([&](JavaScriptEngine& e, bool, const JavaScriptValue&,
+                                                                 std::span<const JavaScriptValue>) {
+        settledOn = std::this_thread::get_id();
+        return e.UndefinedValue();
+    }));
+    Run("var outcome = 'pending'; g.computeAsync().then(v => { note(); outcome = 'value ' + v; });");
+    std::thread::id poolThread;
+    std::thread pool([&] {
+        poolThread = std::this_thread::get_id();
+        gadget->pending.SetResult(41);
+    });
     pool.join();
     EXPECT_EQ(Text("outcome"), "pending");  // the settlement waits for the engine's thread
     loop->RunUntilIdle();
     EXPECT_EQ(Text("outcome"), "value 41");
+    EXPECT_EQ(settledOn, std::this_thread::get_id());
+    EXPECT_NE(settledOn, poolThread);
 
     gadget->pending = TaskCompletionSource<std::int32_t>();
     Run("g.computeAsync().catch(e => { outcome = e.message + ' ' + e.number; });");
