@@ -91,6 +91,9 @@ TEST_F(BinderTest, ConversionsAcceptAndRefuse) {
         {"g.echoBytes('ab')", "TypeError: Fixture.Gadget.echoBytes: argument 1: expected a Uint8Array, an "
                               "ArrayBuffer or an array of bytes"},
         {"JSON.stringify(g.echoMap({a: 'x', b: 2}))", "{\"a\":\"x\",\"b\":\"2\"}"},
+        {"g.echoAny(g) === g", "true"},
+        {"g.echoAny({k: [1, 'x']}).k.join()", "1,x"},
+        {"g.echoAny(null)", "null"},
         {"g.apply(x => x * 2, 21)", "42"},
         {"g.apply(5, 1)", "TypeError: Fixture.Gadget.apply: argument 1: expected a function"},
         {"g.self() === g", "true"},
@@ -176,6 +179,11 @@ TEST_F(BinderTest, PropertiesReadWriteAndRefuseWrites) {
     EXPECT_EQ(Text("g.onreadystatechange === handler"), "true");
     gadget->FireReadyState(4);
     EXPECT_EQ(Text("states.join()"), "4");
+    std::thread elsewhere([&] { gadget->FireReadyState(2); });  // a delegate called elsewhere is posted
+    elsewhere.join();
+    EXPECT_EQ(Text("states.join()"), "4");
+    loop->RunUntilIdle();
+    EXPECT_EQ(Text("states.join()"), "4,2");
     Run("g.onreadystatechange = null");
     EXPECT_EQ(Text("g.onreadystatechange"), "null");
     EXPECT_FALSE(gadget->Onreadystatechange());

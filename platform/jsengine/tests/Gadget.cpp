@@ -63,6 +63,7 @@ void RegisterFixtureScriptClasses() {
             .Method("EchoList", &Gadget::EchoList)
             .Method("EchoSet", &Gadget::EchoSet)
             .Method("EchoMap", &Gadget::EchoMap)
+            .Method("EchoAny", &Gadget::EchoAny)
             .Method("Fill", &Gadget::Fill)
             .Method("Sum", static_cast<std::int32_t (Gadget::*)(std::int32_t)>(&Gadget::Sum))
             .Method("Sum", static_cast<std::int32_t (Gadget::*)(std::int32_t, std::int32_t)>(&Gadget::Sum))

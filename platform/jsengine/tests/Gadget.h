@@ -49,6 +49,7 @@ public:
         lastSet = v;
         return v;
     }
+    ScriptAny EchoAny(ScriptAny v) { return v; }
     std::map<std::string, std::string> EchoMap(std::map<std::string, std::string> v) { return v; }
     // Writes 1, 2, 3, ... into the caller's buffer.
     void Fill(std::span<std::uint8_t> buffer);
