@@ -300,8 +300,7 @@ void DefineHidden(JSContextRef ctx, JSObjectRef target, const std::string& name,
 }
 
 // Methods and properties of a member table; `cls` null for statics.
-void DefineMembers(JSContextRef ctx, JSObjectRef target, const MemberTable& table, const ClassInfo* cls,
-                   const std::string& owner) {
+void DefineMembers(JSContextRef ctx, JSObjectRef target, const MemberTable& table, const ClassInfo* cls) {
     for (const auto& [name, callable] : table.methods) {
         DefineHidden(ctx, target, name, MakeMember(ctx, MemberKind::Call, callable, cls));
     }
@@ -311,7 +310,6 @@ void DefineMembers(JSContextRef ctx, JSObjectRef target, const MemberTable& tabl
                                              : MakeMember(ctx, MemberKind::ReadOnlySetter, nullptr, cls, name);
         DefineAccessor(ctx, target, name, getter, setter);
     }
-    static_cast<void>(owner);
 }
 
 // ---- values ----
@@ -453,7 +451,7 @@ JSObjectRef BinderState::Prototype(JSContextRef ctx, const ClassInfo& cls) {
     if (objects.prototype.IsEmpty()) {
         JSObjectRef prototype = JSObjectMake(ctx, nullptr, nullptr);
         objects.prototype = Keep(ctx, prototype);
-        DefineMembers(ctx, prototype, cls.members, &cls, cls.fullName);
+        DefineMembers(ctx, prototype, cls.members, &cls);
         if (!cls.members.events.empty()) {
             DefineHidden(ctx, prototype, "addEventListener", MakeMember(ctx, MemberKind::AddListener, nullptr, &cls));
             DefineHidden(ctx, prototype, "removeEventListener",
@@ -478,7 +476,7 @@ JSObjectRef BinderState::Constructor(JSContextRef ctx, const ClassInfo& cls) {
         JSObjectSetPrototype(ctx, constructor, core_.Builtins().functionPrototype);
         DefineHidden(ctx, constructor, "prototype", prototype);
         DefineHidden(ctx, prototype, "constructor", constructor);
-        DefineMembers(ctx, constructor, cls.statics, nullptr, cls.fullName);
+        DefineMembers(ctx, constructor, cls.statics, nullptr);
     }
     return JSValueToObject(ctx, objects.constructor.Get(), nullptr);
 }

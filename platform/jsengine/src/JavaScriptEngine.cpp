@@ -174,7 +174,7 @@ std::shared_ptr<JavaScriptEngine> JavaScriptRuntime::CreateEngine() {
     if (std::this_thread::get_id() != group_->Thread()) {
         throw InvalidOperationException("JavaScript engine used off its thread");
     }
-    auto engine = std::make_shared<JavaScriptEngine>(group_, context_);
+    auto engine = std::make_shared<JavaScriptEngine>(group_);
     group_->AddEngine(engine->Core());
     return engine;
 }
@@ -190,8 +190,7 @@ void JavaScriptRuntime::CollectGarbage() {
 
 // ---- JavaScriptEngine ----
 
-JavaScriptEngine::JavaScriptEngine(std::shared_ptr<detail::GroupState> group,
-                                   std::shared_ptr<SyncContext> /*context*/)
+JavaScriptEngine::JavaScriptEngine(std::shared_ptr<detail::GroupState> group)
     : core_(std::make_shared<EngineCore>(std::move(group), *this)) {}
 
 JavaScriptEngine::~JavaScriptEngine() { core_->Teardown(); }
