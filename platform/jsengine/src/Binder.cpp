@@ -153,8 +153,10 @@ JSValueRef CallMember(JSContextRef ctx, JSObjectRef callee, JSObjectRef thisObje
                 return member->callable->Call(call);
             }
             case MemberKind::ReadOnlySetter:
-                ThisWrapper(ctx, thisObject, *member->cls);
-                throw TypeError(member->cls->fullName + "." + member->eventName + " is read-only");
+                if (member->cls != nullptr) {
+                    ThisWrapper(ctx, thisObject, *member->cls);
+                }
+                throw TypeError(member->callable->owner + "." + member->callable->scriptName + " is read-only");
             case MemberKind::AddListener:
             case MemberKind::RemoveListener: {
                 WrapperHolder& holder = ThisWrapper(ctx, thisObject, *member->cls);
@@ -307,7 +309,7 @@ void DefineMembers(JSContextRef ctx, JSObjectRef target, const MemberTable& tabl
     for (const auto& [name, property] : table.properties) {
         JSObjectRef getter = MakeMember(ctx, MemberKind::Call, property.getter, cls);
         JSObjectRef setter = property.setter ? MakeMember(ctx, MemberKind::Call, property.setter, cls)
-                                             : MakeMember(ctx, MemberKind::ReadOnlySetter, nullptr, cls, name);
+                                             : MakeMember(ctx, MemberKind::ReadOnlySetter, property.getter, cls);
         DefineAccessor(ctx, target, name, getter, setter);
     }
 }

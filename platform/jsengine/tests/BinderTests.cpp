@@ -155,6 +155,7 @@ TEST_F(BinderTest, ConstructorsArityAndStatics) {
         {"g instanceof Fixture.Inner.Plain", "false"},
         {"new Fixture.Hidden()", "TypeError: Fixture.Hidden cannot be constructed from script"},
         {"Fixture.Gadget.version() + '/' + Fixture.Gadget.count", "1.0/7"},
+        {"(() => { Fixture.Gadget.count = 3; })()", "TypeError: Fixture.Gadget.count is read-only"},
         {"g.sum(1)", "1"},
         {"g.sum(1, 2)", "3"},
         {"g.sum(1, 2, 3)", "3"},
