@@ -210,6 +210,10 @@ JavaScriptValue JavaScriptEngine::Execute(const ScriptSource& source) {
 
 void JavaScriptEngine::SetGlobalVariable(const std::string& name, const JavaScriptValue& value) {
     core_->CheckThread();
+    if (value.Core() && value.Core() != core_) {
+        // Objects of ours remember their engine; they must not cross into another.
+        throw InvalidOperationException("The value belongs to another JavaScript engine.");
+    }
     JSContextRef ctx = core_->Context();
     JSValueRef raw = value.Get();
     detail::SetProperty(ctx, JSContextGetGlobalObject(ctx), name,

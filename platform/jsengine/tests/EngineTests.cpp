@@ -160,6 +160,8 @@ TEST_F(EngineTest, ValuesHeldByHandlesSurviveCollectionAndEndWithTheEngine) {
     engine->RunIdleWork();
     engine->SetGlobalVariable("k", kept);
     EXPECT_EQ(Text("k.tag"), "alive");
+    auto other = runtime->CreateEngine();
+    EXPECT_THROW(other->SetGlobalVariable("k", kept), InvalidOperationException);
     engine.reset();
     EXPECT_EQ(kept.Get(), nullptr);  // the engine is gone; the handle is inert
     EXPECT_EQ(kept.ToString(), "undefined");
