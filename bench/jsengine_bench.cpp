@@ -34,7 +34,9 @@ public:
     std::vector<std::uint8_t> Echo(std::vector<std::uint8_t> bytes) { return bytes; }
 };
 
-[[gnu::noinline]] std::int32_t DirectAdd(Adder& adder, std::int32_t a, std::int32_t b) { return adder.Add(a, b); }
+[[gnu::noinline]] std::int32_t DirectAdd(Adder& adder, std::int32_t a, std::int32_t b) {
+    return adder.Add(a, b);
+}
 
 // The conversions the binder does for int32, written out.
 bool ToInt32(JSContextRef ctx, JSValueRef value, std::int32_t& out) {
@@ -58,8 +60,8 @@ JSValueRef HandWrittenAdd(JSContextRef ctx, JSObjectRef, JSObjectRef thisObject,
                           const JSValueRef argv[], JSValueRef* exception) {
     std::int32_t a = 0;
     std::int32_t b = 0;
-    if (!JSValueIsObjectOfClass(ctx, thisObject, HandWrittenClass()) || argc < 2 || !ToInt32(ctx, argv[0], a) ||
-        !ToInt32(ctx, argv[1], b)) {
+    if (!JSValueIsObjectOfClass(ctx, thisObject, HandWrittenClass()) || argc < 2 ||
+        !ToInt32(ctx, argv[0], a) || !ToInt32(ctx, argv[1], b)) {
         *exception = JSValueMakeNumber(ctx, -1);
         return JSValueMakeUndefined(ctx);
     }
@@ -84,16 +86,19 @@ public:
     Bench() {
         static std::once_flag once;
         std::call_once(once, [] {
-            plat::jsengine::ScriptClass<Adder>(plat::jsengine::ClassRegistry::Instance(), "Bench.Adder")
+            plat::jsengine::ScriptClass<Adder>(plat::jsengine::ClassRegistry::Instance(),
+                                               "Bench.Adder")
                 .DefaultConstructor()
                 .Method("Add", &Adder::Add)
                 .Method("Echo", &Adder::Echo);
         });
-        engine->SetGlobalVariable("adder", engine->CreateWindowsRuntimeObject(NativeObject::Of(adder)));
+        engine->SetGlobalVariable("adder",
+                                  engine->CreateWindowsRuntimeObject(NativeObject::Of(adder)));
         JSContextRef ctx = engine->Context();
         plat::jsengine::detail::JSString name = plat::jsengine::detail::MakeJSString("handAdder");
         JSObjectSetProperty(ctx, JSContextGetGlobalObject(ctx), name.get(),
-                            JSObjectMake(ctx, HandWrittenClass(), adder.get()), kJSPropertyAttributeNone, nullptr);
+                            JSObjectMake(ctx, HandWrittenClass(), adder.get()),
+                            kJSPropertyAttributeNone, nullptr);
         Run("var buffer = new Uint8Array(" + std::to_string(kBufferSize) + "); var sum = 0;");
     }
 
@@ -107,7 +112,8 @@ public:
         const auto middle = std::chrono::steady_clock::now();
         Run("for (let i = 0; i < " + n + "; ++i) { sum = i; }");
         const auto end = std::chrono::steady_clock::now();
-        const double seconds = std::chrono::duration<double>((middle - start) - (end - middle)).count();
+        const double seconds =
+            std::chrono::duration<double>((middle - start) - (end - middle)).count();
         return seconds > 0 ? seconds : 0;
     }
 
@@ -154,7 +160,8 @@ BENCHMARK(BM_DirectCall);
 
 void BM_BufferThroughMember(benchmark::State& state) {
     ScriptLoop(state, "sum = adder.echo(buffer).length;", kBufferCallsPerIteration);
-    state.SetBytesProcessed(state.iterations() * kBufferCallsPerIteration * static_cast<std::int64_t>(kBufferSize));
+    state.SetBytesProcessed(state.iterations() * kBufferCallsPerIteration *
+                            static_cast<std::int64_t>(kBufferSize));
 }
 BENCHMARK(BM_BufferThroughMember)->UseManualTime();
 
@@ -170,7 +177,8 @@ void BM_TwoMemcpy(benchmark::State& state) {
             benchmark::ClobberMemory();
         }
     }
-    state.SetBytesProcessed(state.iterations() * kBufferCallsPerIteration * static_cast<std::int64_t>(kBufferSize));
+    state.SetBytesProcessed(state.iterations() * kBufferCallsPerIteration *
+                            static_cast<std::int64_t>(kBufferSize));
 }
 BENCHMARK(BM_TwoMemcpy);
 
