@@ -57,7 +57,7 @@ void RegisterEntities(plat::jsengine::ClassRegistry& registry) {
 
 void RegisterRpcLayerScriptClasses(plat::jsengine::ClassRegistry& registry) {
     RegisterEntities(registry);
-    using Serializer = Serialization::Serialization;
+    using Serializer = WebObjects::RpcLayer::Serialization::Serialization;
     ScriptClass<Serializer>(registry, "LinkdeckPwa.WebObjects.RpcLayer.Serialization.Serialization")
         .DefaultConstructor()
         .Method("CalcRequestSize", &Serializer::CalcRequestSize)
