@@ -29,11 +29,21 @@ std::string ToString(BleConnectionState state) {
 
 std::string ToString(BleError error) {
     static constexpr std::array<std::string_view, 15> kNames{
-        "InternalError",    "AlreadyConnected",  "SystemRpcHang",
-        "BleUnpaired",      "FailedToInitCharacteristics", "PairedBleRequired",
-        "NotInitialized",   "DataTooLarge",      "ErrorReadingData",
-        "ErrorWritingData", "BtOff",             "FailedToInitSession",
-        "SystemRpcDown",    "FailedToGetDevice", "RemoteLogicFailure",
+        "InternalError",
+        "AlreadyConnected",
+        "SystemRpcHang",
+        "BleUnpaired",
+        "FailedToInitCharacteristics",
+        "PairedBleRequired",
+        "NotInitialized",
+        "DataTooLarge",
+        "ErrorReadingData",
+        "ErrorWritingData",
+        "BtOff",
+        "FailedToInitSession",
+        "SystemRpcDown",
+        "FailedToGetDevice",
+        "RemoteLogicFailure",
     };
     return NameOf(kNames, static_cast<std::int32_t>(error), 1);
 }

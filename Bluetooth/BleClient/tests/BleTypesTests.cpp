@@ -48,7 +48,8 @@ TEST(BleTypesTest, ErrorsKeepTheirNumbersAndNameTheFailure) {
         EXPECT_EQ(failure.Error(), cases[i].first);
         EXPECT_EQ(std::string(failure.what()),
                   "Exception of type 'Brindlewave.Bluetooth.BleClient.BleException' was thrown., "
-                  "error=" + cases[i].second);
+                  "error=" +
+                      cases[i].second);
         EXPECT_EQ(failure.TypeName(), "Brindlewave.Bluetooth.BleClient.BleException");
     }
     EXPECT_EQ(ToString(static_cast<BleError>(0)), "0");

@@ -7,7 +7,8 @@
 namespace Brindlewave::Bluetooth::Pairing {
 
 namespace {
-constexpr std::string_view kPairingExceptionType = "Brindlewave.Bluetooth.Pairing.BtPairingException";
+constexpr std::string_view kPairingExceptionType =
+    "Brindlewave.Bluetooth.Pairing.BtPairingException";
 constexpr std::string_view kPairingFailedExceptionType =
     "Brindlewave.Bluetooth.Pairing.BtPairingFailedException";
 }  // namespace
@@ -28,8 +29,9 @@ plat::devices::DevicePairingKinds BtPairingConfig::GetSupportedPairingKinds() no
 
 std::string ToString(BtPairingError error) {
     static constexpr std::array<std::string_view, 8> kNames{
-        "PairingFailed",        "PairingSessionNotStarted", "PairingDeviceNotFound",
-        "PairingConnectDeviceTimeout", "DualPairingNotFound", "UnpairingFailed",
+        "PairingFailed",          "PairingSessionNotStarted",
+        "PairingDeviceNotFound",  "PairingConnectDeviceTimeout",
+        "DualPairingNotFound",    "UnpairingFailed",
         "UnpairingDeviceNoFound", "FailedWaitingForSdp",
     };
     const auto value = static_cast<std::int32_t>(error);

@@ -32,9 +32,11 @@ TEST(PairingTypesTest, ErrorCodesKeepTheirNumbersAndNames) {
         EXPECT_EQ(static_cast<int>(c.error), c.value);
         const BtPairingException failure(c.error);
         EXPECT_EQ(failure.Error(), c.error);
-        EXPECT_EQ(std::string(failure.what()),
-                  std::string("Exception of type 'Brindlewave.Bluetooth.Pairing.BtPairingException' "
-                              "was thrown., error=") + c.name);
+        EXPECT_EQ(
+            std::string(failure.what()),
+            std::string("Exception of type 'Brindlewave.Bluetooth.Pairing.BtPairingException' "
+                        "was thrown., error=") +
+                c.name);
     }
     EXPECT_EQ(ToString(static_cast<BtPairingError>(42)), "42");
 }

@@ -58,11 +58,11 @@ TEST(BtExceptionExtenstionsTest, ClassifiesFailures) {
         {"just above the RPC range", Code(0x800707D0), false, false},
         {"null reference", Make(plat::NullReferenceException()), false, false},
         {"timeout", Make(plat::TimeoutException()), false, false},
-        {"aggregate holding I/O", Make(plat::AggregateException({Make(plat::TimeoutException()), io})),
-         true, false},
+        {"aggregate holding I/O",
+         Make(plat::AggregateException({Make(plat::TimeoutException()), io})), true, false},
         {"nested aggregate holding an RPC failure",
-         Make(plat::AggregateException({Make(plat::AggregateException({Code(0x800706BA)}))})), false,
-         true},
+         Make(plat::AggregateException({Make(plat::AggregateException({Code(0x800706BA)}))})),
+         false, true},
         {"wrapping I/O as inner", Make(plat::TimeoutException("wrapped", io)), false, false},
         {"null", nullptr, false, false},
     };
@@ -94,19 +94,23 @@ protected:
 
 template <typename T>
 Threading::BtWork<T> Failing(std::exception_ptr failure) {
-    return [failure] { return plat::FromException<T>(failure); };
+    return [failure] {
+        return plat::FromException<T>(failure);
+    };
 }
 
 TEST_F(DecoratorTest, AnAcceptedFailureGivesTheDefaultAndOneEvent) {
-    Threading::BtThreadingExceptionMonitorDecorator decorator(
-        [](const std::exception_ptr& ex) { return BtExceptionExtenstions::IsFatalRpcException(ex); });
+    Threading::BtThreadingExceptionMonitorDecorator decorator([](const std::exception_ptr& ex) {
+        return BtExceptionExtenstions::IsFatalRpcException(ex);
+    });
     const auto rpc = Code(0x800706BA);
 
     // No handler yet: the default all the same.
     EXPECT_EQ(Await(decorator.PostAsync<int>(Failing<int>(rpc))), 0);
 
     std::vector<std::exception_ptr> seen;
-    (void)decorator.ExceptionOccured().Add([&seen](const std::exception_ptr& ex) { seen.push_back(ex); });
+    (void)decorator.ExceptionOccured().Add(
+        [&seen](const std::exception_ptr& ex) { seen.push_back(ex); });
     EXPECT_EQ(Await(decorator.PostAsync<int>(Failing<int>(rpc))), 0);
     EXPECT_FALSE(Await(decorator.PostOrRunAsync<bool>(Failing<bool>(rpc))));
     EXPECT_EQ(Await(decorator.PostAsync<std::shared_ptr<std::string>>(
@@ -121,21 +125,24 @@ TEST_F(DecoratorTest, AnAcceptedFailureGivesTheDefaultAndOneEvent) {
 }
 
 TEST_F(DecoratorTest, ARejectedFailurePropagatesWithoutTheEvent) {
-    Threading::BtThreadingExceptionMonitorDecorator decorator(
-        [](const std::exception_ptr& ex) { return BtExceptionExtenstions::IsFatalRpcException(ex); });
+    Threading::BtThreadingExceptionMonitorDecorator decorator([](const std::exception_ptr& ex) {
+        return BtExceptionExtenstions::IsFatalRpcException(ex);
+    });
     int raised = 0;
     (void)decorator.ExceptionOccured().Add([&raised](const std::exception_ptr&) { ++raised; });
     EXPECT_THROW((void)Await(decorator.PostAsync<int>(Failing<int>(Make(plat::IOException())))),
                  plat::IOException);
-    EXPECT_THROW((void)Await(decorator.PostOrRunAsync<int>(Failing<int>(Make(plat::TimeoutException())))),
-                 plat::TimeoutException);
+    EXPECT_THROW(
+        (void)Await(decorator.PostOrRunAsync<int>(Failing<int>(Make(plat::TimeoutException())))),
+        plat::TimeoutException);
     EXPECT_EQ(raised, 0);
 }
 
 TEST_F(DecoratorTest, TheFrameworkMonitorLogsCallsTheHandlerAndSwallows) {
     Testing::ScopedRecordingLogger log;
     std::atomic<int> crashes{0};
-    auto threading = Threading::BtThreadingFrameworkFailureMonitorFactory::Create([&crashes] { ++crashes; });
+    auto threading =
+        Threading::BtThreadingFrameworkFailureMonitorFactory::Create([&crashes] { ++crashes; });
     EXPECT_EQ(Await(threading->PostAsync<int>(Failing<int>(Code(0x800706BA)))), 0);
     EXPECT_THROW((void)Await(threading->PostAsync<int>(Failing<int>(Code(0x80004005)))),
                  plat::PlatformException);

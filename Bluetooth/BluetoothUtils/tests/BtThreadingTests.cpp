@@ -54,7 +54,9 @@ protected:
     ~BtThreadingTest() override { (void)Await(dispatcher->Quit()); }
 
     // Posts a marker and waits for it: everything posted before has had its turn.
-    void Flush() { EXPECT_EQ(Await(BtThreading::PostAsync<int>([] { return plat::FromResult(1); })), 1); }
+    void Flush() {
+        EXPECT_EQ(Await(BtThreading::PostAsync<int>([] { return plat::FromResult(1); })), 1);
+    }
 };
 
 TEST_F(BtThreadingTest, PostAsyncYieldsTheResultAndRunsOnTheBluetoothThread) {
@@ -79,9 +81,12 @@ TEST_F(BtThreadingTest, FailuresEndThePostAndTheNextPostStillRuns) {
     };
     const std::vector<Case> cases{
         {"throws at once", []() -> plat::Task<int> { throw plat::IOException("failed at once"); },
-         [] {}},
+         [] {
+         }},
         {"fails later", [later] { return FailAfter(later.GetTask()); },
-         [later] { later.SetResult(); }},
+         [later] {
+             later.SetResult();
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -31,7 +31,8 @@ const RfcommServiceId kPbap = RfcommServiceId::FromShortId(0x112F);
 class DeviceProxyTest : public Testing::SimFixture {
 protected:
     std::shared_ptr<BluetoothDeviceProxy> OpenClassic() {
-        return BluetoothDeviceProxy::Create(Drain(BluetoothDeviceWrapper::FromIdAsync(ClassicId())));
+        return BluetoothDeviceProxy::Create(
+            Drain(BluetoothDeviceWrapper::FromIdAsync(ClassicId())));
     }
     std::shared_ptr<BluetoothLEDeviceProxy> OpenLe() {
         return BluetoothLEDeviceProxy::Create(Drain(BluetoothLEDeviceWrapper::FromIdAsync(LeId())));
@@ -40,14 +41,15 @@ protected:
         for (const auto& id : {kMap, kPbap}) {
             // The listener binds on the thread pool; off the loop, the offer completes there.
             plat::SyncContextScope offLoop(nullptr);
-            auto offered = phone->OfferRfcomm(id, [](std::shared_ptr<plat::net::IStreamSocket> socket) {
-                socket->Close();
-            });
+            auto offered = phone->OfferRfcomm(
+                id, [](std::shared_ptr<plat::net::IStreamSocket> socket) { socket->Close(); });
             ASSERT_TRUE(offered.WaitFor(30s));
             offered.Get();
         }
     }
-    [[nodiscard]] std::size_t RfcommCalls() const { return Calls(SimOperation::GetRfcommServices).size(); }
+    [[nodiscard]] std::size_t RfcommCalls() const {
+        return Calls(SimOperation::GetRfcommServices).size();
+    }
     void ExpectNeutral(const std::shared_ptr<BluetoothDeviceProxy>& proxy) {
         EXPECT_EQ(proxy->Name(), "");
         EXPECT_EQ(proxy->DeviceId(), "");
@@ -55,7 +57,8 @@ protected:
         EXPECT_TRUE(proxy->SdpRecords().empty());
         EXPECT_EQ(proxy->GetConnectionStatusAsync().Get(), BluetoothConnectionStatus::Disconnected);
         EXPECT_EQ(Drain(proxy->GetRfcommServicesAsync(BluetoothCacheMode::Uncached)), nullptr);
-        EXPECT_EQ(Drain(proxy->GetRfcommServicesForIdAsync(kMap, BluetoothCacheMode::Cached)), nullptr);
+        EXPECT_EQ(Drain(proxy->GetRfcommServicesForIdAsync(kMap, BluetoothCacheMode::Cached)),
+                  nullptr);
         EXPECT_EQ(Drain(proxy->RequestAccessAsync()), DeviceAccessStatus::Unspecified);
     }
 };
@@ -74,7 +77,10 @@ TEST_F(DeviceProxyTest, ADisposedOrEmptyProxyAnswersNeutralValuesWithoutCallingT
              proxy->Dispose();  // a second dispose does nothing
              return proxy;
          }},
-        {"null device", [] { return BluetoothDeviceProxy::Create(nullptr); }},
+        {"null device",
+         [] {
+             return BluetoothDeviceProxy::Create(nullptr);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,7 +199,8 @@ TEST_F(DeviceProxyTest, TheLeProxyForwardsQueriesEventsAndAnswersNeutrallyOnceDi
     EXPECT_FALSE(proxy->IsPaired());
     EXPECT_EQ(proxy->ConnectionStatus(), BluetoothConnectionStatus::Disconnected);
     EXPECT_EQ(Drain(proxy->GetGattServicesAsync(BluetoothCacheMode::Cached)), nullptr);
-    EXPECT_EQ(Drain(proxy->GetGattServicesForUuidAsync(plat::Guid::NewGuid(), BluetoothCacheMode::Cached)),
+    EXPECT_EQ(Drain(proxy->GetGattServicesForUuidAsync(plat::Guid::NewGuid(),
+                                                       BluetoothCacheMode::Cached)),
               nullptr);
     EXPECT_EQ(Drain(proxy->RequestAccessAsync()), DeviceAccessStatus::Unspecified);
     EXPECT_EQ(Calls(SimOperation::GetGattServices).size(), 1U);
@@ -208,15 +215,19 @@ TEST_F(DeviceProxyTest, OpportunisticLookupsFallBackToOneUncachedQuery) {
         std::size_t expectedServices;
     };
     const std::vector<Case> cases{
-        {"nothing cached yet", [] {}, {BluetoothCacheMode::Cached, BluetoothCacheMode::Uncached}, 2},
+        {"nothing cached yet",
+         [] {},
+         {BluetoothCacheMode::Cached, BluetoothCacheMode::Uncached},
+         2},
         {"both services cached", [] {}, {BluetoothCacheMode::Cached}, 2},
-        {"a null cached answer", [this] { sim->ReturnNull(SimOperation::GetRfcommServices); },
-         {BluetoothCacheMode::Cached, BluetoothCacheMode::Uncached}, 2},
+        {"a null cached answer",
+         [this] { sim->ReturnNull(SimOperation::GetRfcommServices); },
+         {BluetoothCacheMode::Cached, BluetoothCacheMode::Uncached},
+         2},
         {"a failing uncached answer is returned as it is",
-         [this] {
-             phone->ForceSdpError(plat::bluetooth::BluetoothError::DeviceNotConnected);
-         },
-         {BluetoothCacheMode::Cached, BluetoothCacheMode::Uncached}, 0},
+         [this] { phone->ForceSdpError(plat::bluetooth::BluetoothError::DeviceNotConnected); },
+         {BluetoothCacheMode::Cached, BluetoothCacheMode::Uncached},
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -224,7 +235,8 @@ TEST_F(DeviceProxyTest, OpportunisticLookupsFallBackToOneUncachedQuery) {
         auto proxy = OpenClassic();
         c.arrange();
         const auto before = RfcommCalls();
-        auto result = Drain(BluetoothDeviceProxyExtensions::GetRfcommServicesOpportunisticAsync(proxy));
+        auto result =
+            Drain(BluetoothDeviceProxyExtensions::GetRfcommServicesOpportunisticAsync(proxy));
         phone->ForceSdpError(std::nullopt);
         const auto calls = Calls(SimOperation::GetRfcommServices);
         std::vector<BluetoothCacheMode> modes;
@@ -235,10 +247,11 @@ TEST_F(DeviceProxyTest, OpportunisticLookupsFallBackToOneUncachedQuery) {
         ASSERT_NE(result, nullptr);
         EXPECT_EQ(result->Services()->size(), c.expectedServices);
         const auto texts = log->Texts();
-        EXPECT_EQ(std::count(texts.begin(), texts.end(),
-                             "GetRfcommServicesOpportunisticAsync() didn't manage to get services in "
-                             "cached mode, attempting uncached mode"),
-                  c.expectedCalls.size() == 2 ? 1 : 0);
+        EXPECT_EQ(
+            std::count(texts.begin(), texts.end(),
+                       "GetRfcommServicesOpportunisticAsync() didn't manage to get services in "
+                       "cached mode, attempting uncached mode"),
+            c.expectedCalls.size() == 2 ? 1 : 0);
         proxy->Dispose();
     }
 }
@@ -247,18 +260,21 @@ TEST_F(DeviceProxyTest, OpportunisticLookupByIdNamesTheServiceAndACachedFailureP
     OfferServices();
     Brindlewave::Testing::ScopedRecordingLogger log;
     auto proxy = OpenClassic();
-    auto found = Drain(BluetoothDeviceProxyExtensions::GetRfcommServicesForIdOpportunisticAsync(proxy, kMap));
+    auto found = Drain(
+        BluetoothDeviceProxyExtensions::GetRfcommServicesForIdOpportunisticAsync(proxy, kMap));
     ASSERT_NE(found, nullptr);
     ASSERT_EQ(found->Services()->size(), 1U);
     EXPECT_EQ(found->Services()->front()->ServiceId(), kMap);
-    const auto expected = "GetRfcommServicesForIdOpportunisticAsync() didn't manage to get service: " +
-                          kMap.Uuid().ToString() + " in cached mode, attempting uncached mode";
+    const auto expected =
+        "GetRfcommServicesForIdOpportunisticAsync() didn't manage to get service: " +
+        kMap.Uuid().ToString() + " in cached mode, attempting uncached mode";
     const auto texts = log->Texts();
     EXPECT_EQ(std::count(texts.begin(), texts.end(), expected), 1);
 
     const auto before = RfcommCalls();
     sim->FailNext(SimOperation::GetRfcommServices, static_cast<std::int32_t>(0x80004005));
-    auto failing = BluetoothDeviceProxyExtensions::GetRfcommServicesForIdOpportunisticAsync(proxy, kPbap);
+    auto failing =
+        BluetoothDeviceProxyExtensions::GetRfcommServicesForIdOpportunisticAsync(proxy, kPbap);
     EXPECT_THROW((void)Drain(failing), plat::PlatformException);
     EXPECT_EQ(RfcommCalls(), before + 1);
     proxy->Dispose();

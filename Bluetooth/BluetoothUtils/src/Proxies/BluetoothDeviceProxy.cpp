@@ -26,10 +26,10 @@ plat::Task<ResultProxy> ToProxy(
 }  // namespace
 
 BluetoothDeviceProxy::BluetoothDeviceProxy(std::shared_ptr<Wrapper> device)
-    : _guarded(std::make_shared<Guarded>(std::move(device),
-                                         std::source_location::current().file_name())) {}
+    : DeviceProxyBase(std::move(device), std::source_location::current().file_name()) {}
 
-std::shared_ptr<BluetoothDeviceProxy> BluetoothDeviceProxy::Create(std::shared_ptr<Wrapper> device) {
+std::shared_ptr<BluetoothDeviceProxy> BluetoothDeviceProxy::Create(
+    std::shared_ptr<Wrapper> device) {
     std::shared_ptr<BluetoothDeviceProxy> proxy(new BluetoothDeviceProxy(std::move(device)));
     proxy->Subscribe();
     return proxy;
@@ -40,39 +40,12 @@ void BluetoothDeviceProxy::Subscribe() {
     if (!device) {
         return;
     }
-    Forward(device->ConnectionStatusChanged(), &BluetoothDeviceProxy::_connectionStatusChanged,
-            "Device_ConnectionStatusChanged");
-    Forward(device->NameChanged(), &BluetoothDeviceProxy::_nameChanged, "Device_NameChanged");
-    Forward(device->SdpRecordsChanged(), &BluetoothDeviceProxy::_sdpRecordsChanged, nullptr);
-}
-
-void BluetoothDeviceProxy::Forward(plat::Event<>& source,
-                                   ChangedEvent BluetoothDeviceProxy::*target, const char* member) {
-    _subscriptions.Add(source, [weak = weak_from_this(), target, member] {
-        const auto self = weak.lock();
-        if (!self) {
-            return;
-        }
-        if (member != nullptr) {
-            Logger::LogFunction(member);
-        }
-        ((*self).*target).Raise(self);
-    });
-}
-
-std::string BluetoothDeviceProxy::Name() const {
-    const auto device = Device();
-    return device ? device->Name() : std::string();
-}
-
-std::string BluetoothDeviceProxy::DeviceId() const {
-    const auto device = Device();
-    return device ? device->DeviceId() : std::string();
-}
-
-bool BluetoothDeviceProxy::IsPaired() const {
-    const auto device = Device();
-    return device && device->IsPaired();
+    Forward(device->ConnectionStatusChanged(), _connectionStatusChanged,
+            "Device_ConnectionStatusChanged", std::source_location::current());
+    Forward(device->NameChanged(), _nameChanged, "Device_NameChanged",
+            std::source_location::current());
+    Forward(device->SdpRecordsChanged(), _sdpRecordsChanged, nullptr,
+            std::source_location::current());
 }
 
 std::vector<plat::bluetooth::Bytes> BluetoothDeviceProxy::SdpRecords() const {
@@ -106,10 +79,11 @@ plat::Task<BluetoothConnectionStatus> BluetoothDeviceProxy::GetConnectionStatusA
 
 plat::Task<DeviceAccessStatus> BluetoothDeviceProxy::RequestAccessAsync() {
     Logger::LogFunction();
-    auto call = [](const std::shared_ptr<Wrapper>& device) { return device->RequestAccessAsync(); };
-    return Guarded::Run<DeviceAccessStatus>(_guarded, DeviceAccessStatus::Unspecified,
-                                            std::move(call), "RequestAccessAsync",
-                                            std::source_location::current());
+    auto call = [](const std::shared_ptr<Wrapper>& device) {
+        return device->RequestAccessAsync();
+    };
+    return Guard<DeviceAccessStatus>(DeviceAccessStatus::Unspecified, std::move(call),
+                                     "RequestAccessAsync", std::source_location::current());
 }
 
 plat::Task<ResultProxy> BluetoothDeviceProxy::GetRfcommServicesAsync(BluetoothCacheMode cacheMode) {
@@ -117,8 +91,8 @@ plat::Task<ResultProxy> BluetoothDeviceProxy::GetRfcommServicesAsync(BluetoothCa
     auto call = [cacheMode](const std::shared_ptr<Wrapper>& device) {
         return ToProxy(device->GetRfcommServicesAsync(cacheMode));
     };
-    return Guarded::Run<ResultProxy>(_guarded, nullptr, std::move(call), "GetRfcommServicesAsync",
-                                     std::source_location::current());
+    return Guard<ResultProxy>(nullptr, std::move(call), "GetRfcommServicesAsync",
+                              std::source_location::current());
 }
 
 plat::Task<ResultProxy> BluetoothDeviceProxy::GetRfcommServicesForIdAsync(
@@ -127,23 +101,12 @@ plat::Task<ResultProxy> BluetoothDeviceProxy::GetRfcommServicesForIdAsync(
     auto call = [serviceId, cacheMode](const std::shared_ptr<Wrapper>& device) {
         return ToProxy(device->GetRfcommServicesForIdAsync(serviceId, cacheMode));
     };
-    return Guarded::Run<ResultProxy>(_guarded, nullptr, std::move(call),
-                                     "GetRfcommServicesForIdAsync",
-                                     std::source_location::current());
+    return Guard<ResultProxy>(nullptr, std::move(call), "GetRfcommServicesForIdAsync",
+                              std::source_location::current());
 }
 
 void BluetoothDeviceProxy::Dispose() {
-    DisposeProxy();
-}
-
-void BluetoothDeviceProxy::DisposeProxy() {
-    Logger::LogFunction("Dispose");
-    const auto device = _guarded->Take();
-    if (!device) {
-        return;
-    }
-    _subscriptions.RemoveAll();
-    device->Dispose();
+    DisposeProxy(std::source_location::current());
 }
 
 }  // namespace Brindlewave::Bluetooth::Proxies

@@ -38,12 +38,14 @@ plat::Task<ResultProxy> Opportunistic(std::shared_ptr<IBluetoothDeviceProxy> dev
     }
     if (serviceId) {
         UiCommon::Logger::Log(
-            fmt::format("didn't manage to get service: {0} in cached mode, attempting uncached mode",
-                        serviceId->Uuid().ToString()),
+            fmt::format(
+                "didn't manage to get service: {0} in cached mode, attempting uncached mode",
+                serviceId->Uuid().ToString()),
             "GetRfcommServicesForIdOpportunisticAsync");
     } else {
-        UiCommon::Logger::Log("didn't manage to get services in cached mode, attempting uncached mode",
-                              "GetRfcommServicesOpportunisticAsync");
+        UiCommon::Logger::Log(
+            "didn't manage to get services in cached mode, attempting uncached mode",
+            "GetRfcommServicesOpportunisticAsync");
     }
     co_return co_await Query(device, serviceId, BluetoothCacheMode::Uncached);
 }

@@ -24,8 +24,7 @@ plat::Task<ResultProxy> ToProxy(
 }  // namespace
 
 BluetoothLEDeviceProxy::BluetoothLEDeviceProxy(std::shared_ptr<Wrapper> device)
-    : _guarded(std::make_shared<Guarded>(std::move(device),
-                                         std::source_location::current().file_name())) {}
+    : DeviceProxyBase(std::move(device), std::source_location::current().file_name()) {}
 
 std::shared_ptr<BluetoothLEDeviceProxy> BluetoothLEDeviceProxy::Create(
     std::shared_ptr<Wrapper> device) {
@@ -39,33 +38,10 @@ void BluetoothLEDeviceProxy::Subscribe() {
     if (!device) {
         return;
     }
-    Forward(device->ConnectionStatusChanged(), &BluetoothLEDeviceProxy::_connectionStatusChanged,
-            "Device_ConnectionStatusChanged");
-    Forward(device->GattServicesChanged(), &BluetoothLEDeviceProxy::_gattServicesChanged,
-            "Device_GattServicesChanged");
-}
-
-void BluetoothLEDeviceProxy::Forward(plat::Event<>& source,
-                                     ChangedEvent BluetoothLEDeviceProxy::*target,
-                                     const char* member) {
-    _subscriptions.Add(source, [weak = weak_from_this(), target, member] {
-        const auto self = weak.lock();
-        if (!self) {
-            return;
-        }
-        Logger::LogFunction(member);
-        ((*self).*target).Raise(self);
-    });
-}
-
-std::string BluetoothLEDeviceProxy::Name() const {
-    const auto device = Device();
-    return device ? device->Name() : std::string();
-}
-
-std::string BluetoothLEDeviceProxy::DeviceId() const {
-    const auto device = Device();
-    return device ? device->DeviceId() : std::string();
+    Forward(device->ConnectionStatusChanged(), _connectionStatusChanged,
+            "Device_ConnectionStatusChanged", std::source_location::current());
+    Forward(device->GattServicesChanged(), _gattServicesChanged, "Device_GattServicesChanged",
+            std::source_location::current());
 }
 
 BluetoothConnectionStatus BluetoothLEDeviceProxy::ConnectionStatus() const {
@@ -73,18 +49,13 @@ BluetoothConnectionStatus BluetoothLEDeviceProxy::ConnectionStatus() const {
     return device ? device->ConnectionStatus() : BluetoothConnectionStatus::Disconnected;
 }
 
-bool BluetoothLEDeviceProxy::IsPaired() const {
-    const auto device = Device();
-    return device && device->IsPaired();
-}
-
 plat::Task<ResultProxy> BluetoothLEDeviceProxy::GetGattServicesAsync(BluetoothCacheMode cacheMode) {
     Logger::LogFunction();
     auto call = [cacheMode](const std::shared_ptr<Wrapper>& device) {
         return ToProxy(device->GetGattServicesAsync(cacheMode));
     };
-    return Guarded::Run<ResultProxy>(_guarded, nullptr, std::move(call), "GetGattServicesAsync",
-                                     std::source_location::current());
+    return Guard<ResultProxy>(nullptr, std::move(call), "GetGattServicesAsync",
+                              std::source_location::current());
 }
 
 plat::Task<ResultProxy> BluetoothLEDeviceProxy::GetGattServicesForUuidAsync(
@@ -93,31 +64,21 @@ plat::Task<ResultProxy> BluetoothLEDeviceProxy::GetGattServicesForUuidAsync(
     auto call = [serviceUuid, cacheMode](const std::shared_ptr<Wrapper>& device) {
         return ToProxy(device->GetGattServicesForUuidAsync(serviceUuid, cacheMode));
     };
-    return Guarded::Run<ResultProxy>(_guarded, nullptr, std::move(call),
-                                     "GetGattServicesForUuidAsync",
-                                     std::source_location::current());
+    return Guard<ResultProxy>(nullptr, std::move(call), "GetGattServicesForUuidAsync",
+                              std::source_location::current());
 }
 
 plat::Task<DeviceAccessStatus> BluetoothLEDeviceProxy::RequestAccessAsync() {
     Logger::LogFunction();
-    auto call = [](const std::shared_ptr<Wrapper>& device) { return device->RequestAccessAsync(); };
-    return Guarded::Run<DeviceAccessStatus>(_guarded, DeviceAccessStatus::Unspecified,
-                                            std::move(call), "RequestAccessAsync",
-                                            std::source_location::current());
+    auto call = [](const std::shared_ptr<Wrapper>& device) {
+        return device->RequestAccessAsync();
+    };
+    return Guard<DeviceAccessStatus>(DeviceAccessStatus::Unspecified, std::move(call),
+                                     "RequestAccessAsync", std::source_location::current());
 }
 
 void BluetoothLEDeviceProxy::Dispose() {
-    DisposeProxy();
-}
-
-void BluetoothLEDeviceProxy::DisposeProxy() {
-    Logger::LogFunction("Dispose");
-    const auto device = _guarded->Take();
-    if (!device) {
-        return;
-    }
-    _subscriptions.RemoveAll();
-    device->Dispose();
+    DisposeProxy(std::source_location::current());
 }
 
 }  // namespace Brindlewave::Bluetooth::Proxies

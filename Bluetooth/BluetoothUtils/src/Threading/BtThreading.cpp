@@ -133,7 +133,9 @@ void BtThreading::ObserveFireAndForget(plat::Task<void> posted) {
 }
 
 BtWork<int> BtThreading::AsIntWork(BtWork<void> run) {
-    return [run = std::move(run)]() { return AwaitThenZero(run); };
+    return [run = std::move(run)]() {
+        return AwaitThenZero(run);
+    };
 }
 
 plat::Task<void> BtThreading::DropResult(plat::Task<int> posted) {

@@ -27,8 +27,8 @@ plat::Task<std::shared_ptr<BluetoothDeviceWrapper>> BluetoothDeviceWrapper::From
         plat::bluetooth::Platform()->BluetoothDeviceFromIdAsync(std::move(deviceId)));
 }
 
-plat::Task<std::shared_ptr<BluetoothDeviceWrapper>> BluetoothDeviceWrapper::FromBluetoothAddressAsync(
-    std::uint64_t address) {
+plat::Task<std::shared_ptr<BluetoothDeviceWrapper>>
+BluetoothDeviceWrapper::FromBluetoothAddressAsync(std::uint64_t address) {
     return Wrap<BluetoothDeviceWrapper>(
         plat::bluetooth::Platform()->BluetoothDeviceFromBluetoothAddressAsync(address));
 }

@@ -19,23 +19,17 @@
 
 namespace Brindlewave::Bluetooth::Proxies {
 
-class BluetoothDeviceProxy : public IBluetoothDeviceProxy,
-                             public std::enable_shared_from_this<BluetoothDeviceProxy> {
+class BluetoothDeviceProxy
+    : public DeviceProxyBase<IBluetoothDeviceProxy, BluetoothWrapper::BluetoothDeviceWrapper> {
 public:
     [[nodiscard]] static std::shared_ptr<BluetoothDeviceProxy> Create(
         std::shared_ptr<BluetoothWrapper::BluetoothDeviceWrapper> device);
 
-    // Null once disposed.
-    [[nodiscard]] std::shared_ptr<BluetoothWrapper::BluetoothDeviceWrapper> Device() const {
-        return _guarded->Device();
+    [[nodiscard]] ChangedEvent& ConnectionStatusChanged() override {
+        return _connectionStatusChanged;
     }
-
-    [[nodiscard]] ChangedEvent& ConnectionStatusChanged() override { return _connectionStatusChanged; }
     [[nodiscard]] ChangedEvent& NameChanged() override { return _nameChanged; }
     [[nodiscard]] ChangedEvent& SdpRecordsChanged() override { return _sdpRecordsChanged; }
-    [[nodiscard]] std::string Name() const override;
-    [[nodiscard]] std::string DeviceId() const override;
-    [[nodiscard]] bool IsPaired() const override;
     [[nodiscard]] std::vector<plat::bluetooth::Bytes> SdpRecords() const override;
     [[nodiscard]] plat::Task<plat::bluetooth::BluetoothConnectionStatus> GetConnectionStatusAsync()
         override;
@@ -46,28 +40,18 @@ public:
     GetRfcommServicesForIdAsync(plat::bluetooth::RfcommServiceId serviceId,
                                 plat::bluetooth::BluetoothCacheMode cacheMode) override;
 
+    // The proxy's own disposal; a derived class that overrides it reaches it qualified.
     void Dispose() override;
 
 protected:
     explicit BluetoothDeviceProxy(std::shared_ptr<BluetoothWrapper::BluetoothDeviceWrapper> device);
     // Subscribes to the device's events; called once by whoever made the proxy.
     void Subscribe();
-    // The proxy's own disposal: unsubscribes, disposes the device and forgets it.
-    void DisposeProxy();
 
 private:
-    using Guarded = GuardedDevice<BluetoothWrapper::BluetoothDeviceWrapper>;
-
-    // Re-raises `source` as `target` with this proxy as sender; logs the entry unless
-    // `member` is null.
-    void Forward(plat::Event<>& source, ChangedEvent BluetoothDeviceProxy::*target,
-                 const char* member);
-
-    const std::shared_ptr<Guarded> _guarded;
     ChangedEvent _connectionStatusChanged;
     ChangedEvent _nameChanged;
     ChangedEvent _sdpRecordsChanged;
-    EventSubscriptions _subscriptions;
 };
 
 }  // namespace Brindlewave::Bluetooth::Proxies

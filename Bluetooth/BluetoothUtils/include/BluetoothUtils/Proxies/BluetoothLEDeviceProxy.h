@@ -12,22 +12,17 @@
 
 namespace Brindlewave::Bluetooth::Proxies {
 
-class BluetoothLEDeviceProxy : public IBluetoothLEDeviceProxy,
-                               public std::enable_shared_from_this<BluetoothLEDeviceProxy> {
+class BluetoothLEDeviceProxy
+    : public DeviceProxyBase<IBluetoothLEDeviceProxy, BluetoothWrapper::BluetoothLEDeviceWrapper> {
 public:
     [[nodiscard]] static std::shared_ptr<BluetoothLEDeviceProxy> Create(
         std::shared_ptr<BluetoothWrapper::BluetoothLEDeviceWrapper> device);
 
-    [[nodiscard]] std::shared_ptr<BluetoothWrapper::BluetoothLEDeviceWrapper> Device() const {
-        return _guarded->Device();
+    [[nodiscard]] ChangedEvent& ConnectionStatusChanged() override {
+        return _connectionStatusChanged;
     }
-
-    [[nodiscard]] ChangedEvent& ConnectionStatusChanged() override { return _connectionStatusChanged; }
     [[nodiscard]] ChangedEvent& GattServicesChanged() override { return _gattServicesChanged; }
-    [[nodiscard]] std::string Name() const override;
-    [[nodiscard]] std::string DeviceId() const override;
     [[nodiscard]] plat::bluetooth::BluetoothConnectionStatus ConnectionStatus() const override;
-    [[nodiscard]] bool IsPaired() const override;
     [[nodiscard]] plat::Task<std::shared_ptr<IGattDeviceServicesResultProxy>> GetGattServicesAsync(
         plat::bluetooth::BluetoothCacheMode cacheMode) override;
     [[nodiscard]] plat::Task<std::shared_ptr<IGattDeviceServicesResultProxy>>
@@ -35,24 +30,17 @@ public:
                                 plat::bluetooth::BluetoothCacheMode cacheMode) override;
     [[nodiscard]] plat::Task<plat::bluetooth::DeviceAccessStatus> RequestAccessAsync() override;
 
+    // The proxy's own disposal; a derived class that overrides it reaches it qualified.
     void Dispose() override;
 
 protected:
     explicit BluetoothLEDeviceProxy(
         std::shared_ptr<BluetoothWrapper::BluetoothLEDeviceWrapper> device);
     void Subscribe();
-    void DisposeProxy();
 
 private:
-    using Guarded = GuardedDevice<BluetoothWrapper::BluetoothLEDeviceWrapper>;
-
-    void Forward(plat::Event<>& source, ChangedEvent BluetoothLEDeviceProxy::*target,
-                 const char* member);
-
-    const std::shared_ptr<Guarded> _guarded;
     ChangedEvent _connectionStatusChanged;
     ChangedEvent _gattServicesChanged;
-    EventSubscriptions _subscriptions;
 };
 
 }  // namespace Brindlewave::Bluetooth::Proxies

@@ -29,8 +29,12 @@ public:
     [[nodiscard]] bool CanMaintainConnection() const override {
         return _session->CanMaintainConnection();
     }
-    [[nodiscard]] bool MaintainConnection() const override { return _session->MaintainConnection(); }
-    void SetMaintainConnection(bool maintain) override { _session->SetMaintainConnection(maintain); }
+    [[nodiscard]] bool MaintainConnection() const override {
+        return _session->MaintainConnection();
+    }
+    void SetMaintainConnection(bool maintain) override {
+        _session->SetMaintainConnection(maintain);
+    }
     void Dispose() override { _session->Dispose(); }
 
 private:

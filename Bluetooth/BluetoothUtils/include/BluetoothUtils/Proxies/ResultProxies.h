@@ -15,9 +15,11 @@ namespace Brindlewave::Bluetooth::Proxies {
 class IRfcommDeviceServicesResultProxy {
 public:
     virtual ~IRfcommDeviceServicesResultProxy() = default;
-    [[nodiscard]] virtual std::shared_ptr<plat::bluetooth::RfcommDeviceServicesResult> Result() const = 0;
+    [[nodiscard]] virtual std::shared_ptr<plat::bluetooth::RfcommDeviceServicesResult> Result()
+        const = 0;
     // None when the result has no list at all (treated like an empty one).
-    [[nodiscard]] virtual std::optional<std::vector<std::shared_ptr<plat::bluetooth::IRfcommDeviceService>>>
+    [[nodiscard]] virtual std::optional<
+        std::vector<std::shared_ptr<plat::bluetooth::IRfcommDeviceService>>>
     Services() const = 0;
     [[nodiscard]] virtual plat::bluetooth::BluetoothError Error() const = 0;
 };
@@ -25,9 +27,11 @@ public:
 class IGattDeviceServicesResultProxy {
 public:
     virtual ~IGattDeviceServicesResultProxy() = default;
-    [[nodiscard]] virtual std::shared_ptr<plat::bluetooth::GattDeviceServicesResult> Result() const = 0;
+    [[nodiscard]] virtual std::shared_ptr<plat::bluetooth::GattDeviceServicesResult> Result()
+        const = 0;
     [[nodiscard]] virtual std::optional<std::uint8_t> ProtocolError() const = 0;
-    [[nodiscard]] virtual std::optional<std::vector<std::shared_ptr<plat::bluetooth::IGattDeviceService>>>
+    [[nodiscard]] virtual std::optional<
+        std::vector<std::shared_ptr<plat::bluetooth::IGattDeviceService>>>
     Services() const = 0;
     [[nodiscard]] virtual plat::bluetooth::GattCommunicationStatus Status() const = 0;
 };
@@ -37,7 +41,8 @@ public:
     [[nodiscard]] static std::shared_ptr<RfcommDeviceServicesResultProxy> FromResult(
         std::shared_ptr<plat::bluetooth::RfcommDeviceServicesResult> result);
 
-    [[nodiscard]] std::shared_ptr<plat::bluetooth::RfcommDeviceServicesResult> Result() const override {
+    [[nodiscard]] std::shared_ptr<plat::bluetooth::RfcommDeviceServicesResult> Result()
+        const override {
         return _result;
     }
     [[nodiscard]] std::optional<std::vector<std::shared_ptr<plat::bluetooth::IRfcommDeviceService>>>
@@ -58,7 +63,8 @@ public:
     [[nodiscard]] static std::shared_ptr<GattDeviceServicesResultProxy> FromResult(
         std::shared_ptr<plat::bluetooth::GattDeviceServicesResult> result);
 
-    [[nodiscard]] std::shared_ptr<plat::bluetooth::GattDeviceServicesResult> Result() const override {
+    [[nodiscard]] std::shared_ptr<plat::bluetooth::GattDeviceServicesResult> Result()
+        const override {
         return _result;
     }
     [[nodiscard]] std::optional<std::uint8_t> ProtocolError() const override {

@@ -117,7 +117,9 @@ template <typename T>
 plat::Task<T> BtThreading::Schedule(BtWork<T> run, Route route) {
     static_assert(!std::is_void_v<T>, "the void forms wrap their work as an int");
     plat::TaskCompletionSource<T> completion;
-    auto work = [completion, run = std::move(run)]() { return RunPosted<T>(completion, run); };
+    auto work = [completion, run = std::move(run)]() {
+        return RunPosted<T>(completion, run);
+    };
     auto invocation = Dispatch(Brindlewave::Threading::AsyncAction(std::move(work)), route);
     ForwardRefusal(invocation, [completion](std::exception_ptr refusal) {
         (void)completion.TrySetException(std::move(refusal));

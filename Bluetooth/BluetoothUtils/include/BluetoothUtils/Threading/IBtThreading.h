@@ -55,7 +55,9 @@ private:
     }
     template <typename T>
     static Threading::BtWork<std::any> Erase(Threading::BtWork<T> run) {
-        return [run = std::move(run)]() { return ToAny<T>(run()); };
+        return [run = std::move(run)]() {
+            return ToAny<T>(run());
+        };
     }
     template <typename T>
     static plat::Task<T> Unerase(plat::Task<std::any> erased) {

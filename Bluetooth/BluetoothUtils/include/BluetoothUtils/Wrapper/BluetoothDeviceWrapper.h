@@ -37,7 +37,9 @@ public:
         return _device->SdpRecords();
     }
 
-    [[nodiscard]] plat::Event<>& ConnectionStatusChanged() { return _device->ConnectionStatusChanged(); }
+    [[nodiscard]] plat::Event<>& ConnectionStatusChanged() {
+        return _device->ConnectionStatusChanged();
+    }
     [[nodiscard]] plat::Event<>& NameChanged() { return _device->NameChanged(); }
     [[nodiscard]] plat::Event<>& SdpRecordsChanged() { return _device->SdpRecordsChanged(); }
 
@@ -75,7 +77,9 @@ public:
         return _device->ConnectionStatus();
     }
 
-    [[nodiscard]] plat::Event<>& ConnectionStatusChanged() { return _device->ConnectionStatusChanged(); }
+    [[nodiscard]] plat::Event<>& ConnectionStatusChanged() {
+        return _device->ConnectionStatusChanged();
+    }
     [[nodiscard]] plat::Event<>& GattServicesChanged() { return _device->GattServicesChanged(); }
 
     [[nodiscard]] plat::Task<std::shared_ptr<plat::bluetooth::GattDeviceServicesResult>>
