@@ -162,6 +162,8 @@ TEST(BtThreadingAllocationTest, ASecondAllocationChangesNothing) {
     };
     EXPECT_EQ(count("allocating dedicated dispatcher"), 1);
     EXPECT_EQ(count("inside lock, maing dispatcher is: "), 2);
+    EXPECT_EQ(count("our dispatcher is:Brindlewave.Threading.DirectDispatcher"), 1);
+    EXPECT_EQ(count("our dispatcher is:Brindlewave.Threading.DedicatedDispatcher"), 1);
 }
 
 TEST(BtThreadingAllocationTest, TheMainDispatcherIsNeverTakenForTheBluetoothThread) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 
 #include "Common/Errors/ErrorReporter.h"
@@ -51,9 +52,15 @@ std::string Describe(const std::shared_ptr<IDispatcher>& dispatcher) {
     int status = 0;
     std::unique_ptr<char, decltype(&std::free)> demangled(
         abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), &std::free);
-    std::string name = status == 0 && demangled ? demangled.get() : type.name();
-    for (auto at = name.find("::"); at != std::string::npos; at = name.find("::", at)) {
-        name.replace(at, 2, ".");
+    const std::string_view raw = status == 0 && demangled ? demangled.get() : type.name();
+    std::string name;
+    for (std::size_t at = 0; at < raw.size(); ++at) {
+        if (raw.compare(at, 2, "::") == 0) {
+            name += '.';
+            ++at;
+        } else {
+            name += raw[at];
+        }
     }
     return name;
 }
