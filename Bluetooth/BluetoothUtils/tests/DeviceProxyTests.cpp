@@ -280,5 +280,55 @@ TEST_F(DeviceProxyTest, OpportunisticLookupByIdNamesTheServiceAndACachedFailureP
     proxy->Dispose();
 }
 
+// A device whose queries and access requests end canceled, which the simulator never does.
+class CancelingDevice final : public plat::bluetooth::IBluetoothDevice {
+public:
+    [[nodiscard]] std::string DeviceId() const override { return "Bluetooth#Bluetooth-canceling"; }
+    [[nodiscard]] std::string Name() const override { return "Canceling"; }
+    [[nodiscard]] std::uint64_t BluetoothAddress() const override { return 0; }
+    [[nodiscard]] plat::bluetooth::BluetoothClassOfDevice ClassOfDevice() const override {
+        return {};
+    }
+    [[nodiscard]] bool IsPaired() const override { return true; }
+    [[nodiscard]] BluetoothConnectionStatus ConnectionStatus() const override {
+        return BluetoothConnectionStatus::Connected;
+    }
+    [[nodiscard]] std::vector<plat::bluetooth::Bytes> SdpRecords() const override { return {}; }
+    [[nodiscard]] plat::devices::DeviceInformation DeviceInformation() const override { return {}; }
+    [[nodiscard]] plat::Event<>& ConnectionStatusChanged() override { return _changed; }
+    [[nodiscard]] plat::Event<>& NameChanged() override { return _changed; }
+    [[nodiscard]] plat::Event<>& SdpRecordsChanged() override { return _changed; }
+    [[nodiscard]] plat::Task<std::shared_ptr<plat::bluetooth::RfcommDeviceServicesResult>>
+    GetRfcommServicesAsync(BluetoothCacheMode) override {
+        return plat::FromCanceled<std::shared_ptr<plat::bluetooth::RfcommDeviceServicesResult>>();
+    }
+    [[nodiscard]] plat::Task<std::shared_ptr<plat::bluetooth::RfcommDeviceServicesResult>>
+    GetRfcommServicesForIdAsync(RfcommServiceId, BluetoothCacheMode cacheMode) override {
+        return GetRfcommServicesAsync(cacheMode);
+    }
+    [[nodiscard]] plat::Task<DeviceAccessStatus> RequestAccessAsync() override {
+        return plat::FromCanceled<DeviceAccessStatus>();
+    }
+    void Dispose() override {}
+
+private:
+    plat::Event<> _changed;
+};
+
+TEST(DeviceProxyCancellationTest, ACanceledDeviceCallAnswersTheNeutralValueAndIsLogged) {
+    Brindlewave::Testing::ScopedRecordingLogger log;
+    auto proxy = BluetoothDeviceProxy::Create(
+        std::make_shared<BluetoothDeviceWrapper>(std::make_shared<CancelingDevice>()));
+    EXPECT_EQ(proxy->GetRfcommServicesAsync(BluetoothCacheMode::Cached).Get(), nullptr);
+    EXPECT_EQ(proxy->RequestAccessAsync().Get(), DeviceAccessStatus::Unspecified);
+    const auto texts = log->Texts();
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                            [](const std::string& text) {
+                                return text.find("cancelled wait for ") != std::string::npos;
+                            }),
+              2);
+    proxy->Dispose();
+}
+
 }  // namespace
 }  // namespace Brindlewave::Bluetooth::Proxies
