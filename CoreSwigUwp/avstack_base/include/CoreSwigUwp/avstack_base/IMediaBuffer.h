@@ -120,7 +120,7 @@ public:
                                             dying->DisposeNoThrow();
                                             delete dying;
                                         });
-        buffer->ConnectSlots();
+        static_cast<IMediaBuffer*>(buffer.get())->ConnectSlots();
         return buffer;
     }
 

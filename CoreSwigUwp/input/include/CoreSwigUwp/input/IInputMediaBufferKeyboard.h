@@ -1,0 +1,59 @@
+#pragma once
+
+// The input module's media buffer carrying one key event: the key's byte `ch`, press or release,
+// and an extra value (see InputMediaBuffer.h). The constructor forms drop parameters from the end
+// down to (ch, pressType); the core fills in what is left out. Event types cross as one unsigned
+// byte and are not checked. `EventData` is the core's record of such an event, standing alone: no
+// buffer operation takes or gives one.
+
+#include <cstdint>
+
+#include "CoreSwigUwp/input/InputMediaBuffer.h"
+
+namespace Brindlewave::Swig::input {
+
+class IInputMediaBufferKeyboard : public InputMediaBuffer<IInputMediaBufferKeyboardRows> {
+public:
+    enum class KeyboardEventType : std::int32_t {
+        TYPE_KEY_DOWN = 0,
+        TYPE_KEY_UP = 1,
+    };
+
+    // The event record, plain ownership; every field is read and written in the core.
+    class EventData
+        : public OwnedProxy<InputPINVOKE, rows::delete_IInputMediaBufferKeyboard_EventData> {
+    public:
+        EventData();
+        EventData(void* cPtr, bool cMemoryOwn) noexcept : OwnedProxy(cPtr, cMemoryOwn) {}
+        [[nodiscard]] std::uint8_t ch() const;
+        void ch(std::uint8_t value);
+        [[nodiscard]] std::uint8_t type() const;
+        void type(std::uint8_t value);
+        [[nodiscard]] std::uint32_t extra() const;
+        void extra(std::uint32_t value);
+    };
+
+    // (std::uint8_t ch, std::uint8_t pressType, std::uint32_t extra, bool useNetConversion), or a
+    // shorter form.
+    template <class... A>
+    requires(sizeof...(A) >= 2 && sizeof...(A) <= 4 &&
+             !StartsWithOverrides<A...>) explicit IInputMediaBufferKeyboard(A... args)
+        : InputMediaBuffer(NewShare(args...)) {}
+    IInputMediaBufferKeyboard(void* cPtr, bool cMemoryOwn) : InputMediaBuffer(cPtr, cMemoryOwn) {}
+
+protected:
+    // A director: the slots in `overrides` are connected by Make.
+    template <class... A>
+    requires(sizeof...(A) >= 2 &&
+             sizeof...(A) <= 4) explicit IInputMediaBufferKeyboard(Overrides overrides, A... args)
+        : InputMediaBuffer(overrides, NewShare(args...)) {}
+
+private:
+
+    static void* NewShare(std::uint8_t ch, std::uint8_t pressType, std::uint32_t extra,
+                          bool useNetConversion);
+    static void* NewShare(std::uint8_t ch, std::uint8_t pressType, std::uint32_t extra);
+    static void* NewShare(std::uint8_t ch, std::uint8_t pressType);
+};
+
+}  // namespace Brindlewave::Swig::input

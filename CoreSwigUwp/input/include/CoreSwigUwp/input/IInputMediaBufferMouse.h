@@ -1,0 +1,77 @@
+#pragma once
+
+// The input module's media buffer carrying one mouse event at a position, with the largest
+// coordinates (see InputMediaBuffer.h). The constructor forms drop parameters from the end down to
+// (x, y, pressType); the core fills in what is left out. Event types cross as
+// one unsigned byte and are not checked. `EventData` is the core's record of such an event,
+// standing alone: no buffer operation takes or gives one.
+
+#include <cstdint>
+
+#include "CoreSwigUwp/input/InputMediaBuffer.h"
+
+namespace Brindlewave::Swig::input {
+
+class IInputMediaBufferMouse : public InputMediaBuffer<IInputMediaBufferMouseRows> {
+public:
+    enum class MouseEventType : std::int32_t {
+        TYPE_MOUSE_MOVE = 0,
+        TYPE_LEFT_MOUSE_UP = 1,
+        TYPE_LEFT_MOUSE_DOWN = 2,
+        TYPE_RIGHT_MOUSE_UP = 3,
+        TYPE_RIGHT_MOUSE_DOWN = 4,
+        TYPE_MOUSE_VSCROLL_UP = 5,
+        TYPE_MOUSE_VSCROLL_DOWN = 6,
+        TYPE_MIDDLE_MOUSE_UP = 7,
+        TYPE_MIDDLE_MOUSE_DOWN = 8,
+        TYPE_MOUSE_HOVER = 9,
+    };
+
+    // The event record, plain ownership; every field is read and written in the core.
+    class EventData
+        : public OwnedProxy<InputPINVOKE, rows::delete_IInputMediaBufferMouse_EventData> {
+    public:
+        EventData();
+        EventData(void* cPtr, bool cMemoryOwn) noexcept : OwnedProxy(cPtr, cMemoryOwn) {}
+        [[nodiscard]] std::uint32_t x() const;
+        void x(std::uint32_t value);
+        [[nodiscard]] std::uint32_t y() const;
+        void y(std::uint32_t value);
+        [[nodiscard]] std::uint8_t type() const;
+        void type(std::uint8_t value);
+        [[nodiscard]] std::uint32_t maxX() const;
+        void maxX(std::uint32_t value);
+        [[nodiscard]] std::uint32_t maxY() const;
+        void maxY(std::uint32_t value);
+    };
+
+    // (std::uint32_t x, std::uint32_t y, std::uint8_t pressType, bool useNetConversion,
+    // std::uint64_t timestamp, std::uint32_t maxX, std::uint32_t maxY), or a shorter form.
+    template <class... A>
+    requires(sizeof...(A) >= 3 && sizeof...(A) <= 7 &&
+             !StartsWithOverrides<A...>) explicit IInputMediaBufferMouse(A... args)
+        : InputMediaBuffer(NewShare(args...)) {}
+    IInputMediaBufferMouse(void* cPtr, bool cMemoryOwn) : InputMediaBuffer(cPtr, cMemoryOwn) {}
+
+protected:
+    // A director: the slots in `overrides` are connected by Make.
+    template <class... A>
+    requires(sizeof...(A) >= 3 &&
+             sizeof...(A) <= 7) explicit IInputMediaBufferMouse(Overrides overrides, A... args)
+        : InputMediaBuffer(overrides, NewShare(args...)) {}
+
+private:
+
+    static void* NewShare(std::uint32_t x, std::uint32_t y, std::uint8_t pressType,
+                          bool useNetConversion, std::uint64_t timestamp, std::uint32_t maxX,
+                          std::uint32_t maxY);
+    static void* NewShare(std::uint32_t x, std::uint32_t y, std::uint8_t pressType,
+                          bool useNetConversion, std::uint64_t timestamp, std::uint32_t maxX);
+    static void* NewShare(std::uint32_t x, std::uint32_t y, std::uint8_t pressType,
+                          bool useNetConversion, std::uint64_t timestamp);
+    static void* NewShare(std::uint32_t x, std::uint32_t y, std::uint8_t pressType,
+                          bool useNetConversion);
+    static void* NewShare(std::uint32_t x, std::uint32_t y, std::uint8_t pressType);
+};
+
+}  // namespace Brindlewave::Swig::input
