@@ -70,8 +70,10 @@ struct CopyMakesFresh : IMediaBuffer {
     Buffer copy() override { return std::make_shared<IMediaBuffer>(); }
 };
 
-// Inherits its copy override from the class above.
-struct TwoLevelsDown : CopyMakesFresh {};
+// Inherits its copy override from the class above and adds one of its own.
+struct TwoLevelsDown : CopyMakesFresh {
+    std::uint64_t getTimestamp() override { return 42; }
+};
 
 using MediaDirectorTest = MediaTest;
 
@@ -113,11 +115,13 @@ TEST_F(MediaDirectorTest, ASubclassConnectsExactlyTheSlotsItOverrides) {
          {2}},
         {"two levels down",
          [] { return Connected(IMediaBuffer::Make<TwoLevelsDown>()->ConnectedSlots()); },
-         {2}},
+         {2, 15}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.connected(), c.expected) << c.name;
     }
+    auto twoLevels = IMediaBuffer::Make<TwoLevelsDown>();
+    EXPECT_EQ(IMediaBuffer(twoLevels->CPtr(), false).getTimestamp(), 42u);
 }
 
 TEST_F(MediaDirectorTest, TheCoresOnFrameReachesTheOverrideWithANewOwningBufferProxy) {

@@ -120,6 +120,8 @@ public:
                                             dying->DisposeNoThrow();
                                             delete dying;
                                         });
+        // The most derived class decides, also when it adds overrides to its base's.
+        buffer->IMediaBuffer::overrides_ = Derived::template OverridesOf<Derived>();
         static_cast<IMediaBuffer*>(buffer.get())->ConnectSlots();
         return buffer;
     }

@@ -58,6 +58,8 @@ public:
                                              dying->DisposeNoThrow();
                                              delete dying;
                                          });
+        // The most derived class decides, also when it adds overrides to its base's.
+        element->IMediaElement::overrides_ = OverridesOf<Derived>();
         element->ConnectSlots();
         return element;
     }
