@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "MediaTestSupport.h"
@@ -171,6 +173,20 @@ TEST_F(MediaDirectorTest, StartPassesNullForNoCompletionAndAnOverrideAlwaysGetsO
     AVStackBasePINVOKE::Call<avrows::IMediaElement_start__SWIG_0>(director->CPtr(), nullptr);
     ASSERT_TRUE(director->received);
     director->received = nullptr;  // releases the wrapped null callback
+}
+
+TEST_F(MediaDirectorTest, TheCoresOwnStartAnswersZeroFromItsThread) {
+    IMediaElement element;
+    auto answered = std::make_shared<std::promise<std::pair<int, std::thread::id>>>();
+    element.start([answered](const std::shared_ptr<common::error_code>& ec) {
+        answered->set_value({ec ? ec->value() : -1, std::this_thread::get_id()});
+    });
+    auto future = answered->get_future();
+    ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    core::RunOnCoreThread([] {});  // the core lets go of its copies after the answer
+    const auto [code, thread] = future.get();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(thread, core::CoreThreadId());
 }
 
 TEST_F(MediaDirectorTest, AGetNameOverrideReachesTheCoreAsNarrowText) {
