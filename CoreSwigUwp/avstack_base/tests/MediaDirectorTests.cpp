@@ -148,6 +148,44 @@ TEST_F(MediaDirectorTest, TheCoresOnFrameReachesTheOverrideWithANewOwningBufferP
     EXPECT_EQ(element->frames.back(), nullptr);
 }
 
+// Holds the core inside onFrame until released.
+struct BlockingTarget : IMediaElement {
+    BlockingTarget() : IMediaElement(OverridesOf<BlockingTarget>()) {}
+    void onFrame(Buffer) override {
+        ++calls;
+        entered.set_value();
+        release.get_future().wait();
+    }
+    std::atomic<int> calls{0};
+    std::promise<void> entered;
+    std::promise<void> release;
+};
+
+TEST_F(MediaDirectorTest, DisposingATargetWaitsForTheCoresCallInFlightAndEndsItsCalls) {
+    IMediaElement element;
+    IMediaBuffer buffer;
+    auto target = IMediaElement::Make<BlockingTarget>();
+    element.registerTarget(target);
+    void* const targetHandle = target->CPtr();
+
+    auto delivering = std::async(std::launch::async, [&] {
+        element.onFrame(std::make_shared<IMediaBuffer>(buffer.CPtr(), false));
+    });
+    ASSERT_EQ(target->entered.get_future().wait_for(std::chrono::seconds(10)),
+              std::future_status::ready);
+    auto disposing = std::async(std::launch::async, [&] { target->Dispose(); });
+    ASSERT_TRUE(core::WaitForMediaSlotsConnectWaiting("IMediaElement", targetHandle,
+                                                      std::chrono::seconds(10)));
+    EXPECT_EQ(disposing.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    target->release.set_value();
+    delivering.get();
+    disposing.get();
+
+    element.onFrame(std::make_shared<IMediaBuffer>(buffer.CPtr(), false));
+    EXPECT_EQ(target->calls, 1);
+    element.registerTarget(nullptr);
+}
+
 TEST_F(MediaDirectorTest, ABaseCallFromAnOverrideRunsTheCoresOwnOnce) {
     auto element = IMediaElement::Make<StartCallsBase>();
     const auto explicitCalls = CallsDuring(

@@ -256,6 +256,10 @@ CORE_API void* ShareOf(std::string_view className, void* handle);
 // in flight on other threads; whether one did before `deadline`.
 CORE_API bool WaitForSlotsConnectWaiting(void* serviceHandle, std::chrono::milliseconds deadline);
 
+// The same for a media element or buffer (`className` "IMediaElement" or "IMediaBuffer").
+CORE_API bool WaitForMediaSlotsConnectWaiting(std::string_view className, void* handle,
+                                              std::chrono::milliseconds deadline);
+
 // A session of the core's service base over a scripted link, as an IBluetoothService handle
 // (owned by the caller: delete_IBluetoothService). Opening its link answers `openResult`.
 CORE_API void* NewScriptedSession(std::int32_t openResult = 0);

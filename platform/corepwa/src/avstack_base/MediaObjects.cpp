@@ -11,9 +11,17 @@ void OverrideSlots::Connect(std::vector<callbacks::ErasedEntry> entries) {
     entries.resize(entries_.size(), nullptr);
     entries_ = std::move(entries);
     const auto self = std::this_thread::get_id();
+    ++connectsWaiting_;
+    changed_.notify_all();
     changed_.wait(lock, [&] {
         return inFlight_.empty() || (inFlight_.size() == 1 && inFlight_.contains(self));
     });
+    --connectsWaiting_;
+}
+
+bool OverrideSlots::WaitForConnectWaiting(std::chrono::milliseconds deadline) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, deadline, [&] { return connectsWaiting_ > 0; });
 }
 
 callbacks::ErasedEntry OverrideSlots::Acquire(std::size_t slot) {
@@ -172,3 +180,18 @@ std::uint64_t NowTimestamp() noexcept {
 }
 
 }  // namespace plat::corepwa::media
+
+namespace plat::corepwa::testing {
+
+bool WaitForMediaSlotsConnectWaiting(std::string_view className, void* handle,
+                                     std::chrono::milliseconds deadline) {
+    constexpr std::string_view kEntry = "WaitForMediaSlotsConnectWaiting";
+    if (className == media::kIMediaElement.name) {
+        return media::Elements::Of(handle, media::kIMediaElement, kEntry)
+            ->slots.WaitForConnectWaiting(deadline);
+    }
+    return media::Buffers::Of(handle, media::kIMediaBuffer, kEntry)
+        ->slots.WaitForConnectWaiting(deadline);
+}
+
+}  // namespace plat::corepwa::testing

@@ -9,6 +9,7 @@
 // waits for the calls in flight on other threads, so no program code runs after it.
 
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -42,6 +43,9 @@ public:
     // Replaces the slots; returns once the slot calls in flight on other threads returned.
     void Connect(std::vector<callbacks::ErasedEntry> entries);
 
+    // Whether a Connect is waiting for slot calls in flight (test controls).
+    [[nodiscard]] bool WaitForConnectWaiting(std::chrono::milliseconds deadline);
+
     // `call(entry)` when the program connected slot `slot`, else `own()`.
     template <class Call, class Own>
     auto Dispatch(std::size_t slot, Call&& call, Own&& own) {
@@ -65,6 +69,7 @@ private:
     std::condition_variable changed_;
     std::vector<callbacks::ErasedEntry> entries_;
     std::map<std::thread::id, int> inFlight_;
+    int connectsWaiting_ = 0;
 };
 
 // Connects `slots` from a `_director_connect` entry's parameters.
