@@ -1,5 +1,9 @@
 #include "CoreSwigUwp/avstack_base/IMediaElement.h"
 
+#include <map>
+#include <mutex>
+#include <thread>
+
 namespace Brindlewave::Swig::avstack_base {
 
 namespace {
@@ -94,14 +98,20 @@ void IMediaElement::ConnectSlots() {
         director_.Bind<8>(plain(&IMediaElement::flush));
     }
     if (overrides_[9]) {
-        // The text stays valid until the next call of the slot, when the core has copied it.
-        auto name = std::make_shared<Text>();
-        director_.Bind<9>([weak, name]() -> const char* {
-            if (const auto self = weak.lock()) {
-                *name = self->getName();
-                return NarrowArg(*name);
-            }
-            return nullptr;
+        // The text stays valid until the slot's next call on the same thread; by then the
+        // core has copied it.
+        struct Names {
+            std::mutex mutex;
+            std::map<std::thread::id, Text> byThread;
+        };
+        auto names = std::make_shared<Names>();
+        director_.Bind<9>([weak, names]() -> const char* {
+            const auto self = weak.lock();
+            Text name = self ? self->getName() : Text{};
+            std::lock_guard lock(names->mutex);
+            auto& kept = names->byThread[std::this_thread::get_id()];
+            kept = std::move(name);
+            return NarrowArg(kept);
         });
     }
     std::lock_guard lock(Mutex());
