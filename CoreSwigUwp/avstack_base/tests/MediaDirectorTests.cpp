@@ -206,6 +206,9 @@ TEST_F(MediaDirectorTest, StartPassesNullForNoCompletionAndAnOverrideAlwaysGetsO
     const auto before = made();
     element.start(IMediaElement::Completion{});
     EXPECT_EQ(made(), before);  // nothing crossed for the missing completion
+    element.start([](const std::shared_ptr<common::error_code>&) {});
+    EXPECT_GT(made(), before);     // where a completion does
+    core::RunOnCoreThread([] {});  // the core's answer and its copies are done
 
     auto director = IMediaElement::Make<StartWithCompletion>();
     AVStackBasePINVOKE::Call<avrows::IMediaElement_start__SWIG_0>(director->CPtr(), nullptr);
