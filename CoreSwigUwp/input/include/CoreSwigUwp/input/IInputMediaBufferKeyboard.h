@@ -35,21 +35,7 @@ public:
 
     // (std::uint8_t ch, std::uint8_t pressType, std::uint32_t extra, bool useNetConversion), or a
     // shorter form.
-    template <class... A>
-    requires(sizeof...(A) >= 2 && sizeof...(A) <= 4 &&
-             !StartsWithOverrides<A...>) explicit IInputMediaBufferKeyboard(A... args)
-        : InputMediaBuffer(NewShare(args...)) {}
-    IInputMediaBufferKeyboard(void* cPtr, bool cMemoryOwn) : InputMediaBuffer(cPtr, cMemoryOwn) {}
-
-protected:
-    // A director: the slots in `overrides` are connected by Make.
-    template <class... A>
-    requires(sizeof...(A) >= 2 &&
-             sizeof...(A) <= 4) explicit IInputMediaBufferKeyboard(Overrides overrides, A... args)
-        : InputMediaBuffer(overrides, NewShare(args...)) {}
-
-private:
-
+    BRINDLEWAVE_SWIG_INPUT_BUFFER_CONSTRUCTORS(IInputMediaBufferKeyboard, 2, 4)
     static void* NewShare(std::uint8_t ch, std::uint8_t pressType, std::uint32_t extra,
                           bool useNetConversion);
     static void* NewShare(std::uint8_t ch, std::uint8_t pressType, std::uint32_t extra);

@@ -47,21 +47,7 @@ public:
 
     // (std::uint32_t x, std::uint32_t y, std::uint8_t pressType, bool useNetConversion,
     // std::uint64_t timestamp, std::uint32_t maxX, std::uint32_t maxY), or a shorter form.
-    template <class... A>
-    requires(sizeof...(A) >= 3 && sizeof...(A) <= 7 &&
-             !StartsWithOverrides<A...>) explicit IInputMediaBufferMouse(A... args)
-        : InputMediaBuffer(NewShare(args...)) {}
-    IInputMediaBufferMouse(void* cPtr, bool cMemoryOwn) : InputMediaBuffer(cPtr, cMemoryOwn) {}
-
-protected:
-    // A director: the slots in `overrides` are connected by Make.
-    template <class... A>
-    requires(sizeof...(A) >= 3 &&
-             sizeof...(A) <= 7) explicit IInputMediaBufferMouse(Overrides overrides, A... args)
-        : InputMediaBuffer(overrides, NewShare(args...)) {}
-
-private:
-
+    BRINDLEWAVE_SWIG_INPUT_BUFFER_CONSTRUCTORS(IInputMediaBufferMouse, 3, 7)
     static void* NewShare(std::uint32_t x, std::uint32_t y, std::uint8_t pressType,
                           bool useNetConversion, std::uint64_t timestamp, std::uint32_t maxX,
                           std::uint32_t maxY);

@@ -38,21 +38,7 @@ public:
 
     // (std::uint8_t id, std::uint32_t x, std::uint32_t y, std::uint8_t pressType, bool
     // useNetConversion, std::uint64_t timestamp), or a shorter form.
-    template <class... A>
-    requires(sizeof...(A) >= 4 && sizeof...(A) <= 6 &&
-             !StartsWithOverrides<A...>) explicit IInputMediaBufferTouch(A... args)
-        : InputMediaBuffer(NewShare(args...)) {}
-    IInputMediaBufferTouch(void* cPtr, bool cMemoryOwn) : InputMediaBuffer(cPtr, cMemoryOwn) {}
-
-protected:
-    // A director: the slots in `overrides` are connected by Make.
-    template <class... A>
-    requires(sizeof...(A) >= 4 &&
-             sizeof...(A) <= 6) explicit IInputMediaBufferTouch(Overrides overrides, A... args)
-        : InputMediaBuffer(overrides, NewShare(args...)) {}
-
-private:
-
+    BRINDLEWAVE_SWIG_INPUT_BUFFER_CONSTRUCTORS(IInputMediaBufferTouch, 4, 6)
     static void* NewShare(std::uint8_t id, std::uint32_t x, std::uint32_t y, std::uint8_t pressType,
                           bool useNetConversion, std::uint64_t timestamp);
     static void* NewShare(std::uint8_t id, std::uint32_t x, std::uint32_t y, std::uint8_t pressType,

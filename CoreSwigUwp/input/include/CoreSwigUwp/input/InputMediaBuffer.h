@@ -65,6 +65,25 @@ BRINDLEWAVE_SWIG_INPUT_BUFFER_ROWS(IInputMediaBufferKeyboard)
 BRINDLEWAVE_SWIG_INPUT_BUFFER_ROWS(IInputMediaBufferMouse)
 BRINDLEWAVE_SWIG_INPUT_BUFFER_ROWS(IInputMediaBufferTouch)
 
+// The constructors of input buffer class Cls whose forms take `fewest` to `most` event
+// values (see NewShare): the public forms, the one over an existing handle, and a director's,
+// which takes its overrides first. Leaves the class's members private.
+#define BRINDLEWAVE_SWIG_INPUT_BUFFER_CONSTRUCTORS(Cls, fewest, most)                          \
+public:                                                                                        \
+    template <class... A>                                                                      \
+    requires(sizeof...(A) >= fewest && sizeof...(A) <= most &&                                 \
+             !StartsWithOverrides<A...>) explicit Cls(A... args)                               \
+        : InputMediaBuffer(NewShare(args...)) {}                                               \
+    Cls(void* cPtr, bool cMemoryOwn) : InputMediaBuffer(cPtr, cMemoryOwn) {}                   \
+                                                                                               \
+protected:                                                                                     \
+    template <class... A>                                                                      \
+    requires(sizeof...(A) >= fewest && sizeof...(A) <= most) explicit Cls(Overrides overrides, \
+                                                                          A... args)           \
+        : InputMediaBuffer(overrides, NewShare(args...)) {}                                    \
+                                                                                               \
+private:
+
 template <class Rows>
 class InputMediaBuffer : public avstack_base::IMediaBuffer {
 public:
@@ -144,8 +163,7 @@ public:
 protected:
     // Whether constructor arguments are a director's (they start with its overrides).
     template <class... A>
-    static constexpr bool StartsWithOverrides =
-        (std::is_same_v<std::decay_t<A>, Overrides> || ...);
+    static constexpr bool StartsWithOverrides = (std::is_same_v<std::decay_t<A>, Overrides> || ...);
 
     // A new core buffer (`ownShare`, owned) of the class itself: every slot null.
     explicit InputMediaBuffer(void* ownShare)
