@@ -4,6 +4,15 @@
 
 namespace Brindlewave::Swig::input {
 
+// The read and the write of field `field` of Cls's event record.
+#define INPUT_EVENT_FIELD(Cls, T, field)                                          \
+    T Cls::EventData::field() const {                                             \
+        return InputPINVOKE::Invoke<rows::Cls##_EventData_##field##_get>(CPtr()); \
+    }                                                                             \
+    void Cls::EventData::field(T value) {                                         \
+        InputPINVOKE::Invoke<rows::Cls##_EventData_##field##_set>(CPtr(), value); \
+    }
+
 template class InputMediaBuffer<IInputMediaBufferKeyboardRows>;
 template class InputMediaBuffer<IInputMediaBufferMouseRows>;
 template class InputMediaBuffer<IInputMediaBufferTouchRows>;
@@ -22,24 +31,9 @@ void* IInputMediaBufferKeyboard::NewShare(std::uint8_t ch, std::uint8_t pressTyp
 }
 IInputMediaBufferKeyboard::EventData::EventData()
     : OwnedProxy(InputPINVOKE::Call<rows::new_IInputMediaBufferKeyboard_EventData>(), true) {}
-std::uint8_t IInputMediaBufferKeyboard::EventData::ch() const {
-    return InputPINVOKE::Invoke<rows::IInputMediaBufferKeyboard_EventData_ch_get>(CPtr());
-}
-void IInputMediaBufferKeyboard::EventData::ch(std::uint8_t value) {
-    InputPINVOKE::Invoke<rows::IInputMediaBufferKeyboard_EventData_ch_set>(CPtr(), value);
-}
-std::uint8_t IInputMediaBufferKeyboard::EventData::type() const {
-    return InputPINVOKE::Invoke<rows::IInputMediaBufferKeyboard_EventData_type_get>(CPtr());
-}
-void IInputMediaBufferKeyboard::EventData::type(std::uint8_t value) {
-    InputPINVOKE::Invoke<rows::IInputMediaBufferKeyboard_EventData_type_set>(CPtr(), value);
-}
-std::uint32_t IInputMediaBufferKeyboard::EventData::extra() const {
-    return InputPINVOKE::Invoke<rows::IInputMediaBufferKeyboard_EventData_extra_get>(CPtr());
-}
-void IInputMediaBufferKeyboard::EventData::extra(std::uint32_t value) {
-    InputPINVOKE::Invoke<rows::IInputMediaBufferKeyboard_EventData_extra_set>(CPtr(), value);
-}
+INPUT_EVENT_FIELD(IInputMediaBufferKeyboard, std::uint8_t, ch)
+INPUT_EVENT_FIELD(IInputMediaBufferKeyboard, std::uint8_t, type)
+INPUT_EVENT_FIELD(IInputMediaBufferKeyboard, std::uint32_t, extra)
 
 void* IInputMediaBufferMouse::NewShare(std::uint32_t x, std::uint32_t y, std::uint8_t pressType,
                                        bool useNetConversion, std::uint64_t timestamp,
@@ -68,36 +62,11 @@ void* IInputMediaBufferMouse::NewShare(std::uint32_t x, std::uint32_t y, std::ui
 }
 IInputMediaBufferMouse::EventData::EventData()
     : OwnedProxy(InputPINVOKE::Call<rows::new_IInputMediaBufferMouse_EventData>(), true) {}
-std::uint32_t IInputMediaBufferMouse::EventData::x() const {
-    return InputPINVOKE::Invoke<rows::IInputMediaBufferMouse_EventData_x_get>(CPtr());
-}
-void IInputMediaBufferMouse::EventData::x(std::uint32_t value) {
-    InputPINVOKE::Invoke<rows::IInputMediaBufferMouse_EventData_x_set>(CPtr(), value);
-}
-std::uint32_t IInputMediaBufferMouse::EventData::y() const {
-    return InputPINVOKE::Invoke<rows::IInputMediaBufferMouse_EventData_y_get>(CPtr());
-}
-void IInputMediaBufferMouse::EventData::y(std::uint32_t value) {
-    InputPINVOKE::Invoke<rows::IInputMediaBufferMouse_EventData_y_set>(CPtr(), value);
-}
-std::uint8_t IInputMediaBufferMouse::EventData::type() const {
-    return InputPINVOKE::Invoke<rows::IInputMediaBufferMouse_EventData_type_get>(CPtr());
-}
-void IInputMediaBufferMouse::EventData::type(std::uint8_t value) {
-    InputPINVOKE::Invoke<rows::IInputMediaBufferMouse_EventData_type_set>(CPtr(), value);
-}
-std::uint32_t IInputMediaBufferMouse::EventData::maxX() const {
-    return InputPINVOKE::Invoke<rows::IInputMediaBufferMouse_EventData_maxX_get>(CPtr());
-}
-void IInputMediaBufferMouse::EventData::maxX(std::uint32_t value) {
-    InputPINVOKE::Invoke<rows::IInputMediaBufferMouse_EventData_maxX_set>(CPtr(), value);
-}
-std::uint32_t IInputMediaBufferMouse::EventData::maxY() const {
-    return InputPINVOKE::Invoke<rows::IInputMediaBufferMouse_EventData_maxY_get>(CPtr());
-}
-void IInputMediaBufferMouse::EventData::maxY(std::uint32_t value) {
-    InputPINVOKE::Invoke<rows::IInputMediaBufferMouse_EventData_maxY_set>(CPtr(), value);
-}
+INPUT_EVENT_FIELD(IInputMediaBufferMouse, std::uint32_t, x)
+INPUT_EVENT_FIELD(IInputMediaBufferMouse, std::uint32_t, y)
+INPUT_EVENT_FIELD(IInputMediaBufferMouse, std::uint8_t, type)
+INPUT_EVENT_FIELD(IInputMediaBufferMouse, std::uint32_t, maxX)
+INPUT_EVENT_FIELD(IInputMediaBufferMouse, std::uint32_t, maxY)
 
 void* IInputMediaBufferTouch::NewShare(std::uint8_t id, std::uint32_t x, std::uint32_t y,
                                        std::uint8_t pressType, bool useNetConversion,
@@ -116,29 +85,9 @@ void* IInputMediaBufferTouch::NewShare(std::uint8_t id, std::uint32_t x, std::ui
 }
 IInputMediaBufferTouch::EventData::EventData()
     : OwnedProxy(InputPINVOKE::Call<rows::new_IInputMediaBufferTouch_EventData>(), true) {}
-std::uint8_t IInputMediaBufferTouch::EventData::id() const {
-    return InputPINVOKE::Invoke<rows::IInputMediaBufferTouch_EventData_id_get>(CPtr());
-}
-void IInputMediaBufferTouch::EventData::id(std::uint8_t value) {
-    InputPINVOKE::Invoke<rows::IInputMediaBufferTouch_EventData_id_set>(CPtr(), value);
-}
-std::uint32_t IInputMediaBufferTouch::EventData::x() const {
-    return InputPINVOKE::Invoke<rows::IInputMediaBufferTouch_EventData_x_get>(CPtr());
-}
-void IInputMediaBufferTouch::EventData::x(std::uint32_t value) {
-    InputPINVOKE::Invoke<rows::IInputMediaBufferTouch_EventData_x_set>(CPtr(), value);
-}
-std::uint32_t IInputMediaBufferTouch::EventData::y() const {
-    return InputPINVOKE::Invoke<rows::IInputMediaBufferTouch_EventData_y_get>(CPtr());
-}
-void IInputMediaBufferTouch::EventData::y(std::uint32_t value) {
-    InputPINVOKE::Invoke<rows::IInputMediaBufferTouch_EventData_y_set>(CPtr(), value);
-}
-std::uint8_t IInputMediaBufferTouch::EventData::type() const {
-    return InputPINVOKE::Invoke<rows::IInputMediaBufferTouch_EventData_type_get>(CPtr());
-}
-void IInputMediaBufferTouch::EventData::type(std::uint8_t value) {
-    InputPINVOKE::Invoke<rows::IInputMediaBufferTouch_EventData_type_set>(CPtr(), value);
-}
+INPUT_EVENT_FIELD(IInputMediaBufferTouch, std::uint8_t, id)
+INPUT_EVENT_FIELD(IInputMediaBufferTouch, std::uint32_t, x)
+INPUT_EVENT_FIELD(IInputMediaBufferTouch, std::uint32_t, y)
+INPUT_EVENT_FIELD(IInputMediaBufferTouch, std::uint8_t, type)
 
 }  // namespace Brindlewave::Swig::input

@@ -19,18 +19,11 @@ public:
         TYPE_KEY_UP = 1,
     };
 
-    // The event record, plain ownership; every field is read and written in the core.
-    class EventData
-        : public OwnedProxy<InputPINVOKE, rows::delete_IInputMediaBufferKeyboard_EventData> {
-    public:
-        EventData();
-        EventData(void* cPtr, bool cMemoryOwn) noexcept : OwnedProxy(cPtr, cMemoryOwn) {}
-        [[nodiscard]] std::uint8_t ch() const;
-        void ch(std::uint8_t value);
-        [[nodiscard]] std::uint8_t type() const;
-        void type(std::uint8_t value);
-        [[nodiscard]] std::uint32_t extra() const;
-        void extra(std::uint32_t value);
+    // clang-format off
+    BRINDLEWAVE_SWIG_INPUT_EVENT_DATA(IInputMediaBufferKeyboard)
+        BRINDLEWAVE_SWIG_EVENT_FIELD(std::uint8_t, ch)
+        BRINDLEWAVE_SWIG_EVENT_FIELD(std::uint8_t, type)
+        BRINDLEWAVE_SWIG_EVENT_FIELD(std::uint32_t, extra)
     };
 
     // (std::uint8_t ch, std::uint8_t pressType, std::uint32_t extra, bool useNetConversion), or a
@@ -41,5 +34,6 @@ public:
     static void* NewShare(std::uint8_t ch, std::uint8_t pressType, std::uint32_t extra);
     static void* NewShare(std::uint8_t ch, std::uint8_t pressType);
 };
+// clang-format on
 
 }  // namespace Brindlewave::Swig::input

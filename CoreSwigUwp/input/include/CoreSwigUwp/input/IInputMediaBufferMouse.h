@@ -27,22 +27,13 @@ public:
         TYPE_MOUSE_HOVER = 9,
     };
 
-    // The event record, plain ownership; every field is read and written in the core.
-    class EventData
-        : public OwnedProxy<InputPINVOKE, rows::delete_IInputMediaBufferMouse_EventData> {
-    public:
-        EventData();
-        EventData(void* cPtr, bool cMemoryOwn) noexcept : OwnedProxy(cPtr, cMemoryOwn) {}
-        [[nodiscard]] std::uint32_t x() const;
-        void x(std::uint32_t value);
-        [[nodiscard]] std::uint32_t y() const;
-        void y(std::uint32_t value);
-        [[nodiscard]] std::uint8_t type() const;
-        void type(std::uint8_t value);
-        [[nodiscard]] std::uint32_t maxX() const;
-        void maxX(std::uint32_t value);
-        [[nodiscard]] std::uint32_t maxY() const;
-        void maxY(std::uint32_t value);
+    // clang-format off
+    BRINDLEWAVE_SWIG_INPUT_EVENT_DATA(IInputMediaBufferMouse)
+        BRINDLEWAVE_SWIG_EVENT_FIELD(std::uint32_t, x)
+        BRINDLEWAVE_SWIG_EVENT_FIELD(std::uint32_t, y)
+        BRINDLEWAVE_SWIG_EVENT_FIELD(std::uint8_t, type)
+        BRINDLEWAVE_SWIG_EVENT_FIELD(std::uint32_t, maxX)
+        BRINDLEWAVE_SWIG_EVENT_FIELD(std::uint32_t, maxY)
     };
 
     // (std::uint32_t x, std::uint32_t y, std::uint8_t pressType, bool useNetConversion,
@@ -59,5 +50,6 @@ public:
                           bool useNetConversion);
     static void* NewShare(std::uint32_t x, std::uint32_t y, std::uint8_t pressType);
 };
+// clang-format on
 
 }  // namespace Brindlewave::Swig::input

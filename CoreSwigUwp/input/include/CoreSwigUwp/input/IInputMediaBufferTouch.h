@@ -20,20 +20,12 @@ public:
         TYPE_TOUCH_DOWN = 2,
     };
 
-    // The event record, plain ownership; every field is read and written in the core.
-    class EventData
-        : public OwnedProxy<InputPINVOKE, rows::delete_IInputMediaBufferTouch_EventData> {
-    public:
-        EventData();
-        EventData(void* cPtr, bool cMemoryOwn) noexcept : OwnedProxy(cPtr, cMemoryOwn) {}
-        [[nodiscard]] std::uint8_t id() const;
-        void id(std::uint8_t value);
-        [[nodiscard]] std::uint32_t x() const;
-        void x(std::uint32_t value);
-        [[nodiscard]] std::uint32_t y() const;
-        void y(std::uint32_t value);
-        [[nodiscard]] std::uint8_t type() const;
-        void type(std::uint8_t value);
+    // clang-format off
+    BRINDLEWAVE_SWIG_INPUT_EVENT_DATA(IInputMediaBufferTouch)
+        BRINDLEWAVE_SWIG_EVENT_FIELD(std::uint8_t, id)
+        BRINDLEWAVE_SWIG_EVENT_FIELD(std::uint32_t, x)
+        BRINDLEWAVE_SWIG_EVENT_FIELD(std::uint32_t, y)
+        BRINDLEWAVE_SWIG_EVENT_FIELD(std::uint8_t, type)
     };
 
     // (std::uint8_t id, std::uint32_t x, std::uint32_t y, std::uint8_t pressType, bool
@@ -43,8 +35,8 @@ public:
                           bool useNetConversion, std::uint64_t timestamp);
     static void* NewShare(std::uint8_t id, std::uint32_t x, std::uint32_t y, std::uint8_t pressType,
                           bool useNetConversion);
-    static void* NewShare(std::uint8_t id, std::uint32_t x, std::uint32_t y,
-                          std::uint8_t pressType);
+    static void* NewShare(std::uint8_t id, std::uint32_t x, std::uint32_t y, std::uint8_t pressType);
 };
+// clang-format on
 
 }  // namespace Brindlewave::Swig::input

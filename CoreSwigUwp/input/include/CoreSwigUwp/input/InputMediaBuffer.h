@@ -65,6 +65,18 @@ BRINDLEWAVE_SWIG_INPUT_BUFFER_ROWS(IInputMediaBufferKeyboard)
 BRINDLEWAVE_SWIG_INPUT_BUFFER_ROWS(IInputMediaBufferMouse)
 BRINDLEWAVE_SWIG_INPUT_BUFFER_ROWS(IInputMediaBufferTouch)
 
+// The event record of input buffer class Cls (plain ownership; every field is read and
+// written in the core), opened up to its fields, each declared by
+// BRINDLEWAVE_SWIG_EVENT_FIELD(type, name) as a read and a write.
+#define BRINDLEWAVE_SWIG_INPUT_EVENT_DATA(Cls)                                          \
+    class EventData : public OwnedProxy<InputPINVOKE, rows::delete_##Cls##_EventData> { \
+    public:                                                                             \
+        EventData();                                                                    \
+        EventData(void* cPtr, bool cMemoryOwn) noexcept : OwnedProxy(cPtr, cMemoryOwn) {}
+#define BRINDLEWAVE_SWIG_EVENT_FIELD(T, field) \
+    [[nodiscard]] T field() const;             \
+    void field(T value);
+
 // The constructors of input buffer class Cls whose forms take `fewest` to `most` event
 // values (see NewShare): the public forms, the one over an existing handle, and a director's,
 // which takes its overrides first. Leaves the class's members private.
