@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <future>
@@ -228,6 +229,33 @@ TEST_F(MediaDirectorTest, TheCoresOwnStartAnswersZeroFromItsThread) {
     const auto [code, thread] = future.get();
     EXPECT_EQ(code, 0);
     EXPECT_EQ(thread, core::CoreThreadId());
+}
+
+TEST_F(MediaDirectorTest, TheCoresOwnElementKeepsItsStateAndCounts) {
+    using State = core::MediaElementInfo::State;
+    struct Step {
+        void (*run)(IMediaElement&);
+        State after;
+    };
+    const std::vector<Step> steps{
+        {[](IMediaElement& e) { e.pause(); }, State::Stopped},  // nothing to pause
+        {[](IMediaElement& e) { e.start(); }, State::Started},
+        {[](IMediaElement& e) { e.pause(); }, State::Paused},
+        {[](IMediaElement& e) { e.refresh(); }, State::Paused},
+        {[](IMediaElement& e) { e.resume(); }, State::Started},
+        {[](IMediaElement& e) { e.flush(); }, State::Started},
+        {[](IMediaElement& e) { e.stop(); }, State::Stopped},
+        {[](IMediaElement& e) { e.resume(); }, State::Stopped},  // nothing to resume
+    };
+    IMediaElement element;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        steps[i].run(element);
+        EXPECT_EQ(core::MediaElementState(element.CPtr()).state, steps[i].after) << "step " << i;
+    }
+    const auto info = core::MediaElementState(element.CPtr());
+    EXPECT_EQ(
+        (std::array{info.start, info.stop, info.pause, info.resume, info.refresh, info.flush}),
+        (std::array{1, 1, 2, 2, 1, 1}));
 }
 
 TEST_F(MediaDirectorTest, AGetNameOverrideReachesTheCoreAsNarrowText) {

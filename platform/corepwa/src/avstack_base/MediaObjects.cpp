@@ -194,4 +194,19 @@ bool WaitForMediaSlotsConnectWaiting(std::string_view className, void* handle,
         ->slots.WaitForConnectWaiting(deadline);
 }
 
+MediaElementInfo MediaElementState(void* handle) {
+    const auto element = media::Elements::Of(handle, media::kIMediaElement, "MediaElementState");
+    const auto counts = element->CurrentCounts();
+    MediaElementInfo info;
+    info.state = static_cast<MediaElementInfo::State>(element->CurrentState());
+    info.start = counts.start;
+    info.stop = counts.stop;
+    info.pause = counts.pause;
+    info.resume = counts.resume;
+    info.refresh = counts.refresh;
+    info.flush = counts.flush;
+    info.frames = counts.frames;
+    return info;
+}
+
 }  // namespace plat::corepwa::testing

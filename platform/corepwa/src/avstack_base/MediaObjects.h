@@ -81,7 +81,7 @@ void ConnectSlots(OverrideSlots& slots, Entry... entries) {
 // A media element: its state, what was asked of it, and the target it hands its frames to.
 class ElementCore {
 public:
-    enum class State { Stopped, Started, Paused };
+    enum class State { Stopped, Started, Paused };  // as testing::MediaElementInfo::State
     struct Counts {
         int start = 0, stop = 0, pause = 0, resume = 0, refresh = 0, flush = 0, frames = 0;
     };
