@@ -40,6 +40,23 @@ constexpr auto kNoArguments = [](auto slot) {
     return slot();
 };
 
+// The element's name: the override's text (copied at once), or the core's own.
+NarrowText NameOf(ElementCore& element, bool explicitCall) {
+    const auto own = [] {
+        return NarrowText{std::string(ElementCore::OwnName())};
+    };
+    if (explicitCall) {
+        return own();
+    }
+    return element.slots.Dispatch(
+        9,
+        [](callbacks::ErasedEntry slot) {
+            const char* text = reinterpret_cast<SlotEntry<9>>(slot)();
+            return text == nullptr ? NarrowText{} : NarrowText{text};
+        },
+        own);
+}
+
 }  // namespace
 
 // The dispatching and the explicit entry of `op` (overload suffix `ov`); `body` runs with
@@ -100,19 +117,8 @@ MEDIA_ELEMENT_OP(onFrame, , void, (void* self, void* buffer),
                      [&](auto slot) { slot(Buffers::NewHandle(core, kIMediaBuffer)); }))
 MEDIA_ELEMENT_PLAIN_OP(refresh, 7, OwnRefresh)
 MEDIA_ELEMENT_PLAIN_OP(flush, 8, OwnFlush)
-MEDIA_ELEMENT_OP(
-    getName, , char*, (void* self), std::optional<std::string> name;
-    if (explicitCall) { name = std::string(ElementCore::OwnName()); } else {
-        name = element.slots.Dispatch(
-            9,
-            [&](callbacks::ErasedEntry slot) {
-                const char* text = reinterpret_cast<SlotEntry<9>>(slot)();
-                return text == nullptr ? std::optional<std::string>{}
-                                       : std::optional<std::string>{text};
-            },
-            [&] { return std::optional<std::string>{ElementCore::OwnName()}; });
-    } return AVStackBaseCore::Callbacks()
-        .MakeString(name))
+MEDIA_ELEMENT_OP(getName, , char*, (void* self),
+                 return AVStackBaseCore::Callbacks().MakeString(NameOf(element, explicitCall)))
 
 CORE_DEFINE_IN(avstack_base, void, IMediaElement_director_connect,
                (void* self, CORE_SLOT_PARAMS(avstack_base, IMediaElement, 10))) {
