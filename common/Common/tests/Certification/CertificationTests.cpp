@@ -16,8 +16,9 @@ namespace Brindlewave::Certification {
 namespace {
 
 // Fixtures made by tests/data/make-fixtures.sh.
-const std::filesystem::path kData =
-    std::filesystem::path(__FILE__).parent_path().parent_path() / "data";
+// Named by the build: the compiler's source paths are relative to the build folder, which is
+// not where the tests run.
+const std::filesystem::path kData = COMMON_TEST_DATA;
 
 std::vector<std::uint8_t> ReadBytes(const std::string& name) {
     std::ifstream in(kData / name, std::ios::binary);
