@@ -265,7 +265,12 @@ std::shared_ptr<AppServiceBus> AppServiceBus::Create() {
 }
 
 AppServiceBus::~AppServiceBus() {
-    (void)impl_->loop->ShutdownNow();
+    auto stopped = impl_->loop->ShutdownNow();
+    // A delivery already running ends before the bus is gone, so that no handler runs once
+    // its owner has let go of the bus; on the delivery thread itself there is none to wait for.
+    if (!impl_->loop->HasThreadAccess()) {
+        stopped.Wait();
+    }
 }
 
 void AppServiceBus::RegisterProvider(std::string familyName, std::string serviceName,

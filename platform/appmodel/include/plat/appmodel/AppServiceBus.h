@@ -39,7 +39,8 @@ public:
     [[nodiscard]] static std::shared_ptr<AppServiceBus> Create();
     AppServiceBus(const AppServiceBus&) = delete;
     AppServiceBus& operator=(const AppServiceBus&) = delete;
-    // Stops delivering; what was not delivered yet is dropped.
+    // Stops delivering; what was not delivered yet is dropped. Off the delivery thread, waits
+    // for a delivery already running to end, so no handler runs after the bus is gone.
     ~AppServiceBus();
 
     // Registers (or replaces) the provider of `serviceName` in the app `familyName`.
