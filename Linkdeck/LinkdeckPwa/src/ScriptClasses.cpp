@@ -18,6 +18,7 @@ void RegisterScriptClasses(plat::jsengine::ClassRegistry& registry) {
                       &CommonComponent::ISubscribable::SetIsInvocable);
         RegisterWebRtcScriptClasses(registry);
         RegisterRpcLayerScriptClasses(registry);
+        RegisterHostScriptClasses(registry);
     });
 }
 
