@@ -21,6 +21,7 @@
 #include "Common/Testing/RecordingLogger.h"
 #include "CommonUniversal/Threading/CoreThreadDispatcher.h"
 #include "LinkdeckPwa/Linkdeck.h"
+#include "LinkdeckPwa/ScriptClasses.h"
 #include "Support/BlockedState.h"
 #include "Support/MainDispatcher.h"
 
@@ -64,6 +65,7 @@ public:
 class HostTest : public ::testing::Test {
 protected:
     HostTest() {
+        RegisterScriptClasses(plat::jsengine::ClassRegistry::Instance());
         static std::once_flag once;
         std::call_once(once, [] {
             plat::jsengine::ScriptClass<Echo>(plat::jsengine::ClassRegistry::Instance(), "Tests.Echo")
@@ -294,6 +296,30 @@ TEST_F(HostTest, AfterStopNoHandlerRuns) {
     EXPECT_THAT(reports->Errors(), IsEmpty());
     EXPECT_EQ(pointer.Get(), WebViewPermissionState::Deny);
     EXPECT_EQ(loaded.size(), 1u);
+}
+
+TEST_F(HostTest, StartTwiceSubscribesTwiceAndStopTakesTheLatestSetOff) {
+    view->SetRoute(kWebUrl, Route::Document(kLoadedPage));
+    Start();
+    host->Start();
+    Drain();
+    Load("https://evil.example/");
+    EXPECT_EQ(reports->Errors().size(), 2u);
+    host->Stop();
+    Load("https://evil.example/again");
+    EXPECT_EQ(reports->Errors().size(), 3u);
+}
+
+TEST_F(HostTest, ThePageBlocksTheAppThroughItsDictionaryObject) {
+    objects.Insert("AppBlockedStateProvider", plat::jsengine::NativeObject::Of(blocked.provider));
+    view->SetRoute(kWebUrl, Route::Document(
+        "<script>AppBlockedStateProvider.isAppBlocked = true; var linkdeckLoaded = true;</script>"));
+    Start();
+    EXPECT_TRUE(blocked.provider->IsAppBlocked());
+    host->Navigator()->Navigate();
+    Drain();
+    EXPECT_EQ(view->Hops().back(), kComingSoon);
+    EXPECT_THAT(view->DocumentObjects(), ElementsAre("first", "second", "AppBlockedStateProvider"));
 }
 
 TEST_F(HostTest, APackagedPageSeesTheDictionaryObjectsAsGlobals) {
