@@ -231,6 +231,25 @@ TEST_F(WebViewTest, ADeferredResourceRequestHoldsTheNavigationAndAResponseReplac
     EXPECT_EQ(events.back(), "completed https://app.example/ false Forbidden");
 }
 
+TEST_F(WebViewTest, ADroppedDeferralCountsAsCompletedAndAResponseServesTheDocument) {
+    view->WebResourceRequested.Add([](WebResourceRequestedEventArgs& e) {
+        static_cast<void>(e.GetDeferral());
+        e.Response = WebResourceResponse{200, "text/javascript", "external.notify('served')"};
+    });
+    Load(kA);
+    EXPECT_EQ(events.back(), "completed https://app.example/ true Unknown");
+    EXPECT_THAT(notes, ElementsAre("served"));
+}
+
+TEST_F(WebViewTest, ABodyOverTheLimitDoesNotLoad) {
+    view->SetRoute(kA, Route::Document(std::string(kMaxDocumentBytes + 1, ' ')));
+    view->SetRoute(kB, Route::Document(std::string(kMaxDocumentBytes, ' ')));
+    Load(kA);
+    EXPECT_EQ(events.back(), "completed https://app.example/ false UnexpectedServerError");
+    Load(kB);
+    EXPECT_EQ(events.back(), "completed https://app.example/b true Unknown");
+}
+
 TEST_F(WebViewTest, TheWindowNotifiesNavigatesLogsAndRecordsPageErrors) {
     view->SetRoute(kA, Route::Document(
         "<SCRIPT type='text/javascript'>console.log('hello', 1); console.error('bad');"
