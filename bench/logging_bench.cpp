@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <source_location>
 #include <string>
 
 #include "Common/Logging/Logger.h"
@@ -99,6 +100,21 @@ void BM_Facade(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// Baseline for a dropped line: a call that is not inlined, taking what the facade's entry
+// line takes (a member and the call site) and doing nothing with it.
+[[gnu::noinline]] void PlainCall(Brindlewave::UiCommon::Member mtd,
+                                 std::source_location file = std::source_location::current()) {
+    benchmark::DoNotOptimize(mtd);
+    benchmark::DoNotOptimize(file);
+}
+
+void BM_PlainCall(benchmark::State& state) {
+    for (auto _ : state) {
+        PlainCall({});
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 // What a line below the configured level costs: the facade's early return.
 void BM_FacadeBelowLevel(benchmark::State& state) {
     Brindlewave::Utils::RollingFileLogOptions options;
@@ -119,3 +135,4 @@ void BM_FacadeBelowLevel(benchmark::State& state) {
 BENCHMARK(BM_SpdlogAlone);
 BENCHMARK(BM_Facade);
 BENCHMARK(BM_FacadeBelowLevel);
+BENCHMARK(BM_PlainCall);

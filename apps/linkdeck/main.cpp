@@ -4,8 +4,8 @@
 
 #include <pthread.h>
 #include <csignal>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "plat/EventLoop.h"
@@ -84,7 +84,8 @@ int main() {
             stop_signals.Release(watcher);
             return 1;
         }
-        std::printf("linkdeck: simulated Bluetooth with %zu phone(s).\n", sim_phone->Phones().size());
+        std::printf("linkdeck: simulated Bluetooth with %zu phone(s).\n",
+                    sim_phone->Phones().size());
     }
 
     ui_loop->Post([] {

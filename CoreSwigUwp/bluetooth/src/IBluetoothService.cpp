@@ -10,11 +10,25 @@ void ConnectEntries(void* self, auto... slots) {
     BluetoothPINVOKE::Invoke<rows::IBluetoothService_director_connect>(self, slots...);
 }
 
-// A peer or error code the core lends for the slot call; none for null.
+// A peer or error code the core lends for the slot call (none for null): its proxy is emptied
+// when the call returns, so an override that kept it passes null instead of a dangling address.
 template <class Proxy>
-std::shared_ptr<Proxy> Borrowed(void* address) {
-    return address == nullptr ? nullptr : std::make_shared<Proxy>(address, false);
-}
+class Loan {
+public:
+    explicit Loan(void* address)
+        : proxy_(address == nullptr ? nullptr : std::make_shared<Proxy>(address, false)) {}
+    Loan(const Loan&) = delete;
+    Loan& operator=(const Loan&) = delete;
+    ~Loan() {
+        if (proxy_) {
+            proxy_->EndLoan();
+        }
+    }
+    [[nodiscard]] const std::shared_ptr<Proxy>& get() const noexcept { return proxy_; }
+
+private:
+    std::shared_ptr<Proxy> proxy_;
+};
 
 }  // namespace
 
@@ -40,10 +54,10 @@ void IBluetoothService::ConnectSlots() {
     // released even when the object is gone), then holds the object for the override.
     if (overrides_[0]) {
         director_.Bind<0>([weak](void* peer, void* callback) {
-            auto borrowedPeer = Borrowed<BluetoothPeer>(peer);
+            const Loan<BluetoothPeer> borrowedPeer(peer);
             auto completion = CompletionKind::FromCore(callback);
             if (const auto self = weak.lock()) {
-                self->connect(std::move(borrowedPeer), std::move(completion));
+                self->connect(borrowedPeer.get(), std::move(completion));
             }
         });
     }
@@ -65,9 +79,9 @@ void IBluetoothService::ConnectSlots() {
     }
     if (overrides_[3]) {
         director_.Bind<3>([weak](void* ec) {
-            auto code = Borrowed<common::error_code>(ec);
+            const Loan<common::error_code> code(ec);
             if (const auto self = weak.lock()) {
-                self->dispatchOnDisconnected(std::move(code));
+                self->dispatchOnDisconnected(code.get());
             }
         });
     }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "BluetoothTestSupport.h"
 
 namespace Brindlewave::Swig::testing {
@@ -17,10 +19,10 @@ TEST_F(Peers, DeviceTypeIsTheMajorClassPlusOne) {
         std::uint32_t deviceClass;
         Type type;
     } cases[] = {
-        {0x5A020C, Type::DEVICETYPE_PHONE},   {0x000104, Type::DEVICETYPE_COMPUTER},
-        {0x001F00, Type::DEVICETYPE_NONE},    {0, Type::DEVICETYPE_NONE},
-        {0x000004, Type::DEVICETYPE_MISC},    {0x000900, Type::DEVICETYPE_HEALTH},
-        {0x000A00, Type::DEVICETYPE_NONE},    {0x240404, Type::DEVICETYPE_AV},
+        {0x5A020C, Type::DEVICETYPE_PHONE}, {0x000104, Type::DEVICETYPE_COMPUTER},
+        {0x001F00, Type::DEVICETYPE_NONE},  {0, Type::DEVICETYPE_NONE},
+        {0x000004, Type::DEVICETYPE_MISC},  {0x000900, Type::DEVICETYPE_HEALTH},
+        {0x000A00, Type::DEVICETYPE_NONE},  {0x240404, Type::DEVICETYPE_AV},
     };
     const CMacAddress address(std::uint64_t{0x001122334455});
     for (const auto& c : cases) {
@@ -92,6 +94,46 @@ TEST_F(Peers, ReadFromAVectorOutliveItAndCountsEndAtZero) {
     EXPECT_EQ(core::Counts("BluetoothPeer").deleted, deletedBefore + 1);
     EXPECT_EQ(core::Counts("BluetoothPeer").live, handlesAtStart);
     EXPECT_EQ(core::Counts("BluetoothPeer object").live, 0u);
+}
+
+// The rest of the vector family over shared peers: every result is a counted reference of
+// its own, and a bad index is the core's argument-out-of-range failure.
+TEST_F(Peers, TheVectorFamilyWorksOverSharedPeers) {
+    std::vector<std::shared_ptr<bt::BluetoothPeer>> made;
+    for (std::uint64_t i = 1; i <= 3; ++i) {
+        const CMacAddress address(i);
+        made.push_back(std::make_shared<bt::BluetoothPeer>(&address, Text(std::to_string(i)),
+                                                           0x5A020C, false));
+    }
+    bt::BluetoothPeerVector vector{std::span<const std::shared_ptr<bt::BluetoothPeer>>(made)};
+    auto names = [](const bt::BluetoothPeerVector& v) {
+        std::vector<Text> out;
+        for (const auto& peer : v) {
+            out.push_back(peer ? peer->name() : Text("<none>"));
+        }
+        return out;
+    };
+    EXPECT_EQ(names(vector), (std::vector<Text>{Text("1"), Text("2"), Text("3")}));
+    vector.Reverse();
+    vector.Insert(1, nullptr);
+    EXPECT_EQ(names(vector), (std::vector<Text>{Text("3"), Text("<none>"), Text("2"), Text("1")}));
+    vector.set(1, made[0]);
+    vector.RemoveAt(3);
+    auto range = vector.GetRange(0, 2);
+    ASSERT_TRUE(range);
+    EXPECT_EQ(names(*range), (std::vector<Text>{Text("3"), Text("1")}));
+    auto repeated = bt::BluetoothPeerVector::Repeat(made[1], 2);
+    ASSERT_TRUE(repeated);
+    vector.SetRange(1, &*repeated);
+    vector.Reverse(0, 2);
+    EXPECT_EQ(names(vector), (std::vector<Text>{Text("2"), Text("3"), Text("2")}));
+    std::vector<std::shared_ptr<bt::BluetoothPeer>> copied(3);
+    vector.CopyTo(copied);
+    EXPECT_EQ(copied[1]->name(), Text("3"));
+    EXPECT_THROW((void)vector.get(3), plat::ArgumentOutOfRangeException);
+    vector.Clear();
+    EXPECT_EQ(vector.Count(), 0);
+    EXPECT_EQ(copied[0]->name(), Text("2")) << "copies outlive what they were read from";
 }
 
 // A failure the core raised in an unchecked bluetooth entry waits for the next bluetooth

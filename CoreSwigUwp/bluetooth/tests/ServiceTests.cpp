@@ -7,9 +7,12 @@
 
 #include <atomic>
 #include <future>
+#include <mutex>
+#include <stdexcept>
 
 #include "BluetoothTestSupport.h"
 #include "CoreSwigUwp/common/Common.h"
+#include "plat/TaskHooks.h"
 
 namespace Brindlewave::Swig::testing {
 namespace {
@@ -39,6 +42,7 @@ struct AllFour : IBluetoothService {
     AllFour() : IBluetoothService(OverridesOf<AllFour>()) {}
     void connect(Peer peer, Completion callback) override {
         peers.Add(peer ? peer->address()->getUllAddress() : 0);
+        keptPeer = peer;
         if (callback) {
             callback(std::make_shared<error_code>());
         }
@@ -50,6 +54,15 @@ struct AllFour : IBluetoothService {
     }
     Arrivals<std::uint64_t> peers;
     Arrivals<std::int32_t> codes;
+    Peer keptPeer;
+};
+
+// Its override fails: the failure goes to the unhandled-failure hook, never into the core.
+struct Failing : IBluetoothService {
+    Failing() : IBluetoothService(OverridesOf<Failing>()) {}
+    void dispatchOnDisconnected(std::shared_ptr<error_code>) override {
+        throw std::runtime_error("override failed");
+    }
 };
 
 // Hides `connect` with other parameter types: not an override.
@@ -96,16 +109,21 @@ TEST_F(Services, ConnectTheSlotsTheirClassOverrides) {
         std::function<std::shared_ptr<IBluetoothService>()> make;
         Slots expected;
     } cases[] = {
-        {"only forceDisconnect", [] { return IBluetoothService::Make<OnlyForce>(); },
+        {"only forceDisconnect",
+         [] { return IBluetoothService::Make<OnlyForce>(); },
          {false, false, true, false}},
-        {"inherited two levels down", [] { return IBluetoothService::Make<TwoLevelsDown>(); },
+        {"inherited two levels down",
+         [] { return IBluetoothService::Make<TwoLevelsDown>(); },
          {false, false, true, false}},
         {"all four", [] { return IBluetoothService::Make<AllFour>(); }, {true, true, true, true}},
-        {"connect with other parameters", [] { return IBluetoothService::Make<OtherConnect>(); },
+        {"connect with other parameters",
+         [] { return IBluetoothService::Make<OtherConnect>(); },
          {false, false, false, false}},
-        {"an overload beside the override", [] { return IBluetoothService::Make<Overloaded>(); },
+        {"an overload beside the override",
+         [] { return IBluetoothService::Make<Overloaded>(); },
          {true, false, false, false}},
-        {"the bare service", [] { return std::make_shared<IBluetoothService>(); },
+        {"the bare service",
+         [] { return std::make_shared<IBluetoothService>(); },
          {false, false, false, false}},
     };
     for (const auto& c : cases) {
@@ -168,6 +186,8 @@ TEST_F(Services, SlotCallsFromTheCoreThreadReadTheCoresValues) {
     ASSERT_EQ(recorder.log->Count(), 1u);
     EXPECT_EQ(recorder.log->Calls()[0].values, std::vector<std::string>{"error_code(0)"});
     EXPECT_EQ(recorder.log->Calls()[0].thread, core::CoreThreadId());
+    ASSERT_TRUE(service->keptPeer);
+    EXPECT_EQ(service->keptPeer->CPtr(), nullptr) << "the lent peer is not kept past the call";
 
     FromCore<btrows::IBluetoothService_connect>(service->CPtr(), nullptr, nullptr);
     EXPECT_EQ(service->peers.Values().back(), 0u) << "a null peer passes null";
@@ -176,6 +196,22 @@ TEST_F(Services, SlotCallsFromTheCoreThreadReadTheCoresValues) {
     FromCore<btrows::IBluetoothService_dispatchOnDisconnected>(service->CPtr(), code->CPtr());
     EXPECT_EQ(service->codes.Values(), std::vector<std::int32_t>{20005});
     CommonPINVOKE::Invoke<rows::delete_ErrorCodeCallback>(recorder.functionObject);
+}
+
+TEST_F(Services, AFailingOverrideReachesTheUnhandledFailureHook) {
+    std::vector<std::exception_ptr> reported;
+    std::mutex mutex;
+    plat::ScopedUnhandledExceptionHook hook([&](std::exception_ptr failure) {
+        std::lock_guard lock(mutex);
+        reported.push_back(failure);
+    });
+    auto service = IBluetoothService::Make<Failing>();
+    const auto code = CodeOf(1);
+    FromCore<btrows::IBluetoothService_dispatchOnDisconnected>(service->CPtr(), code->CPtr());
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_THROW(std::rethrow_exception(reported[0]), std::runtime_error);
+    EXPECT_FALSE(BluetoothPINVOKE::SWIGPendingException::Pending());
 }
 
 TEST_F(Services, TwoReadsOfASignalAreTwoProxiesOfOneCoreSignal) {
@@ -230,9 +266,8 @@ TEST_F(Services, DisposeWaitsForASlotCallInFlightAndNoProgramCodeRunsAfterIt) {
     // The core keeps a share of its own, as a session keeps its input context.
     void* share = core::ShareOf("IBluetoothService", service->CPtr());
 
-    std::thread coreCall([&] {
-        FromCore<btrows::IBluetoothService_forceDisconnect>(share, nullptr);
-    });
+    std::thread coreCall(
+        [&] { FromCore<btrows::IBluetoothService_forceDisconnect>(share, nullptr); });
     ASSERT_EQ(entered.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     std::atomic<bool> disposed{false};
     std::atomic<bool> endedWhenDisposed{false};

@@ -13,7 +13,8 @@ void RegisterScriptClasses(plat::jsengine::ClassRegistry& registry) {
     // script host ask for the classes.
     static std::once_flag once;
     std::call_once(once, [&registry] {
-        plat::jsengine::ScriptInterface<CommonComponent::ISubscribable>(registry, "CommonComponent.ISubscribable")
+        plat::jsengine::ScriptInterface<CommonComponent::ISubscribable>(
+            registry, "CommonComponent.ISubscribable")
             .Property("IsInvocable", &CommonComponent::ISubscribable::IsInvocable,
                       &CommonComponent::ISubscribable::SetIsInvocable);
         RegisterWebRtcScriptClasses(registry);

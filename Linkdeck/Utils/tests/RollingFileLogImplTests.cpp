@@ -235,6 +235,31 @@ TEST_F(RollingFileLogTest, ThroughTheFacade) {
     EXPECT_EQ(Body(lines[0]), "tests.RollingFileLogImplTests: Validate() careful");
 }
 
+// The facade's early drop follows the pipeline's level as it is now: a newer pipeline with
+// another level, or none, changes what the installed logger's gate lets through at once.
+TEST_F(RollingFileLogTest, TheFacadeFollowsTheLevelOfTheInstalledPipeline) {
+    auto& first = Create(level_enum::info);
+    Testing::ScopedLoggerImpl guard(logger_);
+    using UiCommon::Logger;
+    EXPECT_FALSE(Logger::IsEnabled(level_enum::debug));
+    Logger::Log("dropped");
+
+    RollingFileLogOptions quiet;
+    quiet.debugger_output = nullptr;
+    auto verbose = RollingFileLogImpl::Create(path_, level_enum::debug, false, quiet);
+    EXPECT_TRUE(Logger::IsEnabled(level_enum::debug));
+    Logger::Log("kept");
+
+    verbose->Dispose();
+    EXPECT_FALSE(Logger::IsEnabled(level_enum::critical));
+    Logger::Log(level_enum::critical, "after the pipeline went");
+    (void)first;
+
+    const auto lines = FileLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(Body(lines[0]), "tests.RollingFileLogImplTests: TestBody() kept");
+}
+
 TEST_F(RollingFileLogTest, EightThreadsLeaveWholeLinesOnly) {
     auto& logger = Create(level_enum::trace);
     constexpr int kThreads = 8;

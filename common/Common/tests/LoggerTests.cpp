@@ -142,6 +142,69 @@ TEST(LoggerTest, DisabledCallsNoImplementation) {
     EXPECT_EQ(counting->calls, 1);
 }
 
+// A counting logger behind a gate that the test moves, as a logger changing its level would.
+class GatedLogger final : public ILogger {
+public:
+    void Log(level_enum level, std::string_view, std::string_view) override {
+        levels.push_back(level);
+    }
+    void LogPrivate(level_enum level, std::string_view, std::string_view,
+                    std::string_view) override {
+        levels.push_back(level);
+    }
+    void Dispose() override {}
+    [[nodiscard]] const LevelGate* Gate() const noexcept override { return &gate; }
+
+    LevelGate gate{level_enum::info};
+    std::vector<level_enum> levels;
+};
+
+TEST(LoggerTest, TheGateDropsLowerLinesBeforeTheLoggerAndIsReadAnewOnEveryCall) {
+    auto gated = std::make_shared<GatedLogger>();
+    ScopedLoggerImpl guard(gated);
+    const auto unknown = static_cast<level_enum>(7);
+    struct Case {
+        const char* name;
+        void (*move)(LevelGate&);
+        std::vector<level_enum> written;  // of: LogFunction, debug, warn, private info, 7
+        bool debugEnabled;
+    };
+    const Case cases[] = {
+        {"info", [](LevelGate&) {}, {level_enum::warn, level_enum::info, unknown}, false},
+        {"lowered to trace",
+         [](LevelGate& gate) { gate.Open(level_enum::trace); },
+         {level_enum::debug, level_enum::debug, level_enum::warn, level_enum::info, unknown},
+         true},
+        {"raised to err", [](LevelGate& gate) { gate.Open(level_enum::err); }, {unknown}, false},
+        {"closed", [](LevelGate& gate) { gate.Close(); }, {unknown}, false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        test.move(gated->gate);
+        gated->levels.clear();
+        EXPECT_EQ(Logger::IsEnabled(level_enum::debug), test.debugEnabled);
+        Logger::LogFunction();
+        Logger::Log("x");
+        Logger::Log(level_enum::warn, "x");
+        Logger::LogPrivateWithTag(level_enum::info, "T", "x");
+        // A value outside the enumeration is never stopped: the logger decides about it.
+        Logger::LogWithTag(unknown, "T", "x");
+        EXPECT_EQ(gated->levels, test.written);
+    }
+}
+
+TEST(LoggerTest, IsEnabledNeedsAnInstalledLoggerAndTheFacadeOn) {
+    {
+        ScopedLoggerImpl none(nullptr);
+        EXPECT_FALSE(Logger::IsEnabled(level_enum::critical));
+    }
+    ScopedRecordingLogger log;
+    EXPECT_TRUE(Logger::IsEnabled(level_enum::trace)) << "a logger without a gate takes all";
+    Logger::Enabled = false;
+    EXPECT_FALSE(Logger::IsEnabled(level_enum::critical));
+    Logger::Enabled = true;
+}
+
 TEST(LoggerTest, WithoutSetUpCallsAreDroppedAndTheGetterIsNeverNull) {
     ScopedLoggerImpl none(nullptr);
     EXPECT_NO_THROW(Logger::LogFunction());

@@ -133,8 +133,8 @@ std::string ClassicFromConnectionStatus(BluetoothConnectionStatus status) {
                     status == BluetoothConnectionStatus::Connected);
 }
 std::string ClassicFromClassOfDevice(BluetoothClassOfDevice classOfDevice) {
-    return Classic() + " AND " + AepProperties::CodMajor + ":=" +
-           std::to_string(classOfDevice.MajorClass()) + " AND " + AepProperties::CodMinor +
+    return Classic() + " AND " + AepProperties::CodMajor +
+           ":=" + std::to_string(classOfDevice.MajorClass()) + " AND " + AepProperties::CodMinor +
            ":=" + std::to_string(classOfDevice.MinorClass());
 }
 std::string LowEnergy() {

@@ -68,8 +68,7 @@ std::optional<std::uint64_t> ParseAddress(std::string_view text) {
     return address;
 }
 
-std::string DeviceIdFor(BluetoothTransport transport, std::uint64_t adapter,
-                        std::uint64_t device) {
+std::string DeviceIdFor(BluetoothTransport transport, std::uint64_t adapter, std::uint64_t device) {
     const auto& prefix =
         transport == BluetoothTransport::LowEnergy ? kPrefixes[0].text : kPrefixes[1].text;
     return std::string(prefix) + FormatAddress(adapter) + "-" + FormatAddress(device);

@@ -174,8 +174,9 @@ std::shared_ptr<IRfcommDeviceService> LoopbackRfcomm::DeviceServiceFor(
                             "No advertised service " + serviceId.AsString());
 }
 
-std::shared_ptr<IRfcommDeviceService> LoopbackRfcomm::DeviceServiceAt(
-    std::string host, std::uint16_t port, RfcommServiceId serviceId) {
+std::shared_ptr<IRfcommDeviceService> LoopbackRfcomm::DeviceServiceAt(std::string host,
+                                                                      std::uint16_t port,
+                                                                      RfcommServiceId serviceId) {
     return std::make_shared<AddressService>(std::move(host), std::to_string(port),
                                             std::move(serviceId));
 }

@@ -17,8 +17,8 @@ TEST(BluetoothIds, AddressesAndIdsRoundTripInThePlatformsForm) {
     EXPECT_EQ(FormatAddress(0xAABBCCDDEEFFULL), "aa:bb:cc:dd:ee:ff");
     EXPECT_EQ(FormatAddress(1), "00:00:00:00:00:01");
     EXPECT_EQ(ParseAddress("AA:bb:CC:dd:EE:ff"), 0xAABBCCDDEEFFULL);
-    for (const auto* bad : {"", "aa:bb:cc:dd:ee", "aa-bb-cc-dd-ee-ff", "aa:bb:cc:dd:ee:fg",
-                            "aa:bb:cc:dd:ee:ff:"}) {
+    for (const auto* bad :
+         {"", "aa:bb:cc:dd:ee", "aa-bb-cc-dd-ee-ff", "aa:bb:cc:dd:ee:fg", "aa:bb:cc:dd:ee:ff:"}) {
         EXPECT_FALSE(ParseAddress(bad)) << bad;
     }
     const auto classic = DeviceIdFor(BluetoothTransport::Classic, 0x001122334455, 0xAABBCCDDEEFF);
@@ -32,17 +32,17 @@ TEST(BluetoothIds, AddressesAndIdsRoundTripInThePlatformsForm) {
         EXPECT_EQ(parsed->device, 0xAABBCCDDEEFFU);
     }
     EXPECT_EQ(ParseDeviceId(le)->transport, BluetoothTransport::LowEnergy);
-    for (const auto* bad : {"", "Bluetooth#Bluetooth", "BluetoothLE#Bluetooth00:11:22:33:44:55-aa:bb:cc:dd:ee:ff",
-                            "Bluetooth#Bluetooth00:11:22:33:44:55_aa:bb:cc:dd:ee:ff",
-                            "Bluetooth#Bluetooth00:11:22:33:44:55-aa:bb:cc:dd:ee:ff0"}) {
+    for (const auto* bad :
+         {"", "Bluetooth#Bluetooth", "BluetoothLE#Bluetooth00:11:22:33:44:55-aa:bb:cc:dd:ee:ff",
+          "Bluetooth#Bluetooth00:11:22:33:44:55_aa:bb:cc:dd:ee:ff",
+          "Bluetooth#Bluetooth00:11:22:33:44:55-aa:bb:cc:dd:ee:ff0"}) {
         EXPECT_FALSE(ParseDeviceId(bad)) << bad;
     }
 }
 
 TEST(BluetoothIds, ClassOfDeviceKeepsItsParts) {
-    const auto phone = BluetoothClassOfDevice::FromParts(BluetoothClassOfDevice::kMajorPhone,
-                                                         BluetoothClassOfDevice::kMinorPhoneSmartPhone,
-                                                         0x100);
+    const auto phone = BluetoothClassOfDevice::FromParts(
+        BluetoothClassOfDevice::kMajorPhone, BluetoothClassOfDevice::kMinorPhoneSmartPhone, 0x100);
     EXPECT_EQ(phone.RawValue(), 0x20020CU);
     EXPECT_EQ(phone.MajorClass(), 2U);
     EXPECT_EQ(phone.MinorClass(), 3U);

@@ -47,6 +47,17 @@ public:
         return handle == nullptr ? nullptr : Of(handle, level, entry);
     }
 
+    // What `X_SWIGSmartPtrUpcast` gives: a new handle at the base level `baseLevel` (of a
+    // base class `Base` of T) to the object of `handle`, owned by the receiver; null for null.
+    template <class Base>
+    static void* Upcast(const void* handle, const ClassId& level, const ClassId& baseLevel,
+                        std::string_view entry) {
+        if (handle == nullptr) {
+            return nullptr;
+        }
+        return SharedObjects<Base>::NewHandle(Of(handle, level, entry), baseLevel);
+    }
+
     // Releases one handle; null does nothing.
     static void DeleteHandle(void* handle, const ClassId& level, std::string_view entry) {
         if (handle == nullptr || !Registry::Instance().ExpectObject(handle, level, entry)) {

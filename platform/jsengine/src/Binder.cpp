@@ -1,8 +1,8 @@
 #include <plat/jsengine/Converter.h>
 #include <plat/jsengine/detail/Binder.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "BinderState.h"
@@ -20,9 +20,15 @@ enum class MemberKind { Call, ReadOnlySetter, AddListener, RemoveListener, OnGet
 
 class MemberHolder final : public PrivateHolder {
 public:
-    MemberHolder(ReleaseQueue& queue, MemberKind k, std::shared_ptr<const Callable> c, const ClassInfo* owner,
-                 std::string event)
-        : PrivateHolder(queue), kind(k), callable(std::move(c)), cls(owner), eventName(std::move(event)) {}
+    MemberHolder(EngineCore& engine, MemberKind k, std::shared_ptr<const Callable> c,
+                 const ClassInfo* owner, std::string event)
+        : PrivateHolder(engine.Queue()),
+          core(&engine),
+          kind(k),
+          callable(std::move(c)),
+          cls(owner),
+          eventName(std::move(event)) {}
+    EngineCore* core;  // the engine the member object was made in; it dies with that engine
     MemberKind kind;
     std::shared_ptr<const Callable> callable;
     const ClassInfo* cls;  // null: a static, no `this` to check
@@ -40,8 +46,9 @@ void Fail(JSContextRef ctx, JSValueRef* exception) noexcept {
         try {
             throw;
         } catch (const ScriptError& e) {
-            *exception = MakeError(ctx, e.ErrorKind() == ScriptError::Kind::Range ? ErrorKind::Range : ErrorKind::Type,
-                                   e.what());
+            *exception = MakeError(
+                ctx, e.ErrorKind() == ScriptError::Kind::Range ? ErrorKind::Range : ErrorKind::Type,
+                e.what());
         }
     } catch (...) {
         *exception = ErrorFromException(ctx, std::current_exception());
@@ -57,8 +64,16 @@ WrapperHolder* HolderOf(JSContextRef ctx, JSValueRef value) {
     return static_cast<WrapperHolder*>(JSObjectGetPrivate(JSValueToObject(ctx, value, nullptr)));
 }
 
+// `this` of a member call is an object already: one engine call fewer on the hot path.
+WrapperHolder* HolderOfThis(JSContextRef ctx, JSObjectRef thisObject) {
+    if (thisObject == nullptr || !JSValueIsObjectOfClass(ctx, thisObject, WrapperClass())) {
+        return nullptr;
+    }
+    return static_cast<WrapperHolder*>(JSObjectGetPrivate(thisObject));
+}
+
 WrapperHolder& ThisWrapper(JSContextRef ctx, JSObjectRef thisObject, const ClassInfo& cls) {
-    WrapperHolder* holder = HolderOf(ctx, thisObject);
+    WrapperHolder* holder = HolderOfThis(ctx, thisObject);
     if (holder == nullptr) {
         throw TypeError(cls.fullName + ": 'this' is not a " + cls.fullName);
     }
@@ -82,8 +97,8 @@ const EventInfo& FindEvent(const WrapperHolder& holder, const std::string& name)
     return it->second;
 }
 
-std::shared_ptr<ListenerSet> ListenersOf(JSContextRef ctx, WrapperHolder& holder, const EventInfo& event,
-                                         JSObjectRef thisObject) {
+std::shared_ptr<ListenerSet> ListenersOf(JSContextRef ctx, WrapperHolder& holder,
+                                         const EventInfo& event, JSObjectRef thisObject) {
     auto& set = holder.events[event.name];
     if (!set) {
         set = std::make_shared<ListenerSet>();
@@ -119,18 +134,18 @@ void ReleaseIfUnused(JSContextRef ctx, const std::shared_ptr<ListenerSet>& set) 
 }
 
 bool IsFunction(JSContextRef ctx, JSValueRef value) {
-    return JSValueIsObject(ctx, value) && JSObjectIsFunction(ctx, JSValueToObject(ctx, value, nullptr));
+    return JSValueIsObject(ctx, value) &&
+           JSObjectIsFunction(ctx, JSValueToObject(ctx, value, nullptr));
 }
 
-JSValueRef CallMember(JSContextRef ctx, JSObjectRef callee, JSObjectRef thisObject, std::size_t argc,
-                      const JSValueRef argv[], JSValueRef* exception) {
+JSValueRef CallMember(JSContextRef ctx, JSObjectRef callee, JSObjectRef thisObject,
+                      std::size_t argc, const JSValueRef argv[], JSValueRef* exception) {
     try {
-        EngineCore* core = EngineCore::FromContext(ctx);
         const auto* member = static_cast<MemberHolder*>(JSObjectGetPrivate(callee));
-        if (core == nullptr || member == nullptr) {
+        if (member == nullptr) {
             return JSValueMakeUndefined(ctx);
         }
-        const CallFrame frame{ctx, core, nullptr, thisObject, argc, argv};
+        const CallFrame frame{ctx, member->core, nullptr, thisObject, argc, argv};
         switch (member->kind) {
             case MemberKind::Call: {
                 CallFrame call = frame;
@@ -140,8 +155,11 @@ JSValueRef CallMember(JSContextRef ctx, JSObjectRef callee, JSObjectRef thisObje
                 return member->callable->Call(call);
             }
             case MemberKind::ReadOnlySetter:
-                ThisWrapper(ctx, thisObject, *member->cls);
-                throw TypeError(member->cls->fullName + "." + member->eventName + " is read-only");
+                if (member->cls != nullptr) {
+                    ThisWrapper(ctx, thisObject, *member->cls);
+                }
+                throw TypeError(member->callable->owner + "." + member->callable->scriptName +
+                                " is read-only");
             case MemberKind::AddListener:
             case MemberKind::RemoveListener: {
                 WrapperHolder& holder = ThisWrapper(ctx, thisObject, *member->cls);
@@ -187,7 +205,8 @@ JSValueRef CallMember(JSContextRef ctx, JSObjectRef callee, JSObjectRef thisObje
                         ReleaseIfUnused(ctx, it->second);
                     }
                 } else {
-                    throw TypeError(member->cls->fullName + ".on" + event.name + ": expected a function or null");
+                    throw TypeError(member->cls->fullName + ".on" + event.name +
+                                    ": expected a function or null");
                 }
                 return JSValueMakeUndefined(ctx);
             }
@@ -199,8 +218,8 @@ JSValueRef CallMember(JSContextRef ctx, JSObjectRef callee, JSObjectRef thisObje
     }
 }
 
-JSObjectRef Construct(JSContextRef ctx, JSObjectRef callee, std::size_t argc, const JSValueRef argv[],
-                      JSValueRef* exception) {
+JSObjectRef Construct(JSContextRef ctx, JSObjectRef callee, std::size_t argc,
+                      const JSValueRef argv[], JSValueRef* exception) {
     try {
         EngineCore* core = EngineCore::FromContext(ctx);
         const auto* holder = static_cast<ConstructorHolder*>(JSObjectGetPrivate(callee));
@@ -211,7 +230,8 @@ JSObjectRef Construct(JSContextRef ctx, JSObjectRef callee, std::size_t argc, co
         if (cls.construction == Construction::None || !cls.constructor) {
             throw TypeError(cls.fullName + " cannot be constructed from script");
         }
-        if (cls.construction == Construction::Factory && argc == 0 && !cls.constructor->byArity.contains(0)) {
+        if (cls.construction == Construction::Factory && argc == 0 &&
+            !cls.constructor->byArity.contains(0)) {
             throw NotImplementedException();
         }
         const CallFrame frame{ctx, core, nullptr, nullptr, argc, argv};
@@ -229,8 +249,9 @@ JSObjectRef Construct(JSContextRef ctx, JSObjectRef callee, std::size_t argc, co
 JSValueRef CallConstructorAsFunction(JSContextRef ctx, JSObjectRef callee, JSObjectRef, std::size_t,
                                      const JSValueRef[], JSValueRef* exception) {
     const auto* holder = static_cast<ConstructorHolder*>(JSObjectGetPrivate(callee));
-    *exception = MakeError(ctx, ErrorKind::Type,
-                           (holder != nullptr ? holder->cls->fullName : std::string("class")) + " needs 'new'");
+    *exception = MakeError(
+        ctx, ErrorKind::Type,
+        (holder != nullptr ? holder->cls->fullName : std::string("class")) + " needs 'new'");
     return JSValueMakeUndefined(ctx);
 }
 
@@ -252,30 +273,32 @@ JSClassRef MemberClass() {
 }
 
 JSClassRef ConstructorClass() {
-    static const JSClassRef cls = MakeHolderClass("Function", CallConstructorAsFunction, Construct, HasInstance);
+    static const JSClassRef cls =
+        MakeHolderClass("Function", CallConstructorAsFunction, Construct, HasInstance);
     return cls;
 }
 
 JSObjectRef MakeMember(JSContextRef ctx, MemberKind kind, std::shared_ptr<const Callable> callable,
                        const ClassInfo* cls, std::string eventName = {}) {
     EngineCore& core = *EngineCore::FromContext(ctx);
-    auto holder = std::make_unique<MemberHolder>(core.Queue(), kind, std::move(callable), cls, std::move(eventName));
+    auto holder =
+        std::make_unique<MemberHolder>(core, kind, std::move(callable), cls, std::move(eventName));
     JSObjectRef object = JSObjectMake(ctx, MemberClass(), holder.get());
     static_cast<void>(holder.release());
     JSObjectSetPrototype(ctx, object, core.Builtins().functionPrototype);
     return object;
 }
 
-void DefineAccessor(JSContextRef ctx, JSObjectRef target, const std::string& name, JSObjectRef getter,
-                    JSObjectRef setter) {
+void DefineAccessor(JSContextRef ctx, JSObjectRef target, const std::string& name,
+                    JSObjectRef getter, JSObjectRef setter) {
     JSObjectRef descriptor = JSObjectMake(ctx, nullptr, nullptr);
     SetProperty(ctx, descriptor, "get", getter);
     SetProperty(ctx, descriptor, "set", setter);
     SetProperty(ctx, descriptor, "enumerable", JSValueMakeBoolean(ctx, true));
     const JSValueRef args[] = {target, MakeString(ctx, name), descriptor};
     JSValueRef exception = nullptr;
-    JSObjectCallAsFunction(ctx, EngineCore::FromContext(ctx)->Builtins().defineProperty, nullptr, 3, args,
-                           &exception);
+    JSObjectCallAsFunction(ctx, EngineCore::FromContext(ctx)->Builtins().defineProperty, nullptr, 3,
+                           args, &exception);
     ThrowIfException(ctx, exception);
 }
 
@@ -287,18 +310,18 @@ void DefineHidden(JSContextRef ctx, JSObjectRef target, const std::string& name,
 }
 
 // Methods and properties of a member table; `cls` null for statics.
-void DefineMembers(JSContextRef ctx, JSObjectRef target, const MemberTable& table, const ClassInfo* cls,
-                   const std::string& owner) {
+void DefineMembers(JSContextRef ctx, JSObjectRef target, const MemberTable& table,
+                   const ClassInfo* cls) {
     for (const auto& [name, callable] : table.methods) {
         DefineHidden(ctx, target, name, MakeMember(ctx, MemberKind::Call, callable, cls));
     }
     for (const auto& [name, property] : table.properties) {
         JSObjectRef getter = MakeMember(ctx, MemberKind::Call, property.getter, cls);
-        JSObjectRef setter = property.setter ? MakeMember(ctx, MemberKind::Call, property.setter, cls)
-                                             : MakeMember(ctx, MemberKind::ReadOnlySetter, nullptr, cls, name);
+        JSObjectRef setter =
+            property.setter ? MakeMember(ctx, MemberKind::Call, property.setter, cls)
+                            : MakeMember(ctx, MemberKind::ReadOnlySetter, property.getter, cls);
         DefineAccessor(ctx, target, name, getter, setter);
     }
-    static_cast<void>(owner);
 }
 
 // ---- values ----
@@ -307,7 +330,8 @@ void AppendKey(std::string& path, const std::string& key) {
     path = path.empty() ? key : path + "." + key;
 }
 
-Value ToValueAt(JSContextRef ctx, JSValueRef value, const std::string& path, std::vector<JSObjectRef>& open) {
+Value ToValueAt(JSContextRef ctx, JSValueRef value, const std::string& path,
+                std::vector<JSObjectRef>& open) {
     auto refuse = [&](const std::string& what) {
         return TypeError((path.empty() ? std::string() : "key '" + path + "': ") + what);
     };
@@ -389,14 +413,19 @@ void ListenerSet::Clear() noexcept {
     unsubscribe = nullptr;
 }
 
-WrapperHolder::WrapperHolder(ReleaseQueue& queue, const ClassInfo& c, std::shared_ptr<void> n, std::uint64_t i)
+WrapperHolder::WrapperHolder(ReleaseQueue& queue, const ClassInfo& c, std::shared_ptr<void> n,
+                             std::uint64_t i)
     : PrivateHolder(queue), cls(&c), native(std::move(n)), id(i) {
     ++queue.liveHolders;
 }
 
-WrapperHolder::~WrapperHolder() { --Queue().liveHolders; }
+WrapperHolder::~WrapperHolder() {
+    --Queue().liveHolders;
+}
 
-void WrapperHolder::Released(EngineCore& core) noexcept { core.Binder().Forget(native.get(), id); }
+void WrapperHolder::Released(EngineCore& core) noexcept {
+    core.Binder().Forget(native.get(), id);
+}
 
 void BinderState::Teardown() noexcept {
     identity_.clear();
@@ -404,13 +433,14 @@ void BinderState::Teardown() noexcept {
     enums_.clear();
 }
 
-JSValueRef BinderState::Wrap(JSContextRef ctx, const ClassInfo& cls, const std::shared_ptr<void>& native) {
+JSValueRef BinderState::Wrap(JSContextRef ctx, const ClassInfo& cls,
+                             const std::shared_ptr<void>& native) {
     const Intrinsics& builtins = core_.Builtins();
     if (const auto it = identity_.find(native.get()); it != identity_.end()) {
         JSValueRef exception = nullptr;
-        JSValueRef target = JSObjectCallAsFunction(ctx, builtins.weakRefDeref,
-                                                   JSValueToObject(ctx, it->second.weak.Get(), nullptr), 0, nullptr,
-                                                   &exception);
+        JSValueRef target = JSObjectCallAsFunction(
+            ctx, builtins.weakRefDeref, JSValueToObject(ctx, it->second.weak.Get(), nullptr), 0,
+            nullptr, &exception);
         if (exception == nullptr && HolderOf(ctx, target) != nullptr) {
             return target;
         }
@@ -440,13 +470,15 @@ JSObjectRef BinderState::Prototype(JSContextRef ctx, const ClassInfo& cls) {
     if (objects.prototype.IsEmpty()) {
         JSObjectRef prototype = JSObjectMake(ctx, nullptr, nullptr);
         objects.prototype = Keep(ctx, prototype);
-        DefineMembers(ctx, prototype, cls.members, &cls, cls.fullName);
+        DefineMembers(ctx, prototype, cls.members, &cls);
         if (!cls.members.events.empty()) {
-            DefineHidden(ctx, prototype, "addEventListener", MakeMember(ctx, MemberKind::AddListener, nullptr, &cls));
+            DefineHidden(ctx, prototype, "addEventListener",
+                         MakeMember(ctx, MemberKind::AddListener, nullptr, &cls));
             DefineHidden(ctx, prototype, "removeEventListener",
                          MakeMember(ctx, MemberKind::RemoveListener, nullptr, &cls));
             for (const auto& [name, event] : cls.members.events) {
-                DefineAccessor(ctx, prototype, "on" + name, MakeMember(ctx, MemberKind::OnGetter, nullptr, &cls, name),
+                DefineAccessor(ctx, prototype, "on" + name,
+                               MakeMember(ctx, MemberKind::OnGetter, nullptr, &cls, name),
                                MakeMember(ctx, MemberKind::OnSetter, nullptr, &cls, name));
             }
         }
@@ -465,7 +497,7 @@ JSObjectRef BinderState::Constructor(JSContextRef ctx, const ClassInfo& cls) {
         JSObjectSetPrototype(ctx, constructor, core_.Builtins().functionPrototype);
         DefineHidden(ctx, constructor, "prototype", prototype);
         DefineHidden(ctx, prototype, "constructor", constructor);
-        DefineMembers(ctx, constructor, cls.statics, nullptr, cls.fullName);
+        DefineMembers(ctx, constructor, cls.statics, nullptr);
     }
     return JSValueToObject(ctx, objects.constructor.Get(), nullptr);
 }
@@ -492,9 +524,13 @@ std::shared_ptr<EngineCore> SharedCore(JSContextRef ctx) {
     return core->shared_from_this();
 }
 
-std::weak_ptr<EngineCore> WeakCore(JSContextRef ctx) { return SharedCore(ctx); }
+std::weak_ptr<EngineCore> WeakCore(JSContextRef ctx) {
+    return SharedCore(ctx);
+}
 
-JavaScriptValue Keep(JSContextRef ctx, JSValueRef value) { return {SharedCore(ctx), value}; }
+JavaScriptValue Keep(JSContextRef ctx, JSValueRef value) {
+    return {SharedCore(ctx), value};
+}
 
 JSValueRef Wrap(JSContextRef ctx, const NativeObject& object) {
     if (object.IsNull()) {
@@ -525,7 +561,8 @@ std::shared_ptr<void> UnwrapAs(JSContextRef ctx, JSValueRef value, std::type_ind
 
 JSValueRef MakeBytes(JSContextRef ctx, std::span<const std::uint8_t> bytes) {
     JSValueRef exception = nullptr;
-    JSObjectRef array = JSObjectMakeTypedArray(ctx, kJSTypedArrayTypeUint8Array, bytes.size(), &exception);
+    JSObjectRef array =
+        JSObjectMakeTypedArray(ctx, kJSTypedArrayTypeUint8Array, bytes.size(), &exception);
     ThrowIfException(ctx, exception);
     if (!bytes.empty()) {
         std::memcpy(JSObjectGetTypedArrayBytesPtr(ctx, array, nullptr), bytes.data(), bytes.size());
@@ -541,13 +578,17 @@ std::optional<std::span<std::uint8_t>> ByteView(JSContextRef ctx, JSValueRef val
     switch (JSValueGetTypedArrayType(ctx, value, nullptr)) {
         case kJSTypedArrayTypeUint8Array: {
             // The pointer is the buffer's start, not the view's.
-            auto* bytes = static_cast<std::uint8_t*>(JSObjectGetTypedArrayBytesPtr(ctx, object, nullptr)) +
-                          JSObjectGetTypedArrayByteOffset(ctx, object, nullptr);
-            return std::span<std::uint8_t>(bytes, JSObjectGetTypedArrayByteLength(ctx, object, nullptr));
+            auto* bytes =
+                static_cast<std::uint8_t*>(JSObjectGetTypedArrayBytesPtr(ctx, object, nullptr)) +
+                JSObjectGetTypedArrayByteOffset(ctx, object, nullptr);
+            return std::span<std::uint8_t>(bytes,
+                                           JSObjectGetTypedArrayByteLength(ctx, object, nullptr));
         }
         case kJSTypedArrayTypeArrayBuffer: {
-            auto* bytes = static_cast<std::uint8_t*>(JSObjectGetArrayBufferBytesPtr(ctx, object, nullptr));
-            return std::span<std::uint8_t>(bytes, JSObjectGetArrayBufferByteLength(ctx, object, nullptr));
+            auto* bytes =
+                static_cast<std::uint8_t*>(JSObjectGetArrayBufferBytesPtr(ctx, object, nullptr));
+            return std::span<std::uint8_t>(bytes,
+                                           JSObjectGetArrayBufferByteLength(ctx, object, nullptr));
         }
         default:
             return std::nullopt;
@@ -558,11 +599,13 @@ std::vector<std::uint8_t> ToBytes(JSContextRef ctx, JSValueRef value) {
     if (auto view = ByteView(ctx, value)) {
         return {view->begin(), view->end()};
     }
-    if (JSValueIsObject(ctx, value) && JSValueGetTypedArrayType(ctx, value, nullptr) != kJSTypedArrayTypeNone &&
+    if (JSValueIsObject(ctx, value) &&
+        JSValueGetTypedArrayType(ctx, value, nullptr) != kJSTypedArrayTypeNone &&
         !JSValueIsArray(ctx, value)) {
         JSObjectRef object = JSValueToObject(ctx, value, nullptr);
-        const auto* bytes = static_cast<const std::uint8_t*>(JSObjectGetTypedArrayBytesPtr(ctx, object, nullptr)) +
-                            JSObjectGetTypedArrayByteOffset(ctx, object, nullptr);
+        const auto* bytes =
+            static_cast<const std::uint8_t*>(JSObjectGetTypedArrayBytesPtr(ctx, object, nullptr)) +
+            JSObjectGetTypedArrayByteOffset(ctx, object, nullptr);
         return {bytes, bytes + JSObjectGetTypedArrayByteLength(ctx, object, nullptr)};
     }
     if (IsArray(ctx, value)) {
@@ -588,18 +631,22 @@ JSValueRef MakeArray(JSContextRef ctx, std::span<const JSValueRef> items) {
     return array;
 }
 
-bool IsArray(JSContextRef ctx, JSValueRef value) { return JSValueIsArray(ctx, value); }
+bool IsArray(JSContextRef ctx, JSValueRef value) {
+    return JSValueIsArray(ctx, value);
+}
 
 std::size_t ArrayLength(JSContextRef ctx, JSObjectRef array) {
     JSValueRef exception = nullptr;
-    const double n = JSValueToNumber(ctx, GetProperty(ctx, array, "length", &exception), &exception);
+    const double n =
+        JSValueToNumber(ctx, GetProperty(ctx, array, "length", &exception), &exception);
     ThrowIfException(ctx, exception);
     return static_cast<std::size_t>(n);
 }
 
 JSValueRef ArrayAt(JSContextRef ctx, JSObjectRef array, std::size_t index) {
     JSValueRef exception = nullptr;
-    JSValueRef item = JSObjectGetPropertyAtIndex(ctx, array, static_cast<unsigned>(index), &exception);
+    JSValueRef item =
+        JSObjectGetPropertyAtIndex(ctx, array, static_cast<unsigned>(index), &exception);
     ThrowIfException(ctx, exception);
     return item;
 }
@@ -607,8 +654,8 @@ JSValueRef ArrayAt(JSContextRef ctx, JSObjectRef array, std::size_t index) {
 std::vector<std::string> Keys(JSContextRef ctx, JSObjectRef object) {
     JSValueRef exception = nullptr;
     const JSValueRef args[] = {object};
-    JSValueRef keys =
-        JSObjectCallAsFunction(ctx, EngineCore::FromContext(ctx)->Builtins().objectKeys, nullptr, 1, args, &exception);
+    JSValueRef keys = JSObjectCallAsFunction(
+        ctx, EngineCore::FromContext(ctx)->Builtins().objectKeys, nullptr, 1, args, &exception);
     ThrowIfException(ctx, exception);
     JSObjectRef array = JSValueToObject(ctx, keys, nullptr);
     std::vector<std::string> out;
@@ -730,13 +777,13 @@ JSContextRef EngineContext(const std::weak_ptr<EngineCore>& weak) {
 namespace {
 
 // Calls a function value; the thrown value, if any, lands in `exception`.
-JSValueRef CallFunction(JSContextRef ctx, JSValueRef function, JSValueRef thisValue, std::span<const JSValueRef> args,
-                        JSValueRef* exception) {
+JSValueRef CallFunction(JSContextRef ctx, JSValueRef function, JSValueRef thisValue,
+                        std::span<const JSValueRef> args, JSValueRef* exception) {
     JSObjectRef self = thisValue != nullptr && JSValueIsObject(ctx, thisValue)
                            ? JSValueToObject(ctx, thisValue, nullptr)
                            : nullptr;
-    return JSObjectCallAsFunction(ctx, JSValueToObject(ctx, function, nullptr), self, args.size(), args.data(),
-                                  exception);
+    return JSObjectCallAsFunction(ctx, JSValueToObject(ctx, function, nullptr), self, args.size(),
+                                  args.data(), exception);
 }
 
 }  // namespace
@@ -777,7 +824,8 @@ Deferred MakeDeferred(JSContextRef ctx) {
     return {Keep(ctx, promise), Keep(ctx, resolve), Keep(ctx, reject)};
 }
 
-void Settle(const Deferred& deferred, const std::function<JSValueRef(JSContextRef)>& value) noexcept {
+void Settle(const Deferred& deferred,
+            const std::function<JSValueRef(JSContextRef)>& value) noexcept {
     JSValueRef resolve = deferred.resolve.Get();
     if (resolve == nullptr) {
         return;
@@ -807,7 +855,8 @@ void Reject(const Deferred& deferred, const std::exception_ptr& error) noexcept 
     CallReporting(ctx, reject, nullptr, args);
 }
 
-void FireListeners(JSContextRef ctx, const std::shared_ptr<ListenerSet>& set, std::span<const JSValueRef> args) {
+void FireListeners(JSContextRef ctx, const std::shared_ptr<ListenerSet>& set,
+                   std::span<const JSValueRef> args) {
     if (!set || set->target.IsEmpty()) {
         return;
     }

@@ -39,7 +39,8 @@ public:
 // A wrapper's private data: the native it stands for, with its class.
 class WrapperHolder final : public PrivateHolder {
 public:
-    WrapperHolder(ReleaseQueue& queue, const ClassInfo& cls, std::shared_ptr<void> native, std::uint64_t id);
+    WrapperHolder(ReleaseQueue& queue, const ClassInfo& cls, std::shared_ptr<void> native,
+                  std::uint64_t id);
     ~WrapperHolder() override;
     void Released(EngineCore& core) noexcept override;
 
@@ -54,7 +55,8 @@ public:
     explicit BinderState(EngineCore& core) noexcept : core_(core) {}
     void Teardown() noexcept;
 
-    [[nodiscard]] JSValueRef Wrap(JSContextRef ctx, const ClassInfo& cls, const std::shared_ptr<void>& native);
+    [[nodiscard]] JSValueRef Wrap(JSContextRef ctx, const ClassInfo& cls,
+                                  const std::shared_ptr<void>& native);
     void Forget(void* native, std::uint64_t id) noexcept;
     [[nodiscard]] JSObjectRef Prototype(JSContextRef ctx, const ClassInfo& cls);
     [[nodiscard]] JSObjectRef Constructor(JSContextRef ctx, const ClassInfo& cls);

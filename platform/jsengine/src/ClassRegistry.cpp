@@ -9,9 +9,15 @@ namespace plat::jsengine {
 
 namespace {
 
-bool IsUpper(char c) { return std::isupper(static_cast<unsigned char>(c)) != 0; }
-bool IsLower(char c) { return std::islower(static_cast<unsigned char>(c)) != 0; }
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+bool IsUpper(char c) {
+    return std::isupper(static_cast<unsigned char>(c)) != 0;
+}
+bool IsLower(char c) {
+    return std::islower(static_cast<unsigned char>(c)) != 0;
+}
+char Lower(char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
 
 std::pair<std::string, std::string> SplitName(const std::string& fullName) {
     const auto dot = fullName.rfind('.');
@@ -22,8 +28,9 @@ std::pair<std::string, std::string> SplitName(const std::string& fullName) {
 }
 
 bool InNamespace(const std::string& candidate, const std::string& ns) {
-    return candidate == ns || (candidate.size() > ns.size() && candidate.compare(0, ns.size(), ns) == 0 &&
-                               candidate[ns.size()] == '.');
+    return candidate == ns ||
+           (candidate.size() > ns.size() && candidate.compare(0, ns.size(), ns) == 0 &&
+            candidate[ns.size()] == '.');
 }
 
 template <typename Info, typename Match>
@@ -37,7 +44,8 @@ const Info* FirstOf(const std::vector<std::unique_ptr<Info>>& items, Match match
 }
 
 template <typename Info>
-std::vector<const Info*> AllIn(const std::vector<std::unique_ptr<Info>>& items, const std::string& ns) {
+std::vector<const Info*> AllIn(const std::vector<std::unique_ptr<Info>>& items,
+                               const std::string& ns) {
     std::vector<const Info*> out;
     for (const auto& item : items) {
         if (InNamespace(item->nameSpace, ns)) {
@@ -137,7 +145,8 @@ detail::EnumInfo& ClassRegistry::AddEnum(const std::string& fullName) {
     std::lock_guard lock(mutex_);
     for (const auto& e : enums_) {
         if (e->fullName == fullName) {
-            throw InvalidOperationException("The script enumeration is registered twice: " + fullName);
+            throw InvalidOperationException("The script enumeration is registered twice: " +
+                                            fullName);
         }
     }
     auto info = std::make_unique<detail::EnumInfo>();
@@ -146,7 +155,8 @@ detail::EnumInfo& ClassRegistry::AddEnum(const std::string& fullName) {
     return *enums_.emplace_back(std::move(info));
 }
 
-detail::InterfaceInfo& ClassRegistry::AddInterface(const std::string& fullName, std::type_index type) {
+detail::InterfaceInfo& ClassRegistry::AddInterface(const std::string& fullName,
+                                                   std::type_index type) {
     std::lock_guard lock(mutex_);
     for (const auto& i : interfaces_) {
         if (i->fullName == fullName || i->type == type) {

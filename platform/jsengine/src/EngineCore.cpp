@@ -40,7 +40,8 @@ void FinalizeHolder(JSObjectRef object) noexcept {
 }
 
 JSClassRef MakeHolderClass(const char* name, JSObjectCallAsFunctionCallback call,
-                           JSObjectCallAsConstructorCallback construct, JSObjectHasInstanceCallback hasInstance) {
+                           JSObjectCallAsConstructorCallback construct,
+                           JSObjectHasInstanceCallback hasInstance) {
     JSClassDefinition definition = kJSClassDefinitionEmpty;
     definition.className = name;
     definition.callAsFunction = call;
@@ -79,7 +80,9 @@ std::size_t ReleaseQueue::Size() const {
 }
 
 GroupState::GroupState(std::shared_ptr<SyncContext> context)
-    : group_(JSContextGroupCreate()), context_(std::move(context)), thread_(std::this_thread::get_id()) {}
+    : group_(JSContextGroupCreate()),
+      context_(std::move(context)),
+      thread_(std::this_thread::get_id()) {}
 
 GroupState::~GroupState() {
     JSContextGroupRelease(group_);
@@ -140,13 +143,17 @@ EngineCore::EngineCore(std::shared_ptr<GroupState> group, JavaScriptEngine& engi
     binder_ = std::make_unique<BinderState>(*this);
 }
 
-EngineCore::~EngineCore() { Teardown(); }
+EngineCore::~EngineCore() {
+    Teardown();
+}
 
 EngineCore* EngineCore::FromContext(JSContextRef ctx) noexcept {
     return static_cast<EngineCore*>(JSObjectGetPrivate(JSContextGetGlobalObject(ctx)));
 }
 
-bool EngineCore::OnThread() const noexcept { return std::this_thread::get_id() == thread_; }
+bool EngineCore::OnThread() const noexcept {
+    return std::this_thread::get_id() == thread_;
+}
 
 void EngineCore::CheckThread() const {
     if (!OnThread()) {
@@ -205,7 +212,9 @@ std::uint64_t EngineCore::AddTeardown(std::function<void()> undo) {
     return token;
 }
 
-void EngineCore::RemoveTeardown(std::uint64_t token) { teardown_.erase(token); }
+void EngineCore::RemoveTeardown(std::uint64_t token) {
+    teardown_.erase(token);
+}
 
 void EngineCore::Report(JSValueRef exception) noexcept {
     try {
@@ -237,10 +246,10 @@ void EngineCore::Teardown() noexcept {
         }
     }
     protected_.clear();
-    for (JSObjectRef intrinsic : {intrinsics_.typeError, intrinsics_.rangeError, intrinsics_.weakRef,
-                                  intrinsics_.weakRefDeref, intrinsics_.uint8Array,
-                                  intrinsics_.objectKeys, intrinsics_.functionPrototype,
-                                  intrinsics_.defineProperty}) {
+    for (JSObjectRef intrinsic :
+         {intrinsics_.typeError, intrinsics_.rangeError, intrinsics_.weakRef,
+          intrinsics_.weakRefDeref, intrinsics_.uint8Array, intrinsics_.objectKeys,
+          intrinsics_.functionPrototype, intrinsics_.defineProperty}) {
         if (intrinsic != nullptr) {
             JSValueUnprotect(ctx_, intrinsic);
         }
@@ -317,8 +326,8 @@ JavaScriptException ExceptionFromValue(JSContextRef ctx, JSValueRef thrown) {
         message = ValueText(ctx, thrown);
     }
     EngineCore* core = EngineCore::FromContext(ctx);
-    JavaScriptValue value = core != nullptr ? JavaScriptValue(core->shared_from_this(), thrown)
-                                            : JavaScriptValue();
+    JavaScriptValue value =
+        core != nullptr ? JavaScriptValue(core->shared_from_this(), thrown) : JavaScriptValue();
     return {std::move(message), std::move(stack), std::move(value)};
 }
 

@@ -84,7 +84,9 @@ public:
     // Throws InvalidOperationException off the engine's thread or once it has ended.
     void CheckThread() const;
     [[nodiscard]] JavaScriptEngine* Engine() const noexcept { return engine_; }
-    [[nodiscard]] const std::shared_ptr<SyncContext>& Dispatcher() const noexcept { return dispatcher_; }
+    [[nodiscard]] const std::shared_ptr<SyncContext>& Dispatcher() const noexcept {
+        return dispatcher_;
+    }
     [[nodiscard]] ReleaseQueue& Queue() const noexcept { return *queue_; }
     [[nodiscard]] const Intrinsics& Builtins() const noexcept { return intrinsics_; }
     [[nodiscard]] BinderState& Binder() noexcept { return *binder_; }

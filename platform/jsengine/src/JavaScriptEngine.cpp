@@ -32,7 +32,8 @@ JSValueRef CallHost(JSContextRef ctx, JSObjectRef callee, JSObjectRef thisObject
         for (std::size_t i = 0; i < argc; ++i) {
             args.emplace_back(shared, argv[i]);
         }
-        const JavaScriptValue self(shared, thisObject != nullptr ? thisObject : JSValueMakeUndefined(ctx));
+        const JavaScriptValue self(shared,
+                                   thisObject != nullptr ? thisObject : JSValueMakeUndefined(ctx));
         const JavaScriptValue result = holder->function(*core->Engine(), isConstruct, self, args);
         JSValueRef raw = result.Get();
         return raw != nullptr ? raw : JSValueMakeUndefined(ctx);
@@ -60,7 +61,8 @@ JSObjectRef CallAsConstructor(JSContextRef ctx, JSObjectRef callee, std::size_t 
 }
 
 JSClassRef FunctionClass() {
-    static const JSClassRef cls = detail::MakeHolderClass("Function", CallAsFunction, CallAsConstructor);
+    static const JSClassRef cls =
+        detail::MakeHolderClass("Function", CallAsFunction, CallAsConstructor);
     return cls;
 }
 
@@ -74,7 +76,9 @@ detail::ProtectedValue::ProtectedValue(std::shared_ptr<EngineCore> c, JSValueRef
     core->Protect(value);
 }
 
-detail::ProtectedValue::~ProtectedValue() { core->ReleaseFromAnyThread(value); }
+detail::ProtectedValue::~ProtectedValue() {
+    core->ReleaseFromAnyThread(value);
+}
 
 JavaScriptValue::JavaScriptValue(std::shared_ptr<EngineCore> core, JSValueRef value) {
     if (value != nullptr && core) {
@@ -105,7 +109,8 @@ bool JavaScriptValue::IsFunction() const {
     }
     Core()->CheckThread();
     JSContextRef ctx = Core()->Context();
-    return JSValueIsObject(ctx, Get()) && JSObjectIsFunction(ctx, JSValueToObject(ctx, Get(), nullptr));
+    return JSValueIsObject(ctx, Get()) &&
+           JSObjectIsFunction(ctx, JSValueToObject(ctx, Get(), nullptr));
 }
 
 std::string JavaScriptValue::ToString() const {
@@ -149,8 +154,8 @@ JavaScriptValue JavaScriptFunction::Invoke(std::span<const JavaScriptValue> args
         raw.push_back(v != nullptr ? v : JSValueMakeUndefined(ctx));
     }
     JSValueRef exception = nullptr;
-    JSValueRef result = JSObjectCallAsFunction(ctx, JSValueToObject(ctx, Get(), nullptr), thisObject,
-                                               raw.size(), raw.data(), &exception);
+    JSValueRef result = JSObjectCallAsFunction(ctx, JSValueToObject(ctx, Get(), nullptr),
+                                               thisObject, raw.size(), raw.data(), &exception);
     detail::ThrowIfException(ctx, exception);
     JavaScriptValue kept(core, result);
     core->Drain();
@@ -174,7 +179,7 @@ std::shared_ptr<JavaScriptEngine> JavaScriptRuntime::CreateEngine() {
     if (std::this_thread::get_id() != group_->Thread()) {
         throw InvalidOperationException("JavaScript engine used off its thread");
     }
-    auto engine = std::make_shared<JavaScriptEngine>(group_, context_);
+    auto engine = std::make_shared<JavaScriptEngine>(group_);
     group_->AddEngine(engine->Core());
     return engine;
 }
@@ -190,11 +195,12 @@ void JavaScriptRuntime::CollectGarbage() {
 
 // ---- JavaScriptEngine ----
 
-JavaScriptEngine::JavaScriptEngine(std::shared_ptr<detail::GroupState> group,
-                                   std::shared_ptr<SyncContext> /*context*/)
+JavaScriptEngine::JavaScriptEngine(std::shared_ptr<detail::GroupState> group)
     : core_(std::make_shared<EngineCore>(std::move(group), *this)) {}
 
-JavaScriptEngine::~JavaScriptEngine() { core_->Teardown(); }
+JavaScriptEngine::~JavaScriptEngine() {
+    core_->Teardown();
+}
 
 JavaScriptValue JavaScriptEngine::Execute(const ScriptSource& source) {
     core_->CheckThread();
@@ -211,6 +217,10 @@ JavaScriptValue JavaScriptEngine::Execute(const ScriptSource& source) {
 
 void JavaScriptEngine::SetGlobalVariable(const std::string& name, const JavaScriptValue& value) {
     core_->CheckThread();
+    if (value.Core() && value.Core() != core_) {
+        // Objects of ours remember their engine; they must not cross into another.
+        throw InvalidOperationException("The value belongs to another JavaScript engine.");
+    }
     JSContextRef ctx = core_->Context();
     JSValueRef raw = value.Get();
     detail::SetProperty(ctx, JSContextGetGlobalObject(ctx), name,

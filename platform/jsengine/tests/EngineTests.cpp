@@ -39,8 +39,8 @@ TEST_F(EngineTest, TextCrossesWithoutCutOffAndReplacesIllFormedInput) {
     };
     const Case cases[] = {
         {std::string("a\0b", 3), std::string("a\0b", 3)},
-        {"\xF0\x9F\x98\x80 ok", "\xF0\x9F\x98\x80 ok"},  // U+1F600 as a surrogate pair
-        {"x\xFFy", "x\xEF\xBF\xBDy"},                     // stray byte
+        {"\xF0\x9F\x98\x80 ok", "\xF0\x9F\x98\x80 ok"},            // U+1F600 as a surrogate pair
+        {"x\xFFy", "x\xEF\xBF\xBDy"},                              // stray byte
         {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // encoded surrogate
     };
     for (const auto& c : cases) {
@@ -76,7 +76,8 @@ TEST_F(EngineTest, HostFunctionsSeeThisArgumentsAndConstructFlag) {
     Run("new fn(3)");
     EXPECT_TRUE(constructed);
 
-    const JavaScriptValue self = Run("({ name: 'obj', get() { return this.name + arguments.length; } })");
+    const JavaScriptValue self =
+        Run("({ name: 'obj', get() { return this.name + arguments.length; } })");
     engine->SetGlobalVariable("obj", self);
     const JavaScriptFunction get(Run("obj.get"));
     const JavaScriptValue args[] = {self, Run("1"), Run("2")};
@@ -95,12 +96,14 @@ TEST_F(EngineTest, NativeFailuresReachScriptAsErrorsWithNumber) {
     };
     for (const auto& c : cases) {
         engine->SetGlobalVariable(
-            "fail", engine->CreateFunction([&](JavaScriptEngine&, bool, const JavaScriptValue&,
-                                               std::span<const JavaScriptValue>) -> JavaScriptValue {
+            "fail",
+            engine->CreateFunction([&](JavaScriptEngine&, bool, const JavaScriptValue&,
+                                       std::span<const JavaScriptValue>) -> JavaScriptValue {
                 c.thrower();
                 return {};
             }));
-        EXPECT_EQ(Text("try { fail(); 'none' } catch (e) { e.message + '|' + e.number }"), c.expected);
+        EXPECT_EQ(Text("try { fail(); 'none' } catch (e) { e.message + '|' + e.number }"),
+                  c.expected);
     }
     // A script exception passing through a host function arrives unchanged.
     engine->SetGlobalVariable(
@@ -138,11 +141,11 @@ TEST(EngineThreading, RuntimeNeedsAContextAndEveryEntryChecksTheThread) {
 
 TEST_F(EngineTest, PromiseJobsReachTheContinuationCallback) {
     std::vector<JavaScriptValue> jobs;
-    engine->SetPromiseContinuationCallback(
-        [&](JavaScriptEngine& e, bool, const JavaScriptValue&, std::span<const JavaScriptValue> args) {
-            jobs.push_back(args[0]);
-            return e.UndefinedValue();
-        });
+    engine->SetPromiseContinuationCallback([&](JavaScriptEngine& e, bool, const JavaScriptValue&,
+                                               std::span<const JavaScriptValue> args) {
+        jobs.push_back(args[0]);
+        return e.UndefinedValue();
+    });
     Run("var ran = 0;");
     engine->HandPromiseJob(JavaScriptFunction(Run("(function() { ran++; })")));
     ASSERT_EQ(jobs.size(), 1u);
@@ -160,6 +163,8 @@ TEST_F(EngineTest, ValuesHeldByHandlesSurviveCollectionAndEndWithTheEngine) {
     engine->RunIdleWork();
     engine->SetGlobalVariable("k", kept);
     EXPECT_EQ(Text("k.tag"), "alive");
+    auto other = runtime->CreateEngine();
+    EXPECT_THROW(other->SetGlobalVariable("k", kept), InvalidOperationException);
     engine.reset();
     EXPECT_EQ(kept.Get(), nullptr);  // the engine is gone; the handle is inert
     EXPECT_EQ(kept.ToString(), "undefined");

@@ -21,9 +21,13 @@ void Gadget::Fill(std::span<std::uint8_t> buffer) {
     }
 }
 
-void Gadget::Throw(std::int32_t code) { throw PlatformException(code, "gadget failed"); }
+void Gadget::Throw(std::int32_t code) {
+    throw PlatformException(code, "gadget failed");
+}
 
-void Gadget::ThrowPlain() { throw std::runtime_error("plain failure"); }
+void Gadget::ThrowPlain() {
+    throw std::runtime_error("plain failure");
+}
 
 Plain::~Plain() {
     if (std::this_thread::get_id() == engineThread) {
@@ -47,7 +51,9 @@ void RegisterFixtureScriptClasses() {
         ClassRegistry& registry = ClassRegistry::Instance();
         ScriptInterface<ISubscribable>(registry, "Fixture.ISubscribable")
             .Property("IsInvocable", &ISubscribable::IsInvocable);
-        ScriptEnum<Mode>(registry, "Fixture.Modes.Mode").Value("Idle", Mode::Idle).Value("Busy", Mode::Busy);
+        ScriptEnum<Mode>(registry, "Fixture.Modes.Mode")
+            .Value("Idle", Mode::Idle)
+            .Value("Busy", Mode::Busy);
         ScriptClass<Gadget>(registry, "Fixture.Gadget")
             .Factory(&CreateGadget)
             .Implements<ISubscribable>()
@@ -63,12 +69,15 @@ void RegisterFixtureScriptClasses() {
             .Method("EchoList", &Gadget::EchoList)
             .Method("EchoSet", &Gadget::EchoSet)
             .Method("EchoMap", &Gadget::EchoMap)
+            .Method("EchoAny", &Gadget::EchoAny)
             .Method("Fill", &Gadget::Fill)
             .Method("Sum", static_cast<std::int32_t (Gadget::*)(std::int32_t)>(&Gadget::Sum))
-            .Method("Sum", static_cast<std::int32_t (Gadget::*)(std::int32_t, std::int32_t)>(&Gadget::Sum))
+            .Method("Sum",
+                    static_cast<std::int32_t (Gadget::*)(std::int32_t, std::int32_t)>(&Gadget::Sum))
             .Property("Label", &Gadget::Label, &Gadget::SetLabel)
             .Property("Size", &Gadget::Size)
-            .Property("Onreadystatechange", &Gadget::Onreadystatechange, &Gadget::SetOnreadystatechange)
+            .Property("Onreadystatechange", &Gadget::Onreadystatechange,
+                      &Gadget::SetOnreadystatechange)
             .Method("Self", &Gadget::Self)
             .Method("Nothing", &Gadget::Nothing)
             .Method("Accepts", &Gadget::Accepts)

@@ -49,6 +49,7 @@ public:
         lastSet = v;
         return v;
     }
+    ScriptAny EchoAny(ScriptAny v) { return v; }
     std::map<std::string, std::string> EchoMap(std::map<std::string, std::string> v) { return v; }
     // Writes 1, 2, 3, ... into the caller's buffer.
     void Fill(std::span<std::uint8_t> buffer);
@@ -60,13 +61,17 @@ public:
     void SetLabel(std::string label) { label_ = std::move(label); }
     std::int32_t Size() const { return size_; }
     std::function<void(std::int32_t)> Onreadystatechange() const { return onReadyStateChange_; }
-    void SetOnreadystatechange(std::function<void(std::int32_t)> handler) { onReadyStateChange_ = std::move(handler); }
+    void SetOnreadystatechange(std::function<void(std::int32_t)> handler) {
+        onReadyStateChange_ = std::move(handler);
+    }
     void FireReadyState(std::int32_t state) { onReadyStateChange_(state); }
 
     std::shared_ptr<Gadget> Self() { return self_.lock(); }
     std::shared_ptr<Gadget> Nothing() { return nullptr; }
     bool Accepts(std::shared_ptr<ISubscribable> other) { return other && other->IsInvocable(); }
-    std::int32_t Apply(std::function<std::int32_t(std::int32_t)> fn, std::int32_t v) { return fn(v); }
+    std::int32_t Apply(std::function<std::int32_t(std::int32_t)> fn, std::int32_t v) {
+        return fn(v);
+    }
 
     // Completes when the test completes `pending`.
     plat::Task<std::int32_t> ComputeAsync() { return pending.GetTask(); }

@@ -35,7 +35,8 @@ TEST_F(LifetimeTest, DroppedWrappersReleaseTheirNativesOnTheEngineThread) {
     // Finalizers only queue: nothing native ended inside the collection.
     EXPECT_EQ(Plain::endedOnEngineThread.load(), endedBefore);
     engine->RunIdleWork();
-    EXPECT_GT(Plain::endedOnEngineThread.load() - endedBefore, 900);  // the stack scan may keep a few
+    EXPECT_GT(Plain::endedOnEngineThread.load() - endedBefore,
+              900);  // the stack scan may keep a few
 
     engine.reset();
     runtime.reset();
@@ -46,7 +47,8 @@ TEST_F(LifetimeTest, DroppedWrappersReleaseTheirNativesOnTheEngineThread) {
 TEST_F(LifetimeTest, ListenersKeepTheWrapperAndTeardownUnsubscribes) {
     auto gadget = Gadget::Create("kept", 1);
     engine->SetGlobalVariable("g", engine->CreateWindowsRuntimeObject(NativeObject::Of(gadget)));
-    Run("var hits = 0; g.marker = 'same'; g.addEventListener('changed', () => { hits++; }); g = undefined;");
+    Run("var hits = 0; g.marker = 'same'; g.addEventListener('changed', () => { hits++; }); g = "
+        "undefined;");
     JSSynchronousGarbageCollectForDebugging(engine->Context());
     engine->RunIdleWork();
     // Still the wrapper script saw, since its listener keeps it alive.

@@ -129,6 +129,46 @@ TEST_F(ReadHandlerTest, ReportsAnUndecodablePacketAndGoesOn) {
     EXPECT_EQ(composed_, (std::vector<Bytes>{{'a', 'c'}})) << "the collected bytes are kept";
 }
 
+// Packets are read in place when they take the form an encoder writes; every other encoding
+// the packet schema allows must mean the same, and every broken one must still be refused.
+TEST_F(ReadHandlerTest, EveryEncodingOfAPacketMeansTheSameAndBrokenOnesAreRefused) {
+    struct Case {
+        const char* name;
+        Bytes packet;
+        std::vector<Bytes> composed;  // of this packet, then an END carrying "!"
+        bool refused;
+    };
+    const Case cases[] = {
+        {"whole, canonical", {0x08, 0x03, 0x12, 0x02, 'h', 'i'}, {{'h', 'i'}, {'!'}}, false},
+        {"begin with its type written out", {0x08, 0x00, 0x12, 0x01, 'a'}, {{'a', '!'}}, false},
+        {"begin, canonical", {0x12, 0x01, 'a'}, {{'a', '!'}}, false},
+        {"payload before type", {0x12, 0x02, 'h', 'i', 0x08, 0x03}, {{'h', 'i'}, {'!'}}, false},
+        {"type repeated, the last counts", {0x08, 0x00, 0x08, 0x03, 0x12, 0x01, 'x'}, {{'x'}, {'!'}},
+         false},
+        {"an unknown field", {0x08, 0x03, 0x18, 0x07, 0x12, 0x01, 'x'}, {{'x'}, {'!'}}, false},
+        {"whole without payload", {0x08, 0x03}, {{}, {'!'}}, false},
+        {"a long payload length", {0x08, 0x03, 0x12, 0x81, 0x00, 'x'}, {{'x'}, {'!'}}, false},
+        {"payload shorter than its length", {0x08, 0x03, 0x12, 0x03, 'h', 'i'}, {{'!'}}, true},
+        {"payload length cut off", {0x08, 0x03, 0x12, 0x80}, {{'!'}}, true},
+        {"type cut off", {0x08}, {{'!'}}, true},
+        {"an invalid wire type", {0x0F, 0x03}, {{'!'}}, true},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        TransportReadHandler handler;
+        std::vector<Bytes> composed;
+        std::vector<std::string> errors;
+        handler.OnComposedData.Add([&](std::span<const std::uint8_t> bytes) {
+            composed.emplace_back(bytes.begin(), bytes.end());
+        });
+        handler.OnParsingError.Add([&](const std::string& text) { errors.push_back(text); });
+        handler.DataArrived(test.packet);
+        handler.DataArrived(EncodePacket(kEnd, {'!'}));
+        EXPECT_EQ(composed, test.composed);
+        EXPECT_EQ(errors.size(), test.refused ? 1U : 0U);
+    }
+}
+
 TEST_F(ReadHandlerTest, AHandlerThatThrowsAtEndDoesNotGlueTheNextMessageOn) {
     throw_on_composed_ = true;
     Arrive(kBegin, {'a'});

@@ -100,9 +100,10 @@ TEST_F(MediaStreamTest, ATrackWithoutASourceCompletesWithNone) {
 }
 
 TEST_F(MediaStreamTest, AFailedSourceReadFailsTheFetch) {
-    const auto fetch = stream_->FetchIMediaSource();
+    // Failing before the fetch: the fetch's own reset already announces a change, whose read
+    // could otherwise run before the failure is set.
     track_->FailSourceReads("decoder lost");
-    track_->SetSource(std::make_shared<MediaStreamSource>());
+    const auto fetch = stream_->FetchIMediaSource();
     EXPECT_EQ(FailureOf(fetch), "decoder lost");
 }
 

@@ -102,17 +102,20 @@ protected:
         runtime_ = std::make_unique<JavaScriptRuntime>();
         engine_ = runtime_->CreateEngine();
         engine_->InitializeWindowsRuntimeNamespace("LinkdeckPwa");
-        engine_->SetGlobalVariable("factory", engine_->CreateWindowsRuntimeObject(NativeObject::Of(factory_)));
+        engine_->SetGlobalVariable("factory",
+                                   engine_->CreateWindowsRuntimeObject(NativeObject::Of(factory_)));
         engine_->SetGlobalVariable("note", Native([this](std::span<const JavaScriptValue>) {
                                        std::lock_guard lock(mutex_);
                                        threads_.push_back(std::this_thread::get_id());
                                    }));
-        engine_->SetGlobalVariable("done", Native([this](std::span<const JavaScriptValue> args) {
-                                       outcome_.TrySetResult(args.empty() ? "" : args[0].ToString());
-                                   }));
-        engine_->SetGlobalVariable("fail", Native([this](std::span<const JavaScriptValue> args) {
-                                       outcome_.TrySetResult("failed: " + (args.empty() ? "" : args[0].ToString()));
-                                   }));
+        engine_->SetGlobalVariable(
+            "done", Native([this](std::span<const JavaScriptValue> args) {
+                outcome_.TrySetResult(args.empty() ? "" : args[0].ToString());
+            }));
+        engine_->SetGlobalVariable(
+            "fail", Native([this](std::span<const JavaScriptValue> args) {
+                outcome_.TrySetResult("failed: " + (args.empty() ? "" : args[0].ToString()));
+            }));
         // A throwing listener has nobody to throw to: its error ends the test's wait.
         engine_->RuntimeExceptionRaised.Add([this](JavaScriptEngine& e) {
             const auto error = e.GetAndClearException();
@@ -133,7 +136,8 @@ protected:
     std::unique_ptr<plat::EventLoop> script_ = plat::EventLoop::Start("script");
     Testing::ScopedMainDispatcher main_{*script_};
     std::shared_ptr<WebRTCObjectFactory> factory_ = std::make_shared<WebRTCObjectFactory>(
-        std::make_shared<plat::webrtc::InMemoryPeerConnectionFactory>(std::make_shared<plat::webrtc::InMemoryEngine>()));
+        std::make_shared<plat::webrtc::InMemoryPeerConnectionFactory>(
+            std::make_shared<plat::webrtc::InMemoryEngine>()));
     std::unique_ptr<JavaScriptRuntime> runtime_;
     std::shared_ptr<JavaScriptEngine> engine_;
     plat::TaskCompletionSource<std::string> outcome_;

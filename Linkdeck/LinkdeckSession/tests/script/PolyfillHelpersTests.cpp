@@ -27,7 +27,8 @@ void RegisterTestClasses() {
     static std::once_flag once;
     std::call_once(once, [] {
         auto& registry = plat::jsengine::ClassRegistry::Instance();
-        plat::jsengine::ScriptClass<Widget>(registry, "PolyTest.Widgets.Widget").DefaultConstructor();
+        plat::jsengine::ScriptClass<Widget>(registry, "PolyTest.Widgets.Widget")
+            .DefaultConstructor();
         plat::jsengine::ScriptClass<Gauge>(registry, "PolyTest.Widgets.Gauge").DefaultConstructor();
     });
 }
@@ -51,10 +52,13 @@ TEST_F(PolyfillHelpersTest, ANamespaceIsInitialisedOncePerEngine) {
     auto& registrator = *TypeRegistrator::Instance();
     registrator.Register<Widget>(engine.get(), "Widget");
     Text("PolyTest.Widgets.Gauge = 'replaced'");
-    registrator.Register<Widget>(engine.get(), "Widget2");  // the namespace is not initialised again
+    registrator.Register<Widget>(engine.get(),
+                                 "Widget2");  // the namespace is not initialised again
     EXPECT_EQ(Text("PolyTest.Widgets.Gauge"), "replaced");
-    EXPECT_EQ(Text("new Widget() instanceof PolyTest.Widgets.Widget && Widget === Widget2"), "true");
-    EXPECT_THAT(log->Texts(), Contains(::testing::EndsWith("setting Widget='PolyTest.Widgets.Widget'")));
+    EXPECT_EQ(Text("new Widget() instanceof PolyTest.Widgets.Widget && Widget === Widget2"),
+              "true");
+    EXPECT_THAT(log->Texts(),
+                Contains(::testing::EndsWith("setting Widget='PolyTest.Widgets.Widget'")));
 
     // A new engine after Reset gets its namespace again.
     engine = runtime->CreateEngine();
@@ -70,7 +74,8 @@ TEST_F(PolyfillHelpersTest, RegisteringNoTypeLeavesUndefined) {
     EXPECT_EQ(Text("('Widget' in globalThis) + ' ' + typeof Widget"), "true undefined");
     EXPECT_THAT(log->Texts(), Contains(::testing::EndsWith("setting Widget='undefined'")));
     registrator.Register(nullptr, std::nullopt, "Ignored");  // no engine: nothing
-    EXPECT_THROW(registrator.Register<int>(engine.get(), "Nothing"), plat::InvalidOperationException);
+    EXPECT_THROW(registrator.Register<int>(engine.get(), "Nothing"),
+                 plat::InvalidOperationException);
 }
 
 TEST_F(PolyfillHelpersTest, ACancellableCancelsOnceAndOutlivesItsTimer) {
@@ -93,8 +98,9 @@ TEST_F(PolyfillHelpersTest, ACancellableCancelsOnceAndOutlivesItsTimer) {
 }
 
 TEST_F(PolyfillHelpersTest, CallSafelyPostsHonoursShouldRunAndLogsFailures) {
-    Text("var calls = []; function record(a, b) { calls.push(this.name + ':' + a + ':' + b); }"
-         "function broken() { throw new Error('callback broke'); }");
+    Text(
+        "var calls = []; function record(a, b) { calls.push(this.name + ':' + a + ':' + b); }"
+        "function broken() { throw new Error('callback broke'); }");
     const JavaScriptFunction record(engine->GetGlobalVariable("record"));
     const JavaScriptValue self = engine->Execute({"t", "({name: 'self'})"});
     std::vector<JavaScriptValue> args{engine->Execute({"t", "1"}), engine->Execute({"t", "'two'"})};
@@ -102,7 +108,8 @@ TEST_F(PolyfillHelpersTest, CallSafelyPostsHonoursShouldRunAndLogsFailures) {
     Common::CallSafely(loop, record, self, args, [] { return true; });
     EXPECT_EQ(Text("calls.length"), "0");  // posted, not run inside the call
     Common::CallSafely(loop, record, self, std::nullopt, [] { return false; });
-    Common::CallSafely(loop, JavaScriptFunction(engine->GetGlobalVariable("broken")), self, std::nullopt, nullptr);
+    Common::CallSafely(loop, JavaScriptFunction(engine->GetGlobalVariable("broken")), self,
+                       std::nullopt, nullptr);
     loop->RunUntilIdle();
 
     EXPECT_EQ(Text("calls.join()"), "self:1:two");

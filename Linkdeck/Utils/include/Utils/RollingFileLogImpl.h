@@ -58,6 +58,8 @@ public:
     void LogPrivate(UiCommon::level_enum level, std::string_view tag, std::string_view line,
                     std::string_view pii) override;
     void Dispose() override;
+    // The installed pipeline's level (whichever Create() installed it), closed while none is.
+    [[nodiscard]] const UiCommon::LevelGate* Gate() const noexcept override;
 
     // "tid:<calling thread's number> <tag>: <line>".
     [[nodiscard]] static std::string FormatLogMessage(std::string_view tag, std::string_view line);

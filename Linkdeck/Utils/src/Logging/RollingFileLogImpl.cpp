@@ -31,6 +31,10 @@ constexpr const char* kLockSuffix = ".lock";
 constexpr std::string_view kRedacted = " [redacted]";
 constexpr const char* kMessageFormat = "tid:{0} {1}: {2}";
 
+void Append(fmt::memory_buffer& out, std::string_view part) {
+    out.append(part.data(), part.data() + part.size());
+}
+
 [[nodiscard]] bool IsKnownLevel(level_enum level) noexcept {
     const auto value = static_cast<std::int32_t>(level);
     return value >= static_cast<std::int32_t>(level_enum::trace) &&
@@ -146,8 +150,16 @@ struct RollingFileLogImpl::Pipeline {
 
 namespace {
 
+// The facade level below the lowest one `pipeline` writes: spdlog's levels match ours up to
+// err, and critical and off both write at critical.
+[[nodiscard]] level_enum LowestWritten(const RollingFileLogImpl::Pipeline& pipeline) {
+    return static_cast<level_enum>(static_cast<std::int32_t>(pipeline.logger->level()));
+}
+
 // The process-wide pipeline. Guarded by a mutex (held only to copy or swap the pointer)
 // because Dispose needs a compare-and-swap; the replaced pipeline is released outside it.
+// The gate follows the slot under the same mutex: it is the installed pipeline's level, and
+// closed while none is installed.
 class PipelineSlot {
 public:
     [[nodiscard]] std::shared_ptr<RollingFileLogImpl::Pipeline> Load() const {
@@ -156,6 +168,7 @@ public:
     }
     void Store(std::shared_ptr<RollingFileLogImpl::Pipeline> pipeline) {
         std::lock_guard lock(mutex_);
+        gate_.Open(LowestWritten(*pipeline));
         pipeline_.swap(pipeline);
     }
     // Empties the slot if it still holds `expected`; returns whether it did.
@@ -165,13 +178,16 @@ public:
         if (pipeline_ != expected) {
             return false;
         }
+        gate_.Close();
         taken.swap(pipeline_);
         return true;
     }
+    [[nodiscard]] const UiCommon::LevelGate& Gate() const noexcept { return gate_; }
 
 private:
     mutable std::mutex mutex_;
     std::shared_ptr<RollingFileLogImpl::Pipeline> pipeline_;
+    UiCommon::LevelGate gate_;
 };
 
 // Never destroyed: threads may log during static destruction.
@@ -246,9 +262,15 @@ void RollingFileLogImpl::Log(level_enum level, std::string_view tag, std::string
     if (!pipeline->logger->should_log(library_level)) {
         return;
     }
+    // kMessageFormat, appended piece by piece: no format string to parse on every line.
     fmt::memory_buffer message;
-    fmt::format_to(std::back_inserter(message), kMessageFormat, plat::CurrentThreadNumber(), tag,
-                   line);
+    const fmt::format_int thread(plat::CurrentThreadNumber());
+    Append(message, "tid:");
+    Append(message, {thread.data(), thread.size()});
+    Append(message, " ");
+    Append(message, tag);
+    Append(message, ": ");
+    Append(message, line);
     // A finished message without arguments: braces in it are not a format.
     pipeline->logger->log(library_level, spdlog::string_view_t(message.data(), message.size()));
 }
@@ -262,6 +284,10 @@ void RollingFileLogImpl::LogPrivate(level_enum level, std::string_view tag, std:
         visible.append(" ").append(pii);
     }
     Log(level, tag, visible);
+}
+
+const UiCommon::LevelGate* RollingFileLogImpl::Gate() const noexcept {
+    return &InstalledPipeline().Gate();
 }
 
 void RollingFileLogImpl::Dispose() {

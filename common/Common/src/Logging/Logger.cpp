@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <array>
+#include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "Common/Logging/DebugLogger.h"
@@ -20,10 +23,73 @@ plat::AtomicSharedPtr<ILogger>& Slot() noexcept {
     return slot;
 }
 
+// The installed logger's gate, read before anything else on every call. Loggers without a
+// gate of their own get the open one, and an empty slot the closed one. Swapped together with
+// the slot, under SwapMutex(), so that two racing setters cannot leave one logger installed
+// behind the other's gate.
+constinit const LevelGate kOpenGate{level_enum::trace};
+constinit const LevelGate kClosedGate{};
+constinit std::atomic<const LevelGate*> gInstalledGate{&kClosedGate};
+
+std::mutex& SwapMutex() noexcept {
+    static auto& mutex = *new std::mutex();
+    return mutex;
+}
+
+[[nodiscard]] const LevelGate* GateOf(const ILogger* logger) noexcept {
+    if (logger == nullptr) {
+        return &kClosedGate;
+    }
+    const LevelGate* gate = logger->Gate();
+    return gate != nullptr ? gate : &kOpenGate;
+}
+
+// True when a line at `level` cannot be written: no slot read, no text, no lock.
+[[nodiscard]] bool Stopped(level_enum level) noexcept {
+    return !Logger::Enabled.load(std::memory_order_relaxed) ||
+           gInstalledGate.load(std::memory_order_acquire)->Stops(level);
+}
+
 const std::shared_ptr<ILogger>& Discarding() noexcept {
     static const auto& logger =
         *new std::shared_ptr<ILogger>(std::make_shared<Logging::DebugLogger>());
     return logger;
+}
+
+// What the facade derives from a call site, remembered per thread: the member name from the
+// signature and the tag's parts from the path. Both are views into the compiler's static
+// strings, keyed by their address, so an entry never dangles and a collision only costs the
+// derivation again.
+template <typename Value>
+class CallSiteMemo {
+public:
+    template <typename Derive>
+    [[nodiscard]] Value Get(const char* key, Derive&& derive) {
+        Slot& slot = slots_[(reinterpret_cast<std::uintptr_t>(key) >> 4) % kSlots];
+        if (slot.key != key) {
+            slot.value = derive(key);
+            slot.key = key;
+        }
+        return slot.value;
+    }
+
+private:
+    static constexpr std::size_t kSlots = 128;
+    struct Slot {
+        const char* key = nullptr;
+        Value value{};
+    };
+    std::array<Slot, kSlots> slots_{};
+};
+
+[[nodiscard]] std::string_view MemberOf(const char* signature) {
+    thread_local CallSiteMemo<std::string_view> memo;
+    return memo.Get(signature, [](const char* key) { return LoggingUtils::MemberName(key); });
+}
+
+[[nodiscard]] Logging::detail::TagParts TagPartsOf(const char* file) {
+    thread_local CallSiteMemo<Logging::detail::TagParts> memo;
+    return memo.Get(file, [](const char* key) { return Logging::detail::SplitTag(key); });
 }
 
 // Tags and lines are built in stack buffers: most fit, and logging is on every hot path.
@@ -39,7 +105,7 @@ void Append(Text& out, std::string_view part) {
 
 // FileToTag(file), into `out`.
 std::string_view BuildTag(Text& out, const char* file) {
-    const Logging::detail::TagParts parts = Logging::detail::SplitTag(file);
+    const Logging::detail::TagParts parts = TagPartsOf(file);
     if (parts.has_folder) {
         Append(out, parts.folder);
         Append(out, ".");
@@ -64,10 +130,10 @@ std::string_view BuildTextLine(Text& out, const Member& mtd, const std::source_l
     return View(out);
 }
 
-// The installed logger, or null while `Enabled` is false or nothing is installed: read once
-// per call, before any text is built.
-[[nodiscard]] std::shared_ptr<ILogger> Installed() noexcept {
-    if (!Logger::Enabled.load(std::memory_order_relaxed)) {
+// The installed logger, or null while `Enabled` is false, the gate stops `level` or nothing
+// is installed: read once per call, before any text is built.
+[[nodiscard]] std::shared_ptr<ILogger> Installed(level_enum level) noexcept {
+    if (Stopped(level)) {
         return nullptr;
     }
     return Slot().load();
@@ -96,7 +162,7 @@ std::string ToString(level_enum level) {
 }
 
 std::string_view Member::Resolve(const std::source_location& where) const {
-    return named_ ? name_ : LoggingUtils::MemberName(where.function_name());
+    return named_ ? name_ : MemberOf(where.function_name());
 }
 
 std::shared_ptr<ILogger> Logger::LoggerImpl() noexcept {
@@ -105,12 +171,22 @@ std::shared_ptr<ILogger> Logger::LoggerImpl() noexcept {
 }
 
 std::shared_ptr<ILogger> Logger::SetLoggerImpl(std::shared_ptr<ILogger> logger) noexcept {
-    auto previous = Slot().exchange(std::move(logger));
+    const LevelGate* gate = GateOf(logger.get());
+    std::shared_ptr<ILogger> previous;
+    {
+        std::lock_guard swap(SwapMutex());
+        previous = Slot().exchange(std::move(logger));
+        gInstalledGate.store(gate, std::memory_order_release);
+    }
     return previous ? previous : Discarding();
 }
 
+bool Logger::IsEnabled(level_enum level) noexcept {
+    return !Stopped(level) && Slot().load() != nullptr;
+}
+
 void Logger::LogFunction(Member mtd, std::source_location file) {
-    if (const auto logger = Installed()) {
+    if (const auto logger = Installed(level_enum::debug)) {
         Text tag;
         Text line;
         logger->Log(level_enum::debug, BuildTag(tag, file.file_name()),
@@ -119,7 +195,7 @@ void Logger::LogFunction(Member mtd, std::source_location file) {
 }
 
 void Logger::LogFunctionWithTag(std::string_view tag, Member mtd, std::source_location where) {
-    if (const auto logger = Installed()) {
+    if (const auto logger = Installed(level_enum::debug)) {
         Text line;
         logger->Log(level_enum::debug, tag, BuildEntryLine(line, mtd, where));
     }
@@ -130,7 +206,7 @@ void Logger::Log(std::string_view text, Member mtd, std::source_location file) {
 }
 
 void Logger::Log(level_enum level, std::string_view text, Member mtd, std::source_location file) {
-    if (const auto logger = Installed()) {
+    if (const auto logger = Installed(level)) {
         Text tag;
         Text line;
         logger->Log(level, BuildTag(tag, file.file_name()), BuildTextLine(line, mtd, file, text));
@@ -144,7 +220,7 @@ void Logger::LogWithTag(std::string_view tag, std::string_view text, Member mtd,
 
 void Logger::LogWithTag(level_enum level, std::string_view tag, std::string_view text, Member mtd,
                         std::source_location where) {
-    if (const auto logger = Installed()) {
+    if (const auto logger = Installed(level)) {
         Text line;
         logger->Log(level, tag, BuildTextLine(line, mtd, where, text));
     }
@@ -156,7 +232,7 @@ void Logger::LogPrivate(std::string_view text, Member mtd, std::source_location 
 
 void Logger::LogPrivate(level_enum level, std::string_view text, Member mtd,
                         std::source_location file) {
-    if (const auto logger = Installed()) {
+    if (const auto logger = Installed(level)) {
         Text tag;
         Text line;
         logger->LogPrivate(level, BuildTag(tag, file.file_name()), BuildEntryLine(line, mtd, file),
@@ -171,7 +247,7 @@ void Logger::LogPrivateWithTag(std::string_view tag, std::string_view text, Memb
 
 void Logger::LogPrivateWithTag(level_enum level, std::string_view tag, std::string_view text,
                                Member mtd, std::source_location where) {
-    if (const auto logger = Installed()) {
+    if (const auto logger = Installed(level)) {
         Text line;
         logger->LogPrivate(level, tag, BuildEntryLine(line, mtd, where), text);
     }

@@ -7,7 +7,17 @@
 namespace Brindlewave::Tasks {
 
 using Logging::LoggingUtils;
+using UiCommon::level_enum;
 using UiCommon::Logger;
+
+namespace {
+
+// Every line of the trace is at debug level: its text is worth building only when it is kept.
+[[nodiscard]] bool Tracing() noexcept {
+    return Logger::IsEnabled(level_enum::debug);
+}
+
+}  // namespace
 
 // Shared by the lock's copies, its releasers and its pending operations.
 struct AsyncLock::State {
@@ -20,8 +30,28 @@ struct AsyncLock::State {
     AsyncWaitQueue<Grant> _queue;
 };
 
-AsyncLock::Releaser::Releaser(std::shared_ptr<State> lock, std::string holder)
-    : _asyncLock(std::move(lock)), _holder(std::move(holder)) {}
+AsyncLock::CallerName::CallerName(const UiCommon::Member& mtd, const std::source_location& file)
+    : file_(file),
+      member_(mtd.IsNamed() ? std::string(mtd.Resolve(file)) : std::string()),
+      named_(mtd.IsNamed()) {}
+
+std::string AsyncLock::CallerName::Text() const {
+    std::string text = LoggingUtils::FileToTag(file_.file_name());
+    text.append(".")
+        .append(named_ ? std::string_view(member_) : UiCommon::Member().Resolve(file_))
+        .append("()");
+    return text;
+}
+
+AsyncLock::Releaser::Releaser(ReleaserKey, std::shared_ptr<State> lock, CallerName caller)
+    : _asyncLock(std::move(lock)), _caller(std::move(caller)) {}
+
+AsyncLock::Releaser::Releaser(ReleaserKey, std::shared_ptr<State> lock)
+    : _asyncLock(std::move(lock)) {}
+
+std::string AsyncLock::Releaser::HolderText() const {
+    return _caller ? _asyncLock->_lockName + " by " + _caller->Text() : _holder;
+}
 
 AsyncLock::Releaser::~Releaser() {
     try {
@@ -36,9 +66,10 @@ void AsyncLock::Releaser::Dispose() {
         return;
     }
     // Released before logging: a logger that throws must not leave the lock held.
-    const std::string holder = std::move(_holder);
     try {
-        Logger::Log(holder, "Dispose");
+        if (Tracing()) {
+            Logger::Log(HolderText(), "Dispose");
+        }
     } catch (...) {
         ReleaseLock(_asyncLock);
         throw;
@@ -47,6 +78,7 @@ void AsyncLock::Releaser::Dispose() {
 }
 
 void AsyncLock::Releaser::SetContext(std::string context) {
+    _caller.reset();
     _holder = std::move(context);
 }
 
@@ -59,15 +91,9 @@ const std::string& AsyncLock::Name() const noexcept {
     return _state->_lockName;
 }
 
-std::string AsyncLock::CallerText(const UiCommon::Member& mtd, const std::source_location& file) {
-    std::string text = LoggingUtils::FileToTag(file.file_name());
-    text.append(".").append(mtd.Resolve(file)).append("()");
-    return text;
-}
-
 AsyncLock::AwaitableDisposable<AsyncLock::Grant> AsyncLock::LockAsync(UiCommon::Member mtd,
                                                                       std::source_location file) {
-    return AwaitableDisposable<Grant>(RequestLockAsync(_state, CallerText(mtd, file)));
+    return AwaitableDisposable<Grant>(RequestLockAsync(_state, CallerName(mtd, file)));
 }
 
 AsyncLock::AwaitableDisposable<AsyncLock::Grant> AsyncLock::LockAsync(
@@ -77,15 +103,18 @@ AsyncLock::AwaitableDisposable<AsyncLock::Grant> AsyncLock::LockAsync(
 }
 
 plat::Task<AsyncLock::Grant> AsyncLock::RequestLockAsync(const std::shared_ptr<State>& state,
-                                                         std::string callerText) {
-    std::string holder = state->_lockName + " by " + callerText;
-    Logger::Log(holder, "RequestLockAsync");
-    std::lock_guard lock(state->mutex);
+                                                         const CallerName& caller) {
+    if (Tracing()) {
+        Logger::Log(state->_lockName + " by " + caller.Text(), "RequestLockAsync");
+    }
+    std::unique_lock lock(state->mutex);
     if (!state->_taken) {
         state->_taken = true;
-        return plat::FromResult(Grant(new Releaser(state, std::move(holder))));
+        lock.unlock();
+        return plat::FromResult(std::make_shared<Releaser>(ReleaserKey(), state, caller));
     }
-    return state->_queue.Enqueue(std::move(callerText));
+    // A waiter's name travels with it through the queue, which its grant learns on hand-over.
+    return state->_queue.Enqueue(caller.Text());
 }
 
 void AsyncLock::ReleaseLock(const std::shared_ptr<State>& state) {
@@ -95,7 +124,7 @@ void AsyncLock::ReleaseLock(const std::shared_ptr<State>& state) {
         if (state->_queue.Count() > 0) {
             // Ownership passes straight to the head waiter: _taken stays true, so a request
             // arriving meanwhile queues behind it.
-            Grant next(new Releaser(state, {}));
+            Grant next = std::make_shared<Releaser>(ReleaserKey(), state);
             try {
                 handOff.emplace(state->_queue.Dequeue(next));
             } catch (...) {
@@ -111,7 +140,9 @@ void AsyncLock::ReleaseLock(const std::shared_ptr<State>& state) {
         handOff->Deliver();
         return;
     }
-    Logger::Log(state->_lockName + " released", "ReleaseLock");
+    if (Tracing()) {
+        Logger::Log(state->_lockName + " released", "ReleaseLock");
+    }
 }
 
 void AsyncLock::CancelAll(plat::CancellationToken token) {
@@ -124,9 +155,11 @@ void AsyncLock::CancelAll(plat::CancellationToken token) {
     canceled->Deliver();
 }
 
-void AsyncLock::LogCancelledWait(const std::shared_ptr<State>& state, const std::string& callerText,
+void AsyncLock::LogCancelledWait(const std::shared_ptr<State>& state, const CallerName& caller,
                                  const char* operation) {
-    Logger::Log("cancelled wait for " + state->_lockName + " by " + callerText, operation);
+    if (Tracing()) {
+        Logger::Log("cancelled wait for " + state->_lockName + " by " + caller.Text(), operation);
+    }
 }
 
 }  // namespace Brindlewave::Tasks

@@ -65,6 +65,48 @@ TEST_F(AsyncLockTest, FreeLockGrantsAtOnceLoggingOnlyTheRequestAndReleaseFreesIt
     EXPECT_TRUE(lock.LockAsync().AsTask().IsCompleted());
 }
 
+// Records the lock's lines behind a gate the test moves, like a log level changed at run time.
+class GatedLockLog final : public UiCommon::ILogger {
+public:
+    void Log(UiCommon::level_enum, std::string_view tag, std::string_view line) override {
+        if (tag == kLockTag) {
+            lines.emplace_back(line);
+        }
+    }
+    void LogPrivate(UiCommon::level_enum, std::string_view, std::string_view,
+                    std::string_view) override {}
+    void Dispose() override {}
+    [[nodiscard]] const UiCommon::LevelGate* Gate() const noexcept override { return &gate; }
+
+    UiCommon::LevelGate gate{UiCommon::level_enum::info};
+    std::vector<std::string> lines;
+};
+
+TEST(AsyncLockTrace, LinesWrittenAfterTheLevelDropsToDebugNameTheCallerInFull) {
+    auto log = std::make_shared<GatedLockLog>();
+    Testing::ScopedLoggerImpl guard(log);
+    AsyncLock lock;
+    plat::Task<AsyncLock::Grant> grant;
+    {
+        // The caller's name outlives the text it came from.
+        const std::string member = "OpenWithAName";
+        grant = lock.LockAsync(member).AsTask();
+    }
+    auto second = lock.LockAsync("Second").AsTask();
+    EXPECT_TRUE(log->lines.empty());
+
+    log->gate.Open(UiCommon::level_enum::debug);
+    grant.Get()->Dispose();
+    const std::string name = kName;
+    EXPECT_THAT(log->lines,
+                ElementsAre("Dispose() " + name + " by " + name + ".OpenWithAName()",
+                            "Dequeue() " + name, "Dequeue() " + name + " dequeued, queue size=0"));
+    log->lines.clear();
+    Await(second)->Dispose();
+    EXPECT_THAT(log->lines, ElementsAre("Dispose() " + name + ".Second()",
+                                        "ReleaseLock() " + name + " released"));
+}
+
 TEST_F(AsyncLockTest, WaitersAreGrantedInArrivalOrderAndHandOverKeepsTheLockTaken) {
     const auto holder = Await(lock.LockAsync("Open").AsTask());
     std::vector<plat::Task<AsyncLock::Grant>> waiters;

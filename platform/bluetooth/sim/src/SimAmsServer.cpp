@@ -25,17 +25,28 @@ std::shared_ptr<SimAmsServer> SimAmsServer::Create(std::shared_ptr<SimGattServer
     };
     SimService service;
     service.Uuid = Ams::kService;
-    service.Characteristics.push_back({Ams::kRemoteCommand, Props::Write | Props::Notify, {},
-                                       nullptr, onWrite(&SimAmsServer::OnRemoteCommand), nullptr});
-    service.Characteristics.push_back({Ams::kEntityUpdate, Props::Write | Props::Notify, {},
-                                       nullptr, onWrite(&SimAmsServer::OnEntityUpdate), nullptr});
+    service.Characteristics.push_back({Ams::kRemoteCommand,
+                                       Props::Write | Props::Notify,
+                                       {},
+                                       nullptr,
+                                       onWrite(&SimAmsServer::OnRemoteCommand),
+                                       nullptr});
+    service.Characteristics.push_back({Ams::kEntityUpdate,
+                                       Props::Write | Props::Notify,
+                                       {},
+                                       nullptr,
+                                       onWrite(&SimAmsServer::OnEntityUpdate),
+                                       nullptr});
     service.Characteristics.push_back(
-        {Ams::kEntityAttribute, Props::Read | Props::Write, {},
+        {Ams::kEntityAttribute,
+         Props::Read | Props::Write,
+         {},
          [weak] {
              const auto self = weak.lock();
              return self ? self->ReadEntityAttribute() : AttReadAnswer{{}, Ams::InvalidState};
          },
-         onWrite(&SimAmsServer::OnEntityAttribute), nullptr});
+         onWrite(&SimAmsServer::OnEntityAttribute),
+         nullptr});
     gatt->AddService(std::move(service));
     return server;
 }
@@ -142,13 +153,16 @@ void AddDeviceInformationService(SimGattServer& gatt, std::string modelNumber) {
 void AddEchoService(const std::shared_ptr<SimGattServer>& gatt, Guid service, Guid characteristic) {
     SimService echo;
     echo.Uuid = service;
-    echo.Characteristics.push_back(
-        {characteristic, Props::Read | Props::Write | Props::Indicate, {}, nullptr, nullptr,
-         nullptr});
+    echo.Characteristics.push_back({characteristic,
+                                    Props::Read | Props::Write | Props::Indicate,
+                                    {},
+                                    nullptr,
+                                    nullptr,
+                                    nullptr});
     // The handler lives in the phone's server state, which the platform clears when it goes,
     // so holding the server here makes no lasting cycle.
-    echo.Characteristics.back().OnWrite = [gatt, characteristic](const Bytes& value)
-        -> std::optional<std::uint8_t> {
+    echo.Characteristics.back().OnWrite =
+        [gatt, characteristic](const Bytes& value) -> std::optional<std::uint8_t> {
         gatt->SetValue(characteristic, value);
         (void)gatt->Indicate(characteristic, value);
         return std::nullopt;

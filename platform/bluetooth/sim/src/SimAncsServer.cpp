@@ -14,7 +14,8 @@ using Props = GattCharacteristicProperties;
 }
 
 [[nodiscard]] std::uint32_t ReadUid(const Bytes& bytes, std::size_t at) {
-    return static_cast<std::uint32_t>(bytes[at]) | (static_cast<std::uint32_t>(bytes[at + 1]) << 8) |
+    return static_cast<std::uint32_t>(bytes[at]) |
+           (static_cast<std::uint32_t>(bytes[at + 1]) << 8) |
            (static_cast<std::uint32_t>(bytes[at + 2]) << 16) |
            (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
 }
@@ -39,7 +40,8 @@ struct RequestedAttribute {
 
 }  // namespace
 
-SimAncsServer::SimAncsServer(Passkey, std::shared_ptr<SimGattServer> gatt) : gatt_(std::move(gatt)) {}
+SimAncsServer::SimAncsServer(Passkey, std::shared_ptr<SimGattServer> gatt)
+    : gatt_(std::move(gatt)) {}
 
 std::shared_ptr<SimAncsServer> SimAncsServer::Create(std::shared_ptr<SimGattServer> gatt) {
     auto server = std::make_shared<SimAncsServer>(Passkey{}, gatt);
@@ -47,13 +49,20 @@ std::shared_ptr<SimAncsServer> SimAncsServer::Create(std::shared_ptr<SimGattServ
     SimService service;
     service.Uuid = Ancs::kService;
     service.BondOnly = true;
-    SimCharacteristic source{Ancs::kNotificationSource, Props::Notify, {}, nullptr, nullptr,
+    SimCharacteristic source{Ancs::kNotificationSource,
+                             Props::Notify,
+                             {},
+                             nullptr,
+                             nullptr,
                              [weak](GattClientCharacteristicConfigurationDescriptorValue value) {
                                  if (const auto self = weak.lock()) {
                                      self->OnSubscribed(value);
                                  }
                              }};
-    SimCharacteristic control{Ancs::kControlPoint, Props::Write, {}, nullptr,
+    SimCharacteristic control{Ancs::kControlPoint,
+                              Props::Write,
+                              {},
+                              nullptr,
                               [weak](const Bytes& command) -> std::optional<std::uint8_t> {
                                   const auto self = weak.lock();
                                   return self ? self->OnControlPoint(command) : std::nullopt;
@@ -106,6 +115,11 @@ void SimAncsServer::SetAttributeOrder(std::vector<std::uint8_t> order) {
     attributeOrder_ = std::move(order);
 }
 
+void SimAncsServer::SetAnswerDelay(Duration delay) {
+    std::lock_guard lock(mutex_);
+    delay_ = delay;
+}
+
 void SimAncsServer::SetStrictParsing(bool strict) {
     std::lock_guard lock(mutex_);
     strict_ = strict;
@@ -123,10 +137,9 @@ void SimAncsServer::Announce(std::uint8_t event, const AncsNotification& notific
     std::size_t count = 0;
     {
         std::lock_guard lock(mutex_);
-        count = static_cast<std::size_t>(
-            std::count_if(notifications_.begin(), notifications_.end(), [&](const auto& entry) {
-                return entry.second.Category == notification.Category;
-            }));
+        count = static_cast<std::size_t>(std::count_if(
+            notifications_.begin(), notifications_.end(),
+            [&](const auto& entry) { return entry.second.Category == notification.Category; }));
     }
     packet.push_back(static_cast<std::uint8_t>(std::min<std::size_t>(count, 255)));
     AppendUid(packet, notification.Uid);
@@ -163,8 +176,14 @@ std::optional<std::uint8_t> SimAncsServer::OnControlPoint(const Bytes& command) 
         }
         const auto uid = ReadUid(command, 1);
         std::lock_guard lock(mutex_);
-        if (!notifications_.contains(uid) || command[5] > 1) {
+        const auto found = notifications_.find(uid);
+        if (found == notifications_.end() || command[5] > 1) {
             return Ancs::InvalidParameter;
+        }
+        // A notification offers only the actions its flags name.
+        const auto needed = command[5] == 0 ? Ancs::PositiveAction : Ancs::NegativeAction;
+        if ((found->second.Flags & needed) == 0) {
+            return Ancs::ActionFailed;
         }
         actions_.push_back({uid, command[5]});
         return std::nullopt;
@@ -216,7 +235,8 @@ std::optional<std::uint8_t> SimAncsServer::OnControlPoint(const Bytes& command) 
                 if (at + 2 > command.size()) {
                     return Ancs::InvalidCommand;
                 }
-                attribute.MaxLength = static_cast<std::uint16_t>(command[at] | (command[at + 1] << 8));
+                attribute.MaxLength =
+                    static_cast<std::uint16_t>(command[at] | (command[at + 1] << 8));
                 at += 2;
             }
         } else if (attribute.Id != Ancs::DisplayName && strict) {
@@ -252,10 +272,25 @@ std::optional<std::uint8_t> SimAncsServer::OnControlPoint(const Bytes& command) 
 
 void SimAncsServer::SendData(const Bytes& answer) {
     std::vector<std::size_t> cuts;
+    Duration delay;
     {
         std::lock_guard lock(mutex_);
         cuts = splitPoints_;
+        delay = delay_;
     }
+    if (delay > Duration::zero()) {
+        std::weak_ptr<SimAncsServer> weak = weak_from_this();
+        gatt_->Schedule(delay, [weak, answer, cuts] {
+            if (const auto self = weak.lock()) {
+                self->SendPieces(answer, cuts);
+            }
+        });
+        return;
+    }
+    SendPieces(answer, cuts);
+}
+
+void SimAncsServer::SendPieces(const Bytes& answer, const std::vector<std::size_t>& cuts) {
     const std::size_t piece = static_cast<std::size_t>(gatt_->Mtu()) - 3;
     std::size_t begin = 0;
     auto nextCut = cuts.begin();
@@ -267,8 +302,9 @@ void SimAncsServer::SendData(const Bytes& answer) {
         if (nextCut != cuts.end() && *nextCut < end) {
             end = *nextCut;
         }
-        (void)gatt_->Notify(Ancs::kDataSource, Bytes(answer.begin() + static_cast<std::ptrdiff_t>(begin),
-                                                     answer.begin() + static_cast<std::ptrdiff_t>(end)));
+        (void)gatt_->Notify(Ancs::kDataSource,
+                            Bytes(answer.begin() + static_cast<std::ptrdiff_t>(begin),
+                                  answer.begin() + static_cast<std::ptrdiff_t>(end)));
         begin = end;
     }
 }

@@ -108,7 +108,8 @@ std::shared_ptr<SimBluetoothPlatform> SimBluetoothPlatform::Create(SimPlatformOp
     return std::make_shared<SimBluetoothPlatform>(std::make_shared<SimCore>(std::move(options)));
 }
 
-SimBluetoothPlatform::SimBluetoothPlatform(std::shared_ptr<SimCore> core) : core_(std::move(core)) {}
+SimBluetoothPlatform::SimBluetoothPlatform(std::shared_ptr<SimCore> core)
+    : core_(std::move(core)) {}
 
 SimBluetoothPlatform::~SimBluetoothPlatform() {
     core_->Shutdown();
@@ -272,8 +273,8 @@ Task<std::shared_ptr<IBluetoothDevice>> SimBluetoothPlatform::BluetoothDeviceFro
                                   &detail::MakeClassicDevice);
 }
 
-Task<std::shared_ptr<IBluetoothDevice>> SimBluetoothPlatform::BluetoothDeviceFromBluetoothAddressAsync(
-    std::uint64_t address) {
+Task<std::shared_ptr<IBluetoothDevice>>
+SimBluetoothPlatform::BluetoothDeviceFromBluetoothAddressAsync(std::uint64_t address) {
     return Open<IBluetoothDevice>(core_, SimOperation::BluetoothDeviceFromAddress,
                                   FormatAddress(address), BluetoothTransport::Classic, address,
                                   std::nullopt, &detail::MakeClassicDevice);

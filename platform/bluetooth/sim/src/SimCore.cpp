@@ -10,22 +10,38 @@ namespace plat::bluetooth::sim {
 
 const char* ToString(SimOperation operation) noexcept {
     switch (operation) {
-        case SimOperation::BluetoothDeviceFromId: return "BluetoothDeviceFromId";
-        case SimOperation::BluetoothDeviceFromAddress: return "BluetoothDeviceFromAddress";
-        case SimOperation::LeDeviceFromId: return "LeDeviceFromId";
-        case SimOperation::LeDeviceFromAddress: return "LeDeviceFromAddress";
-        case SimOperation::GetRfcommServices: return "GetRfcommServices";
-        case SimOperation::GetGattServices: return "GetGattServices";
-        case SimOperation::GetCharacteristics: return "GetCharacteristics";
-        case SimOperation::GattSessionFromId: return "GattSessionFromId";
-        case SimOperation::ReadValue: return "ReadValue";
-        case SimOperation::WriteValue: return "WriteValue";
-        case SimOperation::WriteCccd: return "WriteCccd";
-        case SimOperation::Pair: return "Pair";
-        case SimOperation::Unpair: return "Unpair";
-        case SimOperation::GetRadios: return "GetRadios";
-        case SimOperation::GetDefaultAdapter: return "GetDefaultAdapter";
-        case SimOperation::SetRadioState: return "SetRadioState";
+        case SimOperation::BluetoothDeviceFromId:
+            return "BluetoothDeviceFromId";
+        case SimOperation::BluetoothDeviceFromAddress:
+            return "BluetoothDeviceFromAddress";
+        case SimOperation::LeDeviceFromId:
+            return "LeDeviceFromId";
+        case SimOperation::LeDeviceFromAddress:
+            return "LeDeviceFromAddress";
+        case SimOperation::GetRfcommServices:
+            return "GetRfcommServices";
+        case SimOperation::GetGattServices:
+            return "GetGattServices";
+        case SimOperation::GetCharacteristics:
+            return "GetCharacteristics";
+        case SimOperation::GattSessionFromId:
+            return "GattSessionFromId";
+        case SimOperation::ReadValue:
+            return "ReadValue";
+        case SimOperation::WriteValue:
+            return "WriteValue";
+        case SimOperation::WriteCccd:
+            return "WriteCccd";
+        case SimOperation::Pair:
+            return "Pair";
+        case SimOperation::Unpair:
+            return "Unpair";
+        case SimOperation::GetRadios:
+            return "GetRadios";
+        case SimOperation::GetDefaultAdapter:
+            return "GetDefaultAdapter";
+        case SimOperation::SetRadioState:
+            return "SetRadioState";
     }
     return "?";
 }
@@ -45,7 +61,7 @@ std::shared_ptr<PhoneState> SimCore::FindLocked(BluetoothTransport transport,
                                                 std::uint64_t address) const {
     for (const auto& phone : Phones) {
         const auto own = transport == BluetoothTransport::Classic ? phone->Config.ClassicAddress
-                                                                   : phone->Config.LeAddress;
+                                                                  : phone->Config.LeAddress;
         if (own == address) {
             return phone;
         }
@@ -69,12 +85,17 @@ void SimCore::Deliver(std::function<void()> work) {
         ++Pending;
     }
     std::weak_ptr<SimCore> weak = shared_from_this();
-    Options.Context->Post([weak, work = std::move(work)] {
+    const bool posted = Options.Context->TryPost([weak, work = std::move(work)] {
         work();
         if (const auto self = weak.lock()) {
             self->Finished();
         }
     });
+    // A context that shut down drops the work: its completion sources go with it, so their
+    // tasks end canceled instead of waiting for ever.
+    if (!posted) {
+        Finished();
+    }
 }
 
 void SimCore::After(Duration delay, std::function<void()> work) {
@@ -131,7 +152,8 @@ void SimCore::DropAllLinks() {
     {
         std::lock_guard lock(Mutex);
         for (const auto& phone : Phones) {
-            for (const auto transport : {BluetoothTransport::Classic, BluetoothTransport::LowEnergy}) {
+            for (const auto transport :
+                 {BluetoothTransport::Classic, BluetoothTransport::LowEnergy}) {
                 if (SetLinkLocked(*phone, transport, false)) {
                     changed.emplace_back(phone, transport);
                 }
@@ -270,8 +292,10 @@ void SimCore::PublishRecords(const std::shared_ptr<PhoneState>& phone) {
     std::vector<devices::DeviceRecord> records;
     {
         std::lock_guard lock(Mutex);
-        records.push_back(EndpointRecord(*phone, BluetoothTransport::Classic, Options.AdapterAddress));
-        records.push_back(EndpointRecord(*phone, BluetoothTransport::LowEnergy, Options.AdapterAddress));
+        records.push_back(
+            EndpointRecord(*phone, BluetoothTransport::Classic, Options.AdapterAddress));
+        records.push_back(
+            EndpointRecord(*phone, BluetoothTransport::LowEnergy, Options.AdapterAddress));
         records.push_back(RawLeRecord(*phone));
         for (const auto& record : records) {
             RecordTable[record.Id] = record;

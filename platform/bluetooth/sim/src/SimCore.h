@@ -139,8 +139,7 @@ public:
     std::vector<std::weak_ptr<SimWatcher>> Watchers;
     Event<> RadioStateChanged;
 
-    [[nodiscard]] bool ReachableLocked(const PhoneState& phone,
-                                       BluetoothTransport transport) const;
+    [[nodiscard]] bool ReachableLocked(const PhoneState& phone, BluetoothTransport transport) const;
     [[nodiscard]] std::shared_ptr<PhoneState> FindLocked(BluetoothTransport transport,
                                                          std::uint64_t address) const;
     [[nodiscard]] std::optional<Fault> TakeFaultLocked(SimOperation operation);

@@ -48,7 +48,9 @@ class SimRfcommService final : public IRfcommDeviceService {
 public:
     SimRfcommService(std::shared_ptr<SimCore> core, std::shared_ptr<PhoneState> phone,
                      RfcommServiceId id)
-        : core_(core), phone_(std::move(phone)), id_(std::move(id)),
+        : core_(core),
+          phone_(std::move(phone)),
+          id_(std::move(id)),
           open_(std::move(core), &SimOpenCounts::Services) {}
     RfcommServiceId ServiceId() const override { return id_; }
     std::string ConnectionHostName() const override { return "127.0.0.1"; }
@@ -80,7 +82,8 @@ public:
         : core_(core), phone_(std::move(phone)), open_(std::move(core), &SimOpenCounts::Devices) {}
 
     void Wire(const std::shared_ptr<SimClassicDevice>& self) {
-        forwards_.Add(phone_->ClassicLinkChanged, self, &SimClassicDevice::connectionStatusChanged_);
+        forwards_.Add(phone_->ClassicLinkChanged, self,
+                      &SimClassicDevice::connectionStatusChanged_);
         forwards_.Add(phone_->NameChanged, self, &SimClassicDevice::nameChanged_);
         forwards_.Add(phone_->SdpRecordsChanged, self, &SimClassicDevice::sdpRecordsChanged_);
     }
@@ -140,7 +143,7 @@ private:
         auto core = core_;
         auto phone = phone_;
         std::function<std::shared_ptr<RfcommDeviceServicesResult>()> answer = [core, phone, only,
-                                                                              cacheMode] {
+                                                                               cacheMode] {
             auto result = std::make_shared<RfcommDeviceServicesResult>();
             std::vector<RfcommServiceId> ids;
             bool linkChanged = false;

@@ -71,7 +71,8 @@ std::uint16_t SimGattServer::AddService(SimService service) {
 
 void SimGattServer::RemoveService(const Guid& uuid) {
     std::lock_guard lock(core_->Mutex);
-    std::erase_if(phone_->Gatt.Services, [&](const auto& service) { return service->Uuid == uuid; });
+    std::erase_if(phone_->Gatt.Services,
+                  [&](const auto& service) { return service->Uuid == uuid; });
 }
 
 void SimGattServer::ChangeServices() {
@@ -117,8 +118,13 @@ bool SimGattServer::Send(const Guid& uuid, Bytes value, Cccd kind) {
             return false;
         }
     }
-    core_->Deliver([characteristic, value = std::move(value)] { characteristic->Sent.Raise(value); });
+    core_->Deliver(
+        [characteristic, value = std::move(value)] { characteristic->Sent.Raise(value); });
     return true;
+}
+
+void SimGattServer::Schedule(Duration delay, std::function<void()> work) {
+    core_->After(delay, std::move(work));
 }
 
 void SimGattServer::FailNext(const Guid& uuid, std::uint8_t attError) {
@@ -160,7 +166,9 @@ public:
     SimGattCharacteristic(std::shared_ptr<SimCore> core, std::shared_ptr<PhoneState> phone,
                           std::shared_ptr<GattServiceState> service,
                           std::shared_ptr<GattCharacteristicState> state)
-        : core_(std::move(core)), phone_(std::move(phone)), service_(std::move(service)),
+        : core_(std::move(core)),
+          phone_(std::move(phone)),
+          service_(std::move(service)),
           state_(std::move(state)) {}
     ~SimGattCharacteristic() override { state_->Sent.Remove(token_); }
 
@@ -184,8 +192,11 @@ public:
 
     Task<GattReadResult> ReadValueAsync(BluetoothCacheMode cacheMode) override {
         auto self = shared_from_this();
-        std::function<GattReadResult()> read = [self] { return self->Read(); };
-        return core_->Answer(SimOperation::ReadValue, Uuid().ToString(), cacheMode, std::move(read));
+        std::function<GattReadResult()> read = [self] {
+            return self->Read();
+        };
+        return core_->Answer(SimOperation::ReadValue, Uuid().ToString(), cacheMode,
+                             std::move(read));
     }
 
     Task<GattCommunicationStatus> WriteValueAsync(Bytes value, GattWriteOption) override {
@@ -237,7 +248,8 @@ private:
                 return result;
             }
             auto error = RefusalLocked(*core_, *phone_, *service_, *state_);
-            if (!error && !HasFlag(state_->Declared.Properties, GattCharacteristicProperties::Read)) {
+            if (!error &&
+                !HasFlag(state_->Declared.Properties, GattCharacteristicProperties::Read)) {
                 error = BluetoothResults::AttReadNotPermitted;
             }
             if (error) {
@@ -299,11 +311,11 @@ private:
             }
             auto error = RefusalLocked(*core_, *phone_, *service_, *state_);
             const auto properties = state_->Declared.Properties;
-            const bool allowed =
-                value == Cccd::None ||
-                (value == Cccd::Notify && HasFlag(properties, GattCharacteristicProperties::Notify)) ||
-                (value == Cccd::Indicate &&
-                 HasFlag(properties, GattCharacteristicProperties::Indicate));
+            const bool allowed = value == Cccd::None ||
+                                 (value == Cccd::Notify &&
+                                  HasFlag(properties, GattCharacteristicProperties::Notify)) ||
+                                 (value == Cccd::Indicate &&
+                                  HasFlag(properties, GattCharacteristicProperties::Indicate));
             if (!error && !allowed) {
                 error = BluetoothResults::AttRequestNotSupported;
             }
@@ -333,8 +345,11 @@ public:
     SimGattDeviceService(std::shared_ptr<SimCore> core, std::shared_ptr<PhoneState> phone,
                          std::shared_ptr<GattServiceState> state,
                          std::shared_ptr<IGattSession> session)
-        : core_(core), phone_(std::move(phone)), state_(std::move(state)),
-          session_(std::move(session)), open_(std::move(core), &SimOpenCounts::Services) {}
+        : core_(core),
+          phone_(std::move(phone)),
+          state_(std::move(state)),
+          session_(std::move(session)),
+          open_(std::move(core), &SimOpenCounts::Services) {}
 
     Guid Uuid() const override { return state_->Uuid; }
     std::uint16_t AttributeHandle() const override { return state_->Handle; }

@@ -137,7 +137,7 @@ private:
         auto core = core_;
         auto phone = phone_;
         std::function<std::shared_ptr<GattDeviceServicesResult>()> answer = [core, phone, only,
-                                                                            cacheMode] {
+                                                                             cacheMode] {
             return DiscoverGattServices(core, phone, only, cacheMode);
         };
         return core_->Answer(SimOperation::GetGattServices, DeviceId(), cacheMode,

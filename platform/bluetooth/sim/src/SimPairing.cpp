@@ -57,7 +57,10 @@ public:
     Ceremony(std::shared_ptr<SimCore> core, std::shared_ptr<PhoneState> phone,
              BluetoothTransport transport, DevicePairingProtectionLevel level,
              TaskCompletionSource<DevicePairingResult> result)
-        : core_(std::move(core)), phone_(std::move(phone)), transport_(transport), level_(level),
+        : core_(std::move(core)),
+          phone_(std::move(phone)),
+          transport_(transport),
+          level_(level),
           result_(std::move(result)) {}
 
     // The outcome decided before any prompt, or none when the ceremony goes on. Also returns
@@ -263,7 +266,8 @@ public:
 
     Event<devices::PairingRequestedHandlerArgs>& PairingRequested() override { return requested_; }
 
-    Task<DevicePairingResult> PairAsync(DevicePairingKinds kinds, DevicePairingProtectionLevel level,
+    Task<DevicePairingResult> PairAsync(DevicePairingKinds kinds,
+                                        DevicePairingProtectionLevel level,
                                         CancellationToken token) override {
         std::weak_ptr<SimCustomPairing> weak = shared_from_this();
         return target_.Run(

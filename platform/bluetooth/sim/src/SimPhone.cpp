@@ -1,8 +1,8 @@
 #include "plat/bluetooth/sim/SimPhone.h"
 
 #include "SimObjects.h"
-#include "plat/bluetooth/sim/SimGattServer.h"
 #include "plat/bluetooth/BluetoothPlatform.h"
+#include "plat/bluetooth/sim/SimGattServer.h"
 
 namespace plat::bluetooth::sim {
 
@@ -26,8 +26,7 @@ void AppendUuid(Bytes& out, const Guid& uuid) {
         if (!isHex) {
             continue;
         }
-        const auto value = static_cast<std::uint8_t>(
-            isDigit ? c - '0' : (c | 0x20) - 'a' + 10);
+        const auto value = static_cast<std::uint8_t>(isDigit ? c - '0' : (c | 0x20) - 'a' + 10);
         byte = static_cast<std::uint8_t>((byte << 4) | value);
         if (++digits % 2 == 0) {
             out.push_back(byte);
@@ -43,7 +42,7 @@ Bytes MinimalSdpRecord(const RfcommServiceId& serviceId, std::uint8_t channel) {
     Bytes classes{0x35, 17};
     AppendUuid(classes, serviceId.Uuid());
     // ProtocolDescriptorList (0x0004): ((L2CAP), (RFCOMM, channel)).
-    const Bytes protocols{0x35, 12, 0x35, 3, 0x19, 0x01, 0x00,
+    const Bytes protocols{0x35, 12, 0x35, 3,    0x19, 0x01, 0x00,
                           0x35, 5,  0x19, 0x00, 0x03, 0x08, channel};
     Bytes attributes{0x09, 0x00, 0x01};
     attributes.insert(attributes.end(), classes.begin(), classes.end());
@@ -106,8 +105,8 @@ void SimPhone::SetConnectable(bool connectable) {
     {
         std::lock_guard lock(core_->Mutex);
         state_->Config.Connectable = connectable;
-        dropped = !connectable &&
-                  core_->SetLinkLocked(*state_, BluetoothTransport::LowEnergy, false);
+        dropped =
+            !connectable && core_->SetLinkLocked(*state_, BluetoothTransport::LowEnergy, false);
     }
     if (dropped) {
         core_->RaiseLinkChanged(state_, BluetoothTransport::LowEnergy);
@@ -261,11 +260,27 @@ Task<void> SimPhone::OfferRfcomm(RfcommServiceId serviceId, RfcommConnectionHand
             core->Deliver([onConnection, socket] { onConnection(socket); });
         });
     auto bound = listener->BindServiceNameAsync("", net::SocketProtectionLevel::PlainSocket);
+    // The phone object may go while the bind runs; the state it names stays.
+    const auto core = core_;
+    const auto state = state_;
     co_await bound;
-    std::lock_guard lock(core_->Mutex);
-    std::erase_if(state_->Services,
-                  [&](const detail::OfferedService& offered) { return offered.Id == serviceId; });
-    state_->Services.push_back({serviceId, listener, listener->LocalPort()});
+    std::shared_ptr<net::TcpStreamSocketListener> replaced;
+    {
+        std::lock_guard lock(core->Mutex);
+        auto& services = state->Services;
+        const auto found = std::find_if(
+            services.begin(), services.end(),
+            [&](const detail::OfferedService& offered) { return offered.Id == serviceId; });
+        if (found != services.end()) {
+            replaced = std::exchange(found->Listener, listener);
+            found->Port = listener->LocalPort();
+        } else {
+            services.push_back({serviceId, listener, listener->LocalPort()});
+        }
+    }
+    if (replaced) {
+        replaced->Close();
+    }
 }
 
 void SimPhone::ForceSdpError(std::optional<BluetoothError> error) {
@@ -288,8 +303,10 @@ Task<std::shared_ptr<net::IStreamSocket>> SimPhone::ConnectToPcService(RfcommSer
     auto socket = net::CreateTcpStreamSocket();
     auto connected =
         socket->ConnectAsync(service->ConnectionHostName(), service->ConnectionServiceName());
+    // The phone object may go while the connect runs.
+    SimPhone phone(core_, state_);
     co_await connected;
-    (void)ConnectLink(BluetoothTransport::Classic);
+    (void)phone.ConnectLink(BluetoothTransport::Classic);
     co_return socket;
 }
 

@@ -65,7 +65,10 @@ void AddAncs(const Json& fixture, const std::shared_ptr<SimAncsServer>& ancs) {
 void AddAms(const Json& fixture, const std::shared_ptr<SimAmsServer>& ams) {
     const auto track = fixture.value("track", Json::object());
     const std::vector<std::pair<const char*, std::uint8_t>> attributes = {
-        {"artist", Ams::Artist}, {"album", Ams::Album}, {"title", Ams::Title}, {"duration", Ams::Duration}};
+        {"artist", Ams::Artist},
+        {"album", Ams::Album},
+        {"title", Ams::Title},
+        {"duration", Ams::Duration}};
     for (const auto& [key, id] : attributes) {
         if (track.contains(key)) {
             ams->Update(Ams::Track, id, track.at(key).get<std::string>());
@@ -110,7 +113,8 @@ std::shared_ptr<SimScenario> SimScenario::Load(std::string_view json, SimPlatfor
                 const auto id = RfcommServiceId::FromShortId(service.get<std::uint32_t>());
                 std::weak_ptr<Inbox> inbox = scenario->inbox_;
                 offers.push_back(phone->OfferRfcomm(
-                    id, [inbox, index, key = id.AsString()](std::shared_ptr<net::IStreamSocket> socket) {
+                    id, [inbox, index,
+                         key = id.AsString()](std::shared_ptr<net::IStreamSocket> socket) {
                         if (const auto open = inbox.lock()) {
                             std::lock_guard lock(open->Mutex);
                             open->Sockets[{index, key}].push_back(std::move(socket));

@@ -20,10 +20,17 @@ protected:
         gatt = phone->Gatt();
         SimService service;
         service.Uuid = kService;
-        service.Characteristics.push_back({kData, Props::Read | Props::Notify | Props::Indicate,
-                                           {0x01}, nullptr, nullptr, nullptr});
+        service.Characteristics.push_back({kData,
+                                           Props::Read | Props::Notify | Props::Indicate,
+                                           {0x01},
+                                           nullptr,
+                                           nullptr,
+                                           nullptr});
         service.Characteristics.push_back(
-            {kControl, Props::Write, {}, nullptr,
+            {kControl,
+             Props::Write,
+             {},
+             nullptr,
              [this](const Bytes& value) -> std::optional<std::uint8_t> {
                  written.push_back(value);
                  return value.empty() ? std::optional<std::uint8_t>(0x80) : std::nullopt;
@@ -33,10 +40,11 @@ protected:
         SimService secret;
         secret.Uuid = Guid::Parse("6e400010-b5a3-f393-e0a9-e50e24dcca9e");
         secret.BondOnly = true;
-        secret.Characteristics.push_back({kSecret, Props::Read | Props::Write, {7}, nullptr,
-                                          nullptr, nullptr});
+        secret.Characteristics.push_back(
+            {kSecret, Props::Read | Props::Write, {7}, nullptr, nullptr, nullptr});
         gatt->AddService(std::move(secret));
-        device = Drain(sim->BluetoothLEDeviceFromIdAsync(phone->DeviceId(BluetoothTransport::LowEnergy)));
+        device = Drain(
+            sim->BluetoothLEDeviceFromIdAsync(phone->DeviceId(BluetoothTransport::LowEnergy)));
     }
 
     std::shared_ptr<IGattCharacteristic> Characteristic(const Guid& uuid) {
@@ -54,7 +62,8 @@ TEST_F(SimGatt, ServicesReachTheCacheOnlyThroughAnUncachedDiscovery) {
     EXPECT_EQ(Drain(device->GetGattServicesAsync(BluetoothCacheMode::Uncached))->Status,
               GattCommunicationStatus::Unreachable);
     ASSERT_TRUE(phone->ConnectLink(BluetoothTransport::LowEnergy));
-    EXPECT_EQ(Drain(device->GetGattServicesAsync(BluetoothCacheMode::Uncached))->Services.size(), 2U);
+    EXPECT_EQ(Drain(device->GetGattServicesAsync(BluetoothCacheMode::Uncached))->Services.size(),
+              2U);
     EXPECT_EQ(Drain(device->GetGattServicesForUuidAsync(kService, BluetoothCacheMode::Cached))
                   ->Services.size(),
               1U);
@@ -104,7 +113,8 @@ TEST_F(SimGatt, ReadWriteSubscribeAndNotifyWithinTheMtu) {
         ASSERT_FALSE(received.empty());
         EXPECT_EQ(received.back(), fits);
     }
-    auto session = Drain(device->GetGattServicesAsync(BluetoothCacheMode::Cached))->Services[0]->Session();
+    auto session =
+        Drain(device->GetGattServicesAsync(BluetoothCacheMode::Cached))->Services[0]->Session();
     EXPECT_EQ(session->MaxPduSize(), 185);
     phone->DropLink(BluetoothTransport::LowEnergy);
     EXPECT_FALSE(gatt->Notify(kData, {1}));

@@ -13,7 +13,8 @@ using Cccd = GattClientCharacteristicConfigurationDescriptorValue;
 class SimPeers : public testing::ManualSimTest {
 protected:
     void Connect() {
-        device = Drain(sim->BluetoothLEDeviceFromIdAsync(phone->DeviceId(BluetoothTransport::LowEnergy)));
+        device = Drain(
+            sim->BluetoothLEDeviceFromIdAsync(phone->DeviceId(BluetoothTransport::LowEnergy)));
         ASSERT_EQ(Drain(device->DeviceInformation().Pairing()->PairAsync(
                             devices::DevicePairingProtectionLevel::Default))
                       .Status,
@@ -55,14 +56,17 @@ Bytes Joined(const std::vector<Bytes>& pieces) {
 
 TEST_F(SimPeers, AncsAnnouncesAndAnswersInApplesLayoutIn20BytePieces) {
     auto ancs = SimAncsServer::Create(phone->Gatt());
-    ancs->Post({0x01020304, 4, Ancs::Important,
+    ancs->Post({0x01020304,
+                4,
+                static_cast<std::uint8_t>(Ancs::Important | Ancs::NegativeAction),
                 {{Ancs::AppIdentifier, "com.example.chat"},
                  {Ancs::Title, "A title that is long"},
                  {Ancs::Message, "Hello there"}}});
     ancs->SetAppName("com.example.chat", "Chat");
 
     // Unbonded, the service refuses.
-    auto unbonded = Drain(sim->BluetoothLEDeviceFromIdAsync(phone->DeviceId(BluetoothTransport::LowEnergy)));
+    auto unbonded =
+        Drain(sim->BluetoothLEDeviceFromIdAsync(phone->DeviceId(BluetoothTransport::LowEnergy)));
     ASSERT_TRUE(phone->ConnectLink(BluetoothTransport::LowEnergy));
     {
         const auto list = Drain(unbonded->GetGattServicesAsync(BluetoothCacheMode::Uncached));
@@ -80,7 +84,7 @@ TEST_F(SimPeers, AncsAnnouncesAndAnswersInApplesLayoutIn20BytePieces) {
     auto control = Characteristic(Ancs::kControlPoint);
     // The pre-existing notification on subscription: Added, Important | PreExisting, category 4.
     ASSERT_EQ(source->size(), 1U);
-    EXPECT_EQ(source->front(), (Bytes{0, 6, 4, 1, 0x04, 0x03, 0x02, 0x01}));
+    EXPECT_EQ(source->front(), (Bytes{0, 22, 4, 1, 0x04, 0x03, 0x02, 0x01}));
 
     // Title cut to 6; answered in the order asked.
     EXPECT_EQ(WriteFailure(control, {0, 0x04, 0x03, 0x02, 0x01, 3, 20, 0, 1, 6, 0, 0}), 0);
@@ -116,16 +120,29 @@ TEST_F(SimPeers, AncsAnnouncesAndAnswersInApplesLayoutIn20BytePieces) {
         {{9}, static_cast<std::int32_t>(0x806500A0)},
         {{0, 1}, static_cast<std::int32_t>(0x806500A1)},
         {{0, 9, 9, 9, 9, 1, 5, 0}, static_cast<std::int32_t>(0x806500A2)},
+        // The notification offers no positive action.
+        {{2, 0x04, 0x03, 0x02, 0x01, 0}, static_cast<std::int32_t>(0x806500A3)},
     };
     for (const auto& [command, hresult] : refusals) {
         EXPECT_EQ(WriteFailure(control, command), hresult);
     }
+    // Split points and a late answer.
+    data->clear();
+    ancs->SetSplitPoints({3});
+    ancs->SetAnswerDelay(std::chrono::milliseconds(300));
+    EXPECT_EQ(WriteFailure(control, {0, 0x04, 0x03, 0x02, 0x01, 1, 4, 0}), 0);
+    EXPECT_TRUE(data->empty());
+    Advance(std::chrono::milliseconds(300));
+    ASSERT_EQ(data->size(), 2U);
+    EXPECT_EQ(data->front(), (Bytes{0, 0x04, 0x03}));
+    EXPECT_EQ(Joined(*data), (Bytes{0, 0x04, 0x03, 0x02, 0x01, 1, 4, 0, 'A', ' ', 't', 'i'}));
+    ancs->SetAnswerDelay(Duration::zero());
     ancs->SetStrictParsing(true);
     EXPECT_EQ(WriteFailure(control, {1, 'x', 0, 7}), static_cast<std::int32_t>(0x806500A2));
 
     ancs->Remove(0x01020304);
     loop->RunUntilIdle();
-    EXPECT_EQ(source->back(), (Bytes{2, 2, 4, 0, 0x04, 0x03, 0x02, 0x01}));
+    EXPECT_EQ(source->back(), (Bytes{2, 18, 4, 0, 0x04, 0x03, 0x02, 0x01}));
 }
 
 TEST_F(SimPeers, AmsCutsAndFlagsALongTitleAndLogsCommands) {
@@ -149,7 +166,8 @@ TEST_F(SimPeers, AmsCutsAndFlagsALongTitleAndLogsCommands) {
     EXPECT_EQ(WriteFailure(attribute, {Ams::Track, Ams::Title}), 0);
     const auto read = Drain(attribute->ReadValueAsync(BluetoothCacheMode::Uncached));
     EXPECT_EQ(std::string(read.Value.begin(), read.Value.end()), title);
-    EXPECT_EQ(WriteFailure(attribute, {Ams::Track, Ams::Album}), static_cast<std::int32_t>(0x806500A2));
+    EXPECT_EQ(WriteFailure(attribute, {Ams::Track, Ams::Album}),
+              static_cast<std::int32_t>(0x806500A2));
 
     ams->Update(Ams::Track, Ams::Artist, "Short");
     loop->RunUntilIdle();

@@ -118,12 +118,13 @@ TEST_F(SimPlatform, PlainCeremoniesEndAsThePhoneAndTheDialogDecide) {
     const std::vector<CeremonyCase> cases = {
         {"simple", Prompting(DevicePairingKinds::None), true, 0, DevicePairingResultStatus::Paired},
         {"delayed", delayed, true, 0, DevicePairingResultStatus::Paired},
-        {"confirmed on the phone", Prompting(DevicePairingKinds::ConfirmOnly, PhoneAnswer::WaitForUser),
-         true, 1, DevicePairingResultStatus::Paired},
+        {"confirmed on the phone",
+         Prompting(DevicePairingKinds::ConfirmOnly, PhoneAnswer::WaitForUser), true, 1,
+         DevicePairingResultStatus::Paired},
         {"denied on the phone", Prompting(DevicePairingKinds::DisplayPin, PhoneAnswer::WaitForUser),
          true, 2, DevicePairingResultStatus::AuthenticationFailure},
-        {"nobody answers", Prompting(DevicePairingKinds::ConfirmOnly, PhoneAnswer::WaitForUser), true,
-         3, DevicePairingResultStatus::AuthenticationTimeout},
+        {"nobody answers", Prompting(DevicePairingKinds::ConfirmOnly, PhoneAnswer::WaitForUser),
+         true, 3, DevicePairingResultStatus::AuthenticationTimeout},
         {"wrong pin", wrongPin, true, 0, DevicePairingResultStatus::AuthenticationFailure},
         {"dialog dismissed", dismissed, true, 0, DevicePairingResultStatus::PairingCanceled},
         {"forced", forced, true, 0, DevicePairingResultStatus::Failed},
@@ -136,18 +137,26 @@ TEST_F(SimPlatform, PlainCeremoniesEndAsThePhoneAndTheDialogDecide) {
         phone->UnpairFromPc(BluetoothTransport::LowEnergy);
         phone->SetInRange(c.inRange);
         phone->SetPairing(BluetoothTransport::Classic, c.setup);
-        auto pairing = Drain(sim->BluetoothDeviceFromIdAsync(
-                                 phone->DeviceId(BluetoothTransport::Classic)))
-                           ->DeviceInformation()
-                           .Pairing();
+        auto pairing =
+            Drain(sim->BluetoothDeviceFromIdAsync(phone->DeviceId(BluetoothTransport::Classic)))
+                ->DeviceInformation()
+                .Pairing();
         ASSERT_NE(pairing, nullptr);
         auto result = pairing->PairAsync(DevicePairingProtectionLevel::Default);
         loop->RunUntilIdle();
         switch (c.phoneAction) {
-            case 1: phone->ConfirmOnPhone(); break;
-            case 2: phone->DenyOnPhone(); break;
-            case 3: Advance(31s); break;
-            default: Advance(c.setup.Delay); break;
+            case 1:
+                phone->ConfirmOnPhone();
+                break;
+            case 2:
+                phone->DenyOnPhone();
+                break;
+            case 3:
+                Advance(31s);
+                break;
+            default:
+                Advance(c.setup.Delay);
+                break;
         }
         EXPECT_EQ(Drain(result).Status, c.expected);
         const bool paired = c.expected == DevicePairingResultStatus::Paired;
@@ -156,9 +165,10 @@ TEST_F(SimPlatform, PlainCeremoniesEndAsThePhoneAndTheDialogDecide) {
         EXPECT_EQ(phone->IsPaired(BluetoothTransport::LowEnergy), paired);
     }
     phone->SetInRange(true);
-    auto pairing = Drain(sim->BluetoothDeviceFromIdAsync(phone->DeviceId(BluetoothTransport::Classic)))
-                       ->DeviceInformation()
-                       .Pairing();
+    auto pairing =
+        Drain(sim->BluetoothDeviceFromIdAsync(phone->DeviceId(BluetoothTransport::Classic)))
+            ->DeviceInformation()
+            .Pairing();
     for (const auto expected :
          {DevicePairingResultStatus::Paired, DevicePairingResultStatus::AlreadyPaired}) {
         EXPECT_EQ(Drain(pairing->PairAsync(DevicePairingProtectionLevel::Default)).Status,
@@ -173,7 +183,8 @@ TEST_F(SimPlatform, ClassicPairingStoresTheNameAndFillsTheSdpCacheAfterItsDelay)
     ASSERT_TRUE(offered.WaitFor(20s));
     offered.Get();
 
-    auto device = Drain(sim->BluetoothDeviceFromIdAsync(phone->DeviceId(BluetoothTransport::Classic)));
+    auto device =
+        Drain(sim->BluetoothDeviceFromIdAsync(phone->DeviceId(BluetoothTransport::Classic)));
     int sdpChanges = 0;
     (void)device->SdpRecordsChanged().Add([&] { ++sdpChanges; });
     EXPECT_EQ(Drain(device->DeviceInformation().Pairing()->PairAsync(
@@ -208,7 +219,8 @@ TEST_F(SimPlatform, ClassicPairingStoresTheNameAndFillsTheSdpCacheAfterItsDelay)
 }
 
 TEST_F(SimPlatform, UncachedQueriesNeedAReachablePhoneAndBringTheLinkUp) {
-    auto device = Drain(sim->BluetoothDeviceFromIdAsync(phone->DeviceId(BluetoothTransport::Classic)));
+    auto device =
+        Drain(sim->BluetoothDeviceFromIdAsync(phone->DeviceId(BluetoothTransport::Classic)));
     int statusChanges = 0;
     (void)device->ConnectionStatusChanged().Add([&] {
         EXPECT_TRUE(loop->HasThreadAccess());
@@ -233,7 +245,8 @@ TEST_F(SimPlatform, UncachedQueriesNeedAReachablePhoneAndBringTheLinkUp) {
 }
 
 TEST_F(SimPlatform, RadioOffDropsBothLinksAndFailsWhatIsPending) {
-    auto session = Drain(sim->GattSessionFromDeviceIdAsync(phone->DeviceId(BluetoothTransport::LowEnergy)));
+    auto session =
+        Drain(sim->GattSessionFromDeviceIdAsync(phone->DeviceId(BluetoothTransport::LowEnergy)));
     ASSERT_NE(session, nullptr);
     std::vector<GattSessionStatus> statuses;
     (void)session->SessionStatusChanged().Add(
@@ -249,7 +262,8 @@ TEST_F(SimPlatform, RadioOffDropsBothLinksAndFailsWhatIsPending) {
     int radioChanges = 0;
     (void)radios[0]->StateChanged().Add([&] { ++radioChanges; });
 
-    auto device = Drain(sim->BluetoothDeviceFromIdAsync(phone->DeviceId(BluetoothTransport::Classic)));
+    auto device =
+        Drain(sim->BluetoothDeviceFromIdAsync(phone->DeviceId(BluetoothTransport::Classic)));
     sim->Delay(SimOperation::GetRfcommServices, 5s);
     auto pending = device->GetRfcommServicesAsync(BluetoothCacheMode::Uncached);
     EXPECT_EQ(Drain(radios[0]->SetStateAsync(RadioState::Off)), RadioAccessStatus::Allowed);
@@ -265,9 +279,9 @@ TEST_F(SimPlatform, RadioOffDropsBothLinksAndFailsWhatIsPending) {
     sim->SetRadioState(RadioState::On);
     loop->RunUntilIdle();
     EXPECT_EQ(session->SessionStatus(), GattSessionStatus::Active);
-    EXPECT_EQ(statuses, (std::vector<GattSessionStatus>{GattSessionStatus::Active,
-                                                        GattSessionStatus::Closed,
-                                                        GattSessionStatus::Active}));
+    EXPECT_EQ(statuses,
+              (std::vector<GattSessionStatus>{GattSessionStatus::Active, GattSessionStatus::Closed,
+                                              GattSessionStatus::Active}));
     session->Dispose();
     EXPECT_EQ(session->SessionStatus(), GattSessionStatus::Closed);
     EXPECT_EQ(sim->OpenCounts().Sessions, 0U);
@@ -302,6 +316,39 @@ TEST_F(SimPlatform, FaultControlsApplyToTheNextCallOnly) {
     loop->RunUntilIdle();
     EXPECT_TRUE(idle.IsCompleted());
     EXPECT_EQ(sim->Journal().size(), 4U);
+}
+
+TEST_F(SimPlatform, WithoutAdapterOrRadioNothingOpens) {
+    const auto leId = phone->DeviceId(BluetoothTransport::LowEnergy);
+    const std::vector<std::pair<const char*, std::function<void()>>> removals = {
+        {"radio",
+         [&] {
+             sim->RemoveRadio();
+         }},
+        {"adapter",
+         [&] {
+             sim->RemoveAdapter();
+         }},
+    };
+    for (const auto& [name, remove] : removals) {
+        SCOPED_TRACE(name);
+        auto fresh =
+            SimBluetoothPlatform::Create({clock, loop, kAdapter, nullptr, nullptr, nullptr});
+        sim = fresh;
+        phone = sim->AddPhone({kClassic, kLe});
+        ASSERT_NE(Drain(sim->GetDefaultAdapterAsync()), nullptr);
+        ASSERT_TRUE(phone->ConnectLink(BluetoothTransport::LowEnergy));
+        remove();
+        loop->RunUntilIdle();
+        EXPECT_FALSE(phone->IsLinkUp(BluetoothTransport::LowEnergy));
+        EXPECT_FALSE(phone->ConnectLink(BluetoothTransport::Classic));
+        EXPECT_TRUE(Drain(sim->GetRadiosAsync()).empty());
+        EXPECT_EQ(Drain(sim->BluetoothLEDeviceFromIdAsync(leId)), nullptr);
+        auto watcher = sim->CreateAdvertisementWatcher();
+        watcher->Start();
+        EXPECT_EQ(watcher->Status(), BluetoothLEAdvertisementWatcherStatus::Aborted);
+    }
+    EXPECT_EQ(Drain(sim->GetDefaultAdapterAsync()), nullptr);
 }
 
 TEST_F(SimPlatform, WatchersHearFilteredAdvertisementsUntilTheRadioGoes) {

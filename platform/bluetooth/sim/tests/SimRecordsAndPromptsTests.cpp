@@ -17,7 +17,9 @@ class SimRecords : public testing::ManualSimTest {};
 
 // The LE query the pairing flow watches with.
 const std::string kConnectableLeQuery =
-    std::string("System.Devices.DevObjectType:=5 AND System.Devices.Aep.ProtocolId:=\"{BB7BB05E-5972-42B5-94FC-76EAA7084D49}\"") +
+    std::string(
+        "System.Devices.DevObjectType:=5 AND "
+        "System.Devices.Aep.ProtocolId:=\"{BB7BB05E-5972-42B5-94FC-76EAA7084D49}\"") +
     " AND System.Devices.Aep.Bluetooth.Le.IsConnectable:=System.StructuredQueryType.Boolean#True";
 
 TEST_F(SimRecords, WatchersListThePhoneThenSignalChangesThenStop) {
@@ -33,7 +35,7 @@ TEST_F(SimRecords, WatchersListThePhoneThenSignalChangesThenStop) {
     for (const auto& [query, expectedId] : queries) {
         SCOPED_TRACE(query);
         const auto transport = expectedId.starts_with("BluetoothLE") ? BluetoothTransport::LowEnergy
-                                                                      : BluetoothTransport::Classic;
+                                                                     : BluetoothTransport::Classic;
         auto watcher = enumeration->CreateWatcher(
             query, {AepProperties::SignalStrength, AepProperties::ContainerId}, std::nullopt);
         std::vector<std::string> seen;
@@ -44,7 +46,8 @@ TEST_F(SimRecords, WatchersListThePhoneThenSignalChangesThenStop) {
         });
         (void)watcher->EnumerationCompleted().Add([&] { seen.push_back("completed"); });
         (void)watcher->Updated().Add([&](const devices::DeviceInformationUpdate& update) {
-            if (const auto* signal = update.Properties.FindAs<std::int64_t>(AepProperties::SignalStrength)) {
+            if (const auto* signal =
+                    update.Properties.FindAs<std::int64_t>(AepProperties::SignalStrength)) {
                 updatedSignal = *signal;
             }
         });
@@ -128,8 +131,8 @@ TEST_F(SimRecords, CustomCeremoniesEndAsTheApplicationAndThePhoneAnswer) {
         setup.Pin = "4711";
         setup.Answer = c.phone;
         phone->SetPairing(BluetoothTransport::LowEnergy, setup);
-        auto custom = sim->Store()->Find(phone->DeviceId(BluetoothTransport::LowEnergy))
-                          ->Pairing->Custom();
+        auto custom =
+            sim->Store()->Find(phone->DeviceId(BluetoothTransport::LowEnergy))->Pairing->Custom();
         std::vector<std::string> pins;
         devices::Deferral deferral;
         auto token = custom->PairingRequested().Add(
@@ -139,15 +142,23 @@ TEST_F(SimRecords, CustomCeremoniesEndAsTheApplicationAndThePhoneAnswer) {
                 pins.push_back(args->Pin());
                 switch (c.answer) {
                     case AppAnswer::Accept:
-                    case AppAnswer::Cancel: args->Accept(); break;
-                    case AppAnswer::AcceptWithPin: args->Accept("4711"); break;
-                    case AppAnswer::AcceptWithWrongPin: args->Accept("0000"); break;
-                    case AppAnswer::DeferWithoutAccept: deferral = args->GetDeferral(); break;
+                    case AppAnswer::Cancel:
+                        args->Accept();
+                        break;
+                    case AppAnswer::AcceptWithPin:
+                        args->Accept("4711");
+                        break;
+                    case AppAnswer::AcceptWithWrongPin:
+                        args->Accept("0000");
+                        break;
+                    case AppAnswer::DeferWithoutAccept:
+                        deferral = args->GetDeferral();
+                        break;
                 }
             });
         CancellationTokenSource cancel;
-        auto result = custom->PairAsync(c.offered, DevicePairingProtectionLevel::Default,
-                                        cancel.Token());
+        auto result =
+            custom->PairAsync(c.offered, DevicePairingProtectionLevel::Default, cancel.Token());
         loop->RunUntilIdle();
         if (c.answer == AppAnswer::DeferWithoutAccept) {
             EXPECT_FALSE(result.IsCompleted());

@@ -31,7 +31,9 @@ protected:
         config.SdpDelay = Duration::zero();
         phone = sim->AddPhone(config);
     }
-    ~SimRfcomm() override { (void)loop->ShutdownGracefully().WaitFor(bluetooth::testing::kDeadline); }
+    ~SimRfcomm() override {
+        (void)loop->ShutdownGracefully().WaitFor(bluetooth::testing::kDeadline);
+    }
 
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::unique_ptr<EventLoop> loop = EventLoop::Start("bluetooth-sim");
@@ -49,7 +51,8 @@ TEST_F(SimRfcomm, ThePcReachesAnOfferedServiceAndThePhoneEndArrivesOnTheEventCon
         onContext = context->HasThreadAccess();
         accepted.TrySetResult(std::move(socket));
     }));
-    auto device = Await(sim->BluetoothDeviceFromIdAsync(phone->DeviceId(BluetoothTransport::Classic)));
+    auto device =
+        Await(sim->BluetoothDeviceFromIdAsync(phone->DeviceId(BluetoothTransport::Classic)));
     ASSERT_NE(device, nullptr);
     TaskCompletionSource<void> statusChanged;
     (void)device->ConnectionStatusChanged().Add([&, context] {
@@ -79,7 +82,7 @@ TEST_F(SimRfcomm, ThePcReachesAnOfferedServiceAndThePhoneEndArrivesOnTheEventCon
     phone->SetInRange(false);
     auto refused = net::CreateTcpStreamSocket();
     EXPECT_THROW(Await(refused->ConnectAsync(service->ConnectionHostName(),
-                                              service->ConnectionServiceName())),
+                                             service->ConnectionServiceName())),
                  PlatformException);
     EXPECT_EQ(sim->OpenRfcommByAddress(phone->Address(BluetoothTransport::Classic), map), nullptr);
     service->Dispose();
@@ -112,9 +115,40 @@ TEST_F(SimRfcomm, ThePhoneReachesAServiceThePcAdvertises) {
     listener->Close();
 }
 
+TEST_F(SimRfcomm, OfferingAServiceAgainReplacesItsListener) {
+    const auto pbap = RfcommServiceId::FromShortId(PhoneServices::PhonebookServer);
+    TaskCompletionSource<int> reached;
+    for (const int which : {1, 2}) {
+        Await(
+            phone->OfferRfcomm(pbap, [reached, which](std::shared_ptr<net::IStreamSocket> socket) {
+                reached.TrySetResult(which);
+                socket->Close();
+            }));
+    }
+    auto device =
+        Await(sim->BluetoothDeviceFromIdAsync(phone->DeviceId(BluetoothTransport::Classic)));
+    const auto result = Await(device->GetRfcommServicesAsync(BluetoothCacheMode::Uncached));
+    ASSERT_EQ(result->Services.size(), 1U);
+    auto socket = net::CreateTcpStreamSocket();
+    Await(socket->ConnectAsync(result->Services[0]->ConnectionHostName(),
+                               result->Services[0]->ConnectionServiceName()));
+    EXPECT_EQ(Await(reached.GetTask()), 2);
+    socket->Close();
+}
+
+TEST_F(SimRfcomm, CallsAfterTheEventLoopEndedEndCanceledInsteadOfHanging) {
+    ASSERT_TRUE(loop->ShutdownGracefully().WaitFor(bluetooth::testing::kDeadline));
+    auto open = sim->BluetoothLEDeviceFromIdAsync(phone->DeviceId(BluetoothTransport::LowEnergy));
+    ASSERT_TRUE(open.WaitFor(bluetooth::testing::kDeadline));
+    EXPECT_TRUE(open.IsCanceled());
+    auto idle = sim->WhenIdle();
+    ASSERT_TRUE(idle.WaitFor(bluetooth::testing::kDeadline));
+}
+
 TEST_F(SimRfcomm, APairedPhoneOpensByAddressForTheCore) {
     const auto hfp = RfcommServiceId::FromShortId(PhoneServices::HandsFreeAudioGateway);
-    Await(phone->OfferRfcomm(hfp, [](std::shared_ptr<net::IStreamSocket> socket) { socket->Close(); }));
+    Await(phone->OfferRfcomm(hfp,
+                             [](std::shared_ptr<net::IStreamSocket> socket) { socket->Close(); }));
     const auto address = phone->Address(BluetoothTransport::Classic);
     EXPECT_EQ(sim->OpenRfcommByAddress(address, hfp), nullptr);
     auto device = Await(sim->BluetoothDeviceFromBluetoothAddressAsync(address));

@@ -39,7 +39,8 @@ TEST_F(SimScenarioTest, AFixtureBuildsPhonesServicesAndPeers) {
     EXPECT_EQ(phone->DeviceId(BluetoothTransport::Classic),
               "Bluetooth#Bluetooth00:1a:7d:da:71:13-a4:c3:f0:11:22:33");
     EXPECT_TRUE(phone->IsPaired(BluetoothTransport::Classic));
-    const auto record = scenario->Platform()->Store()->Find(phone->DeviceId(BluetoothTransport::LowEnergy));
+    const auto record =
+        scenario->Platform()->Store()->Find(phone->DeviceId(BluetoothTransport::LowEnergy));
     ASSERT_TRUE(record);
     EXPECT_EQ(record->Name, "Test Phone LE");
 
@@ -61,14 +62,19 @@ TEST_F(SimScenarioTest, AFixtureBuildsPhonesServicesAndPeers) {
 
 TEST_F(SimScenarioTest, BadFixturesAreArgumentErrors) {
     for (const auto* bad : {
-             "", "{", "[]", "{\"phones\": 3}", "{\"phones\": [{}]}",
+             "",
+             "{",
+             "[]",
+             "{\"phones\": 3}",
+             "{\"phones\": [{}]}",
              "{\"phones\": [{\"classicAddress\": \"nope\", \"leAddress\": \"5d:2e:11:44:55:66\"}]}",
              "{\"adapter\": \"x\", \"phones\": []}",
              "{\"phones\": [{\"classicAddress\": \"a4:c3:f0:11:22:33\", \"leAddress\": "
              "\"5d:2e:11:44:55:66\", \"ancs\": {\"notifications\": [{\"uid\": 1, "
              "\"attributes\": {\"x\": \"y\"}}]}}]}",
              "{\"phones\": [{\"classicAddress\": \"a4:c3:f0:11:22:33\", \"leAddress\": "
-             "\"5d:2e:11:44:55:66\", \"echo\": {\"service\": \"no\", \"characteristic\": \"no\"}}]}",
+             "\"5d:2e:11:44:55:66\", \"echo\": {\"service\": \"no\", \"characteristic\": "
+             "\"no\"}}]}",
          }) {
         EXPECT_THROW((void)SimScenario::Load(bad, Options()), ArgumentException) << bad;
     }

@@ -59,8 +59,8 @@ protected:
     }
 
     // The characteristic `uuid` of any of `services`; null when none has it.
-    std::shared_ptr<IGattCharacteristic> FindCharacteristic(const GattDeviceServicesResult& services,
-                                                            const Guid& uuid) {
+    std::shared_ptr<IGattCharacteristic> FindCharacteristic(
+        const GattDeviceServicesResult& services, const Guid& uuid) {
         for (const auto& service : services.Services) {
             auto found =
                 Drain(service->GetCharacteristicsForUuidAsync(uuid, BluetoothCacheMode::Cached));

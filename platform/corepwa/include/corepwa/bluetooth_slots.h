@@ -13,13 +13,7 @@ struct IBluetoothService {
     static constexpr std::size_t kSlotCount = 4;
 };
 
-#define CORE_SLOT(C, n, op, R, params, own_)               \
-    template <>                                            \
-    struct C::Slot<n> {                                    \
-        using Entry = R(*) params;                         \
-        static constexpr std::string_view operation = #op; \
-        static constexpr bool own = own_;                  \
-    };
+#define CORE_SLOT(...) CORE_SLOT_TYPE(__VA_ARGS__)
 #include "corepwa/bluetooth_slots.def"
 
 }  // namespace corepwa::slots::bluetooth

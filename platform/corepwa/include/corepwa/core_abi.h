@@ -12,12 +12,17 @@
 
 #include <cstdint>
 
+#include "corepwa/avstack_base_slots.h"
 #include "corepwa/bluetooth_callbacks.h"
 #include "corepwa/bluetooth_slots.h"
 #include "corepwa/common_callbacks.h"
 #include "corepwa/contacts_model_callbacks.h"
+#include "corepwa/contacts_model_slots.h"
 #include "corepwa/input_callbacks.h"
+#include "corepwa/input_slots.h"
+#include "corepwa/obex_slots.h"
 #include "corepwa/sms_model_callbacks.h"
+#include "corepwa/sms_model_slots.h"
 
 #define CORE_API __attribute__((visibility("default")))
 

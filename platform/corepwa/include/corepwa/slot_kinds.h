@@ -13,6 +13,16 @@
 #include <cstddef>
 #include <string_view>
 
+// The type of one slot row, expanded inside its module's namespace where its class is
+// declared: `#define CORE_SLOT(...) CORE_SLOT_TYPE(__VA_ARGS__)` before including the table.
+#define CORE_SLOT_TYPE(C, n, op, R, params, own_)          \
+    template <>                                            \
+    struct C::Slot<n> {                                    \
+        using Entry = R(*) params;                         \
+        static constexpr std::string_view operation = #op; \
+        static constexpr bool own = own_;                  \
+    };
+
 #define CORE_SLOT_PARAM_I(M, C, n) ::corepwa::slots::M::C::Slot<n>::Entry slot##n
 #define CORE_SLOT_PARAMS_1(M, C) CORE_SLOT_PARAM_I(M, C, 0)
 #define CORE_SLOT_PARAMS_2(M, C) CORE_SLOT_PARAMS_1(M, C), CORE_SLOT_PARAM_I(M, C, 1)

@@ -162,6 +162,18 @@ CORE_API bool TestSlotConnected(const void* connection);
 CORE_API void RunOnCoreThread(std::function<void()> work);
 CORE_API std::thread::id CoreThreadId();
 
+// The core's clock, on which its timers run (their work on the core's thread): steady time
+// until a test makes it manual; manual time moves only by AdvanceCoreClock, which hands the
+// timers then due to the core's thread in due order. Process-wide: a test that makes it
+// manual puts it back.
+CORE_API void UseManualCoreClock(bool manual);
+CORE_API void AdvanceCoreClock(std::chrono::milliseconds by);
+// A timer of the core's clock running `work` once `after` has passed; its id.
+CORE_API std::uint64_t ScheduleOnCoreClock(std::chrono::milliseconds after,
+                                           std::function<void()> work);
+// Whether the timer was still waiting (it will not run).
+CORE_API bool CancelCoreTimer(std::uint64_t id);
+
 // One call a recorder received: each value as text, in order, and the calling thread.
 // Numbers in decimal (a bool as the raw integer), text as is or "<null>", an error code as
 // "error_code(<value>)", a container as "<class>(<size>)", a function object as "callback".

@@ -202,7 +202,7 @@ inline constexpr bool IsTaskV = IsTask<std::remove_cvref_t<T>>::value;
 template <typename T>
 [[nodiscard]] Task<std::decay_t<T>> FromResult(T&& value) {
     auto state = std::make_shared<detail::TaskState<std::decay_t<T>>>();
-    (void)state->TrySetResult(std::forward<T>(value));
+    state->SetUnsharedResult(std::forward<T>(value));
     return Task<std::decay_t<T>>(std::move(state));
 }
 

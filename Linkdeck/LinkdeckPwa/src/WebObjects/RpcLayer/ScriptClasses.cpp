@@ -20,8 +20,8 @@ using namespace WebObjects::RpcLayer::Serialization;
 
 namespace {
 
-std::shared_ptr<DeserializationResponse> CreateDeserializationResponse(std::vector<std::uint8_t> buffer,
-                                                                       std::int32_t size) {
+std::shared_ptr<DeserializationResponse> CreateDeserializationResponse(
+    std::vector<std::uint8_t> buffer, std::int32_t size) {
     return std::make_shared<DeserializationResponse>(std::move(buffer), size);
 }
 
@@ -31,7 +31,9 @@ void RegisterEntities(plat::jsengine::ClassRegistry& registry) {
     using Entities::Message;
     using Entities::Request;
     using Entities::Response;
-    ScriptClass<Closed>(registry, ns + "Closed").DefaultConstructor().Property("Reason", &Closed::Reason, &Closed::Reason);
+    ScriptClass<Closed>(registry, ns + "Closed")
+        .DefaultConstructor()
+        .Property("Reason", &Closed::Reason, &Closed::Reason);
     ScriptClass<Message>(registry, ns + "Message")
         .DefaultConstructor()
         .Property("Closed", &Message::Closed, &Message::Closed)
@@ -55,24 +57,26 @@ void RegisterEntities(plat::jsengine::ClassRegistry& registry) {
 
 void RegisterRpcLayerScriptClasses(plat::jsengine::ClassRegistry& registry) {
     RegisterEntities(registry);
-    using Serializer = Serialization::Serialization;
+    using Serializer = WebObjects::RpcLayer::Serialization::Serialization;
     ScriptClass<Serializer>(registry, "LinkdeckPwa.WebObjects.RpcLayer.Serialization.Serialization")
         .DefaultConstructor()
         .Method("CalcRequestSize", &Serializer::CalcRequestSize)
         .Method("CreateRequest", &Serializer::CreateRequest)
         .Method("Deserialize", &Serializer::Deserialize)
         .Method("Serialize", &Serializer::Serialize)
-        .StaticMethod("SerializeSync",
-                      static_cast<std::vector<std::uint8_t> (*)(const std::shared_ptr<Entities::Message>&)>(
-                          &Serializer::SerializeSync))
+        .StaticMethod(
+            "SerializeSync",
+            static_cast<std::vector<std::uint8_t> (*)(const std::shared_ptr<Entities::Message>&)>(
+                &Serializer::SerializeSync))
         .StaticMethod("DeserializeSync", &Serializer::DeserializeSync);
-    ScriptClass<DeserializationResponse>(registry,
-                                         "LinkdeckPwa.WebObjects.RpcLayer.Serialization.DeserializationResponse")
+    ScriptClass<DeserializationResponse>(
+        registry, "LinkdeckPwa.WebObjects.RpcLayer.Serialization.DeserializationResponse")
         .Factory(&CreateDeserializationResponse)
         .Property("Size", &DeserializationResponse::Size)
         .Method("GetBuffer", &DeserializationResponse::GetBuffer);
     using Transport = RpcTransport::PwaPeerTransport;
-    ScriptClass<Transport>(registry, "LinkdeckPwa.WebObjects.RpcLayer.RpcTransport.PwaPeerTransport")
+    ScriptClass<Transport>(registry,
+                           "LinkdeckPwa.WebObjects.RpcLayer.RpcTransport.PwaPeerTransport")
         .Factory(&Transport::Create)
         .Implements<CommonComponent::ISubscribable>()
         .Event("Connected", &Transport::add_Connected, &Transport::remove_Connected)
@@ -80,7 +84,8 @@ void RegisterRpcLayerScriptClasses(plat::jsengine::ClassRegistry& registry) {
         .Event("Error", &Transport::add_Error, &Transport::remove_Error)
         .Event("Incoming", &Transport::add_Incoming, &Transport::remove_Incoming)
         .Event("RpcMessage", &Transport::add_RpcMessage, &Transport::remove_RpcMessage)
-        .Event("SendBufferChanged", &Transport::add_SendBufferChanged, &Transport::remove_SendBufferChanged)
+        .Event("SendBufferChanged", &Transport::add_SendBufferChanged,
+               &Transport::remove_SendBufferChanged)
         .Property("CanSend", &Transport::CanSend)
         .Method("Detach", &Transport::Detach)
         .Property("IsConnected", &Transport::IsConnected)

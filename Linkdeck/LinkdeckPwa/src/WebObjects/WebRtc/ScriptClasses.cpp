@@ -25,14 +25,17 @@ namespace {
 
 constexpr const char* kNamespace = "LinkdeckPwa.WebObjects.WebRtc.";
 
-std::string Named(const char* shortName) { return std::string(kNamespace) + shortName; }
+std::string Named(const char* shortName) {
+    return std::string(kNamespace) + shortName;
+}
 
 void RegisterValueObjects(plat::jsengine::ClassRegistry& registry) {
     ScriptClass<RTCIceCandidateWA>(registry, Named("RTCIceCandidateWA"))
         .DefaultConstructor()
         .Property("Candidate", &RTCIceCandidateWA::Candidate, &RTCIceCandidateWA::Candidate)
         .Property("SdpMid", &RTCIceCandidateWA::SdpMid, &RTCIceCandidateWA::SdpMid)
-        .Property("SdpMLineIndex", &RTCIceCandidateWA::SdpMLineIndex, &RTCIceCandidateWA::SdpMLineIndex);
+        .Property("SdpMLineIndex", &RTCIceCandidateWA::SdpMLineIndex,
+                  &RTCIceCandidateWA::SdpMLineIndex);
     ScriptClass<RTCIceServerWA>(registry, Named("RTCIceServerWA"))
         .DefaultConstructor()
         .Property("Credential", &RTCIceServerWA::Credential, &RTCIceServerWA::Credential)
@@ -76,7 +79,8 @@ void RegisterPeerConnection(plat::jsengine::ClassRegistry& registry) {
     ScriptClass<PC>(registry, Named("RTCPeerConnectionWA"))
         .Factory(&PC::Create)
         .Implements<CommonComponent::ISubscribable>()
-        .Event("OnConnectionStateChange", &PC::add_OnConnectionStateChange, &PC::remove_OnConnectionStateChange)
+        .Event("OnConnectionStateChange", &PC::add_OnConnectionStateChange,
+               &PC::remove_OnConnectionStateChange)
         .Event("OnDataChannel", &PC::add_OnDataChannel, &PC::remove_OnDataChannel)
         .Event("OnIceCandidate", &PC::add_OnIceCandidate, &PC::remove_OnIceCandidate)
         .Event("OnIceConnectionStateChange", &PC::add_OnIceConnectionStateChange,
@@ -85,7 +89,8 @@ void RegisterPeerConnection(plat::jsengine::ClassRegistry& registry) {
                &PC::remove_OnIceGatheringStateChange)
         .Event("OnNegotiationNeeded", &PC::add_OnNegotiationNeeded, &PC::remove_OnNegotiationNeeded)
         .Event("OnRemoveTrack", &PC::add_OnRemoveTrack, &PC::remove_OnRemoveTrack)
-        .Event("OnSignalingStateChange", &PC::add_OnSignalingStateChange, &PC::remove_OnSignalingStateChange)
+        .Event("OnSignalingStateChange", &PC::add_OnSignalingStateChange,
+               &PC::remove_OnSignalingStateChange)
         .Event("OnTrack", &PC::add_OnTrack, &PC::remove_OnTrack)
         .Method("AddIceCandidate", &PC::AddIceCandidate)
         .Method("Close", &PC::Close)
@@ -121,7 +126,8 @@ void RegisterDataChannelAndStream(plat::jsengine::ClassRegistry& registry) {
         .Event("OnOpen", &DC::add_OnOpen, &DC::remove_OnOpen)
         .Property("BinaryType", &DC::BinaryType, &DC::BinaryType)
         .Property("BufferedAmount", &DC::BufferedAmount)
-        .Property("BufferedAmountLowThreshold", &DC::BufferedAmountLowThreshold, &DC::BufferedAmountLowThreshold)
+        .Property("BufferedAmountLowThreshold", &DC::BufferedAmountLowThreshold,
+                  &DC::BufferedAmountLowThreshold)
         .Property("Label", &DC::Label)
         .Property("Protocol", &DC::Protocol)
         .Method("Send", &DC::Send)
@@ -146,10 +152,12 @@ void RegisterWebRtcScriptClasses(plat::jsengine::ClassRegistry& registry) {
         .Method("CreateIceCandidate", &Factory::CreateIceCandidate)
         .Method("CreateIceServer", &Factory::CreateIceServer)
         .Method("CreatePeerConnection",
-                static_cast<std::shared_ptr<RTCPeerConnectionWA> (Factory::*)() const>(&Factory::CreatePeerConnection))
-        .Method("CreatePeerConnection",
-                static_cast<std::shared_ptr<RTCPeerConnectionWA> (Factory::*)(const Servers&) const>(
+                static_cast<std::shared_ptr<RTCPeerConnectionWA> (Factory::*)() const>(
                     &Factory::CreatePeerConnection))
+        .Method(
+            "CreatePeerConnection",
+            static_cast<std::shared_ptr<RTCPeerConnectionWA> (Factory::*)(const Servers&) const>(
+                &Factory::CreatePeerConnection))
         .Method("CreateRpcMessageSerializer", &Factory::CreateRpcMessageSerializer)
         .Method("CreateRpcTransport", &Factory::CreateRpcTransport)
         .Method("CreateSessionDescription", &Factory::CreateSessionDescription)

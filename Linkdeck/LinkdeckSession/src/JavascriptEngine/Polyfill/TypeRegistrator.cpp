@@ -12,7 +12,8 @@ namespace {
 constexpr const char* kSourceName = "[eval code]";
 }
 
-void TypeRegistrator::Register(plat::jsengine::JavaScriptEngine* engine, std::optional<std::type_index> type,
+void TypeRegistrator::Register(plat::jsengine::JavaScriptEngine* engine,
+                               std::optional<std::type_index> type,
                                const std::string& javaScriptTypeName) {
     if (engine == nullptr) {
         return;
@@ -24,7 +25,8 @@ void TypeRegistrator::Register(plat::jsengine::JavaScriptEngine* engine, std::op
     }
     const auto* cls = plat::jsengine::ClassRegistry::Instance().FindClass(*type);
     if (cls == nullptr) {
-        throw plat::InvalidOperationException("No script class is registered for " + javaScriptTypeName);
+        throw plat::InvalidOperationException("No script class is registered for " +
+                                              javaScriptTypeName);
     }
     if (!namespaces_.contains(cls->nameSpace)) {
         engine->InitializeWindowsRuntimeNamespace(cls->nameSpace);

@@ -33,6 +33,46 @@ enum class level_enum : std::int32_t {
 // enumeration gives its number ("7").
 [[nodiscard]] std::string ToString(level_enum level);
 
+namespace detail {
+// A level's rank for a gate. Unsigned, so that a negative value outside the enumeration ranks
+// above everything.
+[[nodiscard]] constexpr std::uint32_t GateRank(level_enum level) noexcept {
+    return static_cast<std::uint32_t>(level);
+}
+// Above every level of the enumeration.
+inline constexpr std::uint32_t kGateClosed = GateRank(level_enum::off) + 1;
+}  // namespace detail
+
+// Where a logger publishes the lowest level it still writes, so that the facade can drop a
+// line before building any of its text, without a lock and without holding the logger.
+//
+// A gate only filters: a level it stops, its logger would drop too; a level it lets through,
+// the logger may still drop. A logger that changes its level moves its gate in the same step,
+// so the facade never acts on a stale level. A level outside the enumeration is never stopped
+// here: the logger still sees it (and may reject it). Default-constructed, a gate stops every
+// level.
+class LevelGate {
+public:
+    constexpr LevelGate() noexcept = default;
+    constexpr explicit LevelGate(level_enum lowest) noexcept : lowest_(detail::GateRank(lowest)) {}
+    LevelGate(const LevelGate&) = delete;
+    LevelGate& operator=(const LevelGate&) = delete;
+
+    // Lets `lowest` and every level above it through.
+    void Open(level_enum lowest) noexcept {
+        lowest_.store(detail::GateRank(lowest), std::memory_order_release);
+    }
+    // Stops every level of the enumeration.
+    void Close() noexcept { lowest_.store(detail::kGateClosed, std::memory_order_release); }
+
+    [[nodiscard]] bool Stops(level_enum level) const noexcept {
+        return detail::GateRank(level) < lowest_.load(std::memory_order_acquire);
+    }
+
+private:
+    std::atomic<std::uint32_t> lowest_{detail::kGateClosed};
+};
+
 // The pluggable logger behind the facade. Implementations accept concurrent calls from any
 // thread, and calls that arrive after Dispose() are dropped silently.
 class ILogger {
@@ -48,6 +88,9 @@ public:
                             std::string_view pii) = 0;
     // Flushes and closes.
     virtual void Dispose() = 0;
+    // The gate this logger keeps current, or null when it writes every level it is given. The
+    // gate must live for the rest of the process: the facade reads it without the logger.
+    [[nodiscard]] virtual const LevelGate* Gate() const noexcept { return nullptr; }
 };
 
 // The calling member's name as the log shows it. Default-constructed, it is taken from the
@@ -63,6 +106,8 @@ public:
 
     // The name to log for a call made at `where`; lives as long as the given text or `where`.
     [[nodiscard]] std::string_view Resolve(const std::source_location& where) const;
+    // True when constructed from a text.
+    [[nodiscard]] bool IsNamed() const noexcept { return named_; }
 
 private:
     std::string_view name_;
@@ -70,7 +115,8 @@ private:
 };
 
 // The static facade. Every operation:
-//   1. returns at once, building no text, while `Enabled` is false;
+//   1. returns at once, building no text, while `Enabled` is false or the installed logger's
+//      gate stops the line's level;
 //   2. reads the installed logger once, and works on that one for the rest of the call;
 //   3. builds the tag (`FileToTag(file)` or the given tag) and the line by concatenation;
 //   4. hands them to the logger.
@@ -88,8 +134,13 @@ public:
     [[nodiscard]] static std::shared_ptr<ILogger> LoggerImpl() noexcept;
     // Installs `logger` (null: discard everything) and returns the one it replaced, so the
     // caller disposes exactly that one. Calls racing with the swap may still reach the
-    // previous logger.
+    // previous logger, or be filtered by its gate.
     static std::shared_ptr<ILogger> SetLoggerImpl(std::shared_ptr<ILogger> logger) noexcept;
+
+    // Whether a line at `level` may be written now: the facade is enabled, a logger is
+    // installed and its gate lets the level through. Read anew on every call, never cached:
+    // for callers whose own text is costly, to build it only when it can be written.
+    [[nodiscard]] static bool IsEnabled(level_enum level) noexcept;
 
     // debug, FileToTag(file), mtd + "()".
     static void LogFunction(Member mtd = {},

@@ -24,7 +24,8 @@
 //
 // Every step is logged at debug level under this component's tag ("Tasks.AsyncLock"), so a
 // stuck lock can be diagnosed from the log alone. The lock's name is the tag of its creator's
-// source file; a caller is named "<tag of its file>.<member>()".
+// source file; a caller is named "<tag of its file>.<member>()". The texts of these lines are
+// built only when the logger would write a debug line at that moment.
 
 #include <atomic>
 #include <concepts>
@@ -81,7 +82,26 @@ concept AsyncValueWork = AsyncWork<F> && !std::is_same_v<WorkResult<F>, plat::Ta
 class AsyncLock {
     struct State;
 
+    // Lets only the lock make releasers, while std::make_shared may call their constructors.
+    class ReleaserKey {
+        friend class AsyncLock;
+        ReleaserKey() = default;
+    };
+
 public:
+    // A caller as the trace names it ("<tag of its file>.<member>()"), kept as its parts so
+    // that the text is built only for a line that is written.
+    class CallerName {
+    public:
+        CallerName(const UiCommon::Member& mtd, const std::source_location& file);
+        [[nodiscard]] std::string Text() const;
+
+    private:
+        std::source_location file_;
+        std::string member_;  // the given name, copied: a Member's text lives only for its call
+        bool named_;
+    };
+
     // Lets a grant learn the caller it is handed to (its holder text in the log).
     class ISetContext {
     public:
@@ -97,6 +117,10 @@ public:
     // reference of its own while it lives). Dispose from any thread.
     class Releaser final : public ISetContext {
     public:
+        // Granted at once to `caller`: the holder text is "<lock name> by <caller>".
+        Releaser(ReleaserKey, std::shared_ptr<State> lock, CallerName caller);
+        // Handed over from a queue, which sets the holder text through SetContext.
+        Releaser(ReleaserKey, std::shared_ptr<State> lock);
         ~Releaser() override;
 
         // Releases the lock; later calls do nothing. Exceptions of the logger reach the
@@ -107,9 +131,11 @@ public:
 
     private:
         friend class AsyncLock;
-        Releaser(std::shared_ptr<State> lock, std::string holder);
+
+        [[nodiscard]] std::string HolderText() const;
 
         std::shared_ptr<State> _asyncLock;
+        std::optional<CallerName> _caller;  // set while the holder text is still to be built
         std::string _holder;
         std::atomic<bool> _released{false};
     };
@@ -182,8 +208,7 @@ public:
                 plat::TaskCreationOptions::RunContinuationsAsynchronously);
             auto task = pending.GetTask();
             _queue.push_back({std::move(pending), std::move(callerText)});
-            UiCommon::Logger::Log(
-                _lockName + " enqueued, queue size=" + std::to_string(_queue.size()), "Enqueue");
+            LogQueueSize(" enqueued, queue size=", "Enqueue");
             return task;
         }
 
@@ -201,8 +226,7 @@ public:
             }
             Outcomes outcomes;
             outcomes._items.emplace_back(std::move(head.pending), std::move(grant));
-            UiCommon::Logger::Log(
-                _lockName + " dequeued, queue size=" + std::to_string(_queue.size()), "Dequeue");
+            LogQueueSize(" dequeued, queue size=", "Dequeue");
             return outcomes;
         }
 
@@ -252,6 +276,13 @@ public:
             std::string callerText;
         };
 
+        // "<lock name><what><queue size>", built only when a debug line would be written.
+        void LogQueueSize(const char* what, const char* member) const {
+            if (UiCommon::Logger::IsEnabled(UiCommon::level_enum::debug)) {
+                UiCommon::Logger::Log(_lockName + what + std::to_string(_queue.size()), member);
+            }
+        }
+
         std::deque<Entry> _queue;
         std::string _lockName;
     };
@@ -284,20 +315,20 @@ public:
     template <detail::SyncVoidWork F>
     plat::Task<void> InvokeLocked(F work, UiCommon::Member mtd = {},
                                   std::source_location file = std::source_location::current()) {
-        return RunLocked(_state, CallerText(mtd, file), "InvokeLocked", std::move(work));
+        return RunLocked(_state, CallerName(mtd, file), "InvokeLocked", std::move(work));
     }
 
     template <detail::AsyncVoidWork F>
     plat::Task<void> InvokeTaskLocked(F work, UiCommon::Member mtd = {},
                                       std::source_location file = std::source_location::current()) {
-        return RunLocked(_state, CallerText(mtd, file), "InvokeTaskLocked", std::move(work));
+        return RunLocked(_state, CallerName(mtd, file), "InvokeTaskLocked", std::move(work));
     }
 
     template <detail::SyncValueWork F, typename T = detail::WorkResult<F>>
     plat::Task<T> InvokeWithResultLocked(
         F work, std::type_identity_t<T> cancelledValue, UiCommon::Member mtd = {},
         std::source_location file = std::source_location::current()) {
-        return RunLockedWithResult<T>(_state, CallerText(mtd, file), "InvokeWithResultLocked",
+        return RunLockedWithResult<T>(_state, CallerName(mtd, file), "InvokeWithResultLocked",
                                       std::move(work), std::move(cancelledValue));
     }
 
@@ -305,7 +336,7 @@ public:
     plat::Task<T> InvokeTaskWithResultLocked(
         F work, std::type_identity_t<T> cancelledValue, UiCommon::Member mtd = {},
         std::source_location file = std::source_location::current()) {
-        return RunLockedWithResult<T>(_state, CallerText(mtd, file), "InvokeTaskWithResultLocked",
+        return RunLockedWithResult<T>(_state, CallerName(mtd, file), "InvokeTaskWithResultLocked",
                                       std::move(work), std::move(cancelledValue));
     }
 
@@ -328,41 +359,39 @@ private:
         Grant _grant;
     };
 
-    [[nodiscard]] static std::string CallerText(const UiCommon::Member& mtd,
-                                                const std::source_location& file);
     [[nodiscard]] static plat::Task<Grant> RequestLockAsync(const std::shared_ptr<State>& state,
-                                                            std::string callerText);
+                                                            const CallerName& caller);
     static void ReleaseLock(const std::shared_ptr<State>& state);
-    static void LogCancelledWait(const std::shared_ptr<State>& state, const std::string& callerText,
+    static void LogCancelledWait(const std::shared_ptr<State>& state, const CallerName& caller,
                                  const char* operation);
 
     template <typename F>
-    static plat::Task<void> RunLocked(std::shared_ptr<State> state, std::string callerText,
+    static plat::Task<void> RunLocked(std::shared_ptr<State> state, CallerName caller,
                                       const char* operation, F work) {
         try {
-            ReleaseOnExit release(co_await RequestLockAsync(state, callerText));
+            ReleaseOnExit release(co_await RequestLockAsync(state, caller));
             if constexpr (plat::IsTaskV<detail::WorkResult<F>>) {
                 co_await work();
             } else {
                 work();
             }
         } catch (const plat::OperationCanceledException&) {
-            LogCancelledWait(state, callerText, operation);
+            LogCancelledWait(state, caller, operation);
         }
     }
 
     template <typename R, typename F>
-    static plat::Task<R> RunLockedWithResult(std::shared_ptr<State> state, std::string callerText,
+    static plat::Task<R> RunLockedWithResult(std::shared_ptr<State> state, CallerName caller,
                                              const char* operation, F work, R cancelledValue) {
         try {
-            ReleaseOnExit release(co_await RequestLockAsync(state, callerText));
+            ReleaseOnExit release(co_await RequestLockAsync(state, caller));
             if constexpr (plat::IsTaskV<detail::WorkResult<F>>) {
                 co_return co_await work();
             } else {
                 co_return work();
             }
         } catch (const plat::OperationCanceledException&) {
-            LogCancelledWait(state, callerText, operation);
+            LogCancelledWait(state, caller, operation);
         }
         co_return std::move(cancelledValue);
     }

@@ -48,8 +48,8 @@ public:
     [[nodiscard]] virtual Event<>& SdpRecordsChanged() = 0;
 
     // Null results are possible (the platform answers none).
-    [[nodiscard]] virtual Task<std::shared_ptr<RfcommDeviceServicesResult>>
-    GetRfcommServicesAsync(BluetoothCacheMode cacheMode) = 0;
+    [[nodiscard]] virtual Task<std::shared_ptr<RfcommDeviceServicesResult>> GetRfcommServicesAsync(
+        BluetoothCacheMode cacheMode) = 0;
     [[nodiscard]] virtual Task<std::shared_ptr<RfcommDeviceServicesResult>>
     GetRfcommServicesForIdAsync(RfcommServiceId serviceId, BluetoothCacheMode cacheMode) = 0;
     [[nodiscard]] virtual Task<DeviceAccessStatus> RequestAccessAsync() = 0;

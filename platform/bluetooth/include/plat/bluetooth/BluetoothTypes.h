@@ -80,8 +80,12 @@ public:
                                       ((major & 0x1FU) << 8) | ((minor & 0x3FU) << 2));
     }
     [[nodiscard]] constexpr std::uint32_t RawValue() const noexcept { return raw_; }
-    [[nodiscard]] constexpr std::uint32_t MajorClass() const noexcept { return (raw_ >> 8) & 0x1FU; }
-    [[nodiscard]] constexpr std::uint32_t MinorClass() const noexcept { return (raw_ >> 2) & 0x3FU; }
+    [[nodiscard]] constexpr std::uint32_t MajorClass() const noexcept {
+        return (raw_ >> 8) & 0x1FU;
+    }
+    [[nodiscard]] constexpr std::uint32_t MinorClass() const noexcept {
+        return (raw_ >> 2) & 0x3FU;
+    }
     [[nodiscard]] constexpr std::uint32_t ServiceCapabilities() const noexcept {
         return raw_ >> 13;
     }

@@ -97,8 +97,9 @@ struct GattReadResult {
 struct GattReadClientCharacteristicConfigurationDescriptorResult {
     GattCommunicationStatus Status = GattCommunicationStatus::Success;
     std::optional<std::uint8_t> ProtocolError;
-    GattClientCharacteristicConfigurationDescriptorValue ClientCharacteristicConfigurationDescriptor =
-        GattClientCharacteristicConfigurationDescriptorValue::None;
+    GattClientCharacteristicConfigurationDescriptorValue
+        ClientCharacteristicConfigurationDescriptor =
+            GattClientCharacteristicConfigurationDescriptorValue::None;
 };
 
 class IGattCharacteristic {

@@ -12,7 +12,13 @@
 
 namespace plat::bluetooth {
 
-enum class RadioKind : std::int32_t { Other = 0, WiFi = 1, MobileBroadband = 2, Bluetooth = 3, FM = 4 };
+enum class RadioKind : std::int32_t {
+    Other = 0,
+    WiFi = 1,
+    MobileBroadband = 2,
+    Bluetooth = 3,
+    FM = 4
+};
 
 enum class RadioState : std::int32_t { Unknown = 0, On = 1, Off = 2, Disabled = 3 };
 

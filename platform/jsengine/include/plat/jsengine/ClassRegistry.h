@@ -61,7 +61,8 @@ public:
     NativeObject() = default;
     template <typename T>
     [[nodiscard]] static NativeObject Of(std::shared_ptr<T> object) {
-        return NativeObject(std::type_index(typeid(T)), std::static_pointer_cast<void>(std::move(object)));
+        return NativeObject(std::type_index(typeid(T)),
+                            std::static_pointer_cast<void>(std::move(object)));
     }
     // A native of the class registered for `type`.
     [[nodiscard]] static NativeObject OfType(std::type_index type, std::shared_ptr<void> object) {

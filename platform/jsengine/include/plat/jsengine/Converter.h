@@ -75,7 +75,9 @@ struct Converter<T, std::enable_if_t<!std::is_same_v<T, bool>>> {
 
 template <std::floating_point T>
 struct Converter<T> {
-    static T FromScript(JSContextRef ctx, JSValueRef v) { return static_cast<T>(detail::ToNumber(ctx, v)); }
+    static T FromScript(JSContextRef ctx, JSValueRef v) {
+        return static_cast<T>(detail::ToNumber(ctx, v));
+    }
     static JSValueRef ToScript(JSContextRef ctx, T v) { return JSValueMakeNumber(ctx, v); }
 };
 
@@ -93,7 +95,9 @@ struct Converter<E, std::enable_if_t<std::is_enum_v<E>>> {
 template <>
 struct Converter<std::string> {
     static std::string FromScript(JSContextRef ctx, JSValueRef v) { return detail::ToText(ctx, v); }
-    static JSValueRef ToScript(JSContextRef ctx, const std::string& v) { return detail::MakeString(ctx, v); }
+    static JSValueRef ToScript(JSContextRef ctx, const std::string& v) {
+        return detail::MakeString(ctx, v);
+    }
 };
 
 template <typename T>
@@ -172,7 +176,9 @@ struct Converter<std::vector<T>, std::enable_if_t<!std::is_same_v<T, std::uint8_
 
 template <>
 struct Converter<plat::ValueSet> {
-    static plat::ValueSet FromScript(JSContextRef ctx, JSValueRef v) { return detail::ToValueSet(ctx, v); }
+    static plat::ValueSet FromScript(JSContextRef ctx, JSValueRef v) {
+        return detail::ToValueSet(ctx, v);
+    }
     static JSValueRef ToScript(JSContextRef ctx, const plat::ValueSet& v) {
         return detail::FromValueSet(ctx, v);
     }
@@ -180,8 +186,12 @@ struct Converter<plat::ValueSet> {
 
 template <>
 struct Converter<plat::Value> {
-    static plat::Value FromScript(JSContextRef ctx, JSValueRef v) { return detail::ToValue(ctx, v); }
-    static JSValueRef ToScript(JSContextRef ctx, const plat::Value& v) { return detail::FromValue(ctx, v); }
+    static plat::Value FromScript(JSContextRef ctx, JSValueRef v) {
+        return detail::ToValue(ctx, v);
+    }
+    static JSValueRef ToScript(JSContextRef ctx, const plat::Value& v) {
+        return detail::FromValue(ctx, v);
+    }
 };
 
 template <>
@@ -216,7 +226,9 @@ struct Converter<std::map<std::string, std::string>> {
 template <>
 struct Converter<NativeObject> {
     static NativeObject FromScript(JSContextRef ctx, JSValueRef v);
-    static JSValueRef ToScript(JSContextRef ctx, const NativeObject& v) { return detail::Wrap(ctx, v); }
+    static JSValueRef ToScript(JSContextRef ctx, const NativeObject& v) {
+        return detail::Wrap(ctx, v);
+    }
 };
 
 template <>
@@ -238,7 +250,9 @@ struct Converter<ScriptAny> {
 // Script values pass through untouched.
 template <>
 struct Converter<JavaScriptValue> {
-    static JavaScriptValue FromScript(JSContextRef ctx, JSValueRef v) { return detail::Keep(ctx, v); }
+    static JavaScriptValue FromScript(JSContextRef ctx, JSValueRef v) {
+        return detail::Keep(ctx, v);
+    }
     static JSValueRef ToScript(JSContextRef ctx, const JavaScriptValue& v) {
         JSValueRef raw = v.Get();
         return raw != nullptr ? raw : JSValueMakeUndefined(ctx);
@@ -288,7 +302,8 @@ public:
                 throw InvalidOperationException("JavaScript engine used off its thread");
             }
             JSContextRef ctx = EngineContext(core);
-            return Converter<Plain<R>>::FromScript(ctx, Call<true>(ctx, *function_, std::make_tuple(args...)));
+            return Converter<Plain<R>>::FromScript(
+                ctx, Call<true>(ctx, *function_, std::make_tuple(args...)));
         }
     }
 
@@ -299,8 +314,8 @@ private:
     static JSValueRef Call(JSContextRef ctx, const JavaScriptValue& function, const Tuple& tuple) {
         return std::apply(
             [&](const auto&... items) {
-                const JSValueRef argv[] = {Converter<Plain<decltype(items)>>::ToScript(ctx, items)...,
-                                           nullptr};
+                const JSValueRef argv[] = {
+                    Converter<Plain<decltype(items)>>::ToScript(ctx, items)..., nullptr};
                 const std::span<const JSValueRef> args(argv, sizeof...(Args));
                 if constexpr (Throwing) {
                     return CallThrowing(ctx, function.Get(), JSValueMakeUndefined(ctx), args);
@@ -324,7 +339,8 @@ struct Converter<std::function<R(Args...)>> {
         if (JSValueIsNull(ctx, v) || JSValueIsUndefined(ctx, v)) {
             return {};
         }
-        if (!JSValueIsObject(ctx, v) || !JSObjectIsFunction(ctx, JSValueToObject(ctx, v, nullptr))) {
+        if (!JSValueIsObject(ctx, v) ||
+            !JSObjectIsFunction(ctx, JSValueToObject(ctx, v, nullptr))) {
             throw TypeError("expected a function");
         }
         return Delegate(detail::Keep(ctx, v));

@@ -145,7 +145,8 @@ class JavaScriptEngine {
 public:
     static constexpr std::chrono::milliseconds kIdleWorkInterval{5000};
 
-    JavaScriptEngine(std::shared_ptr<detail::GroupState> group, std::shared_ptr<SyncContext> context);
+    // Made by JavaScriptRuntime::CreateEngine.
+    explicit JavaScriptEngine(std::shared_ptr<detail::GroupState> group);
     JavaScriptEngine(const JavaScriptEngine&) = delete;
     JavaScriptEngine& operator=(const JavaScriptEngine&) = delete;
     // Ends the engine: refuses posts, removes what the binder installed in native objects,

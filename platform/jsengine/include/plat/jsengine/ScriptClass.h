@@ -151,11 +151,13 @@ public:
         return AddProperty<R, V>(name, Const(getter), Mutable(setter));
     }
     template <typename R, typename V>
-    Derived& Property(const std::string& name, R (Self::*getter)() const noexcept, void (Self::*setter)(V)) {
+    Derived& Property(const std::string& name, R (Self::*getter)() const noexcept,
+                      void (Self::*setter)(V)) {
         return AddProperty<R, V>(name, Const(getter), Mutable(setter));
     }
     template <typename R, typename V>
-    Derived& Property(const std::string& name, R (Self::*getter)() const, void (Self::*setter)(V) noexcept) {
+    Derived& Property(const std::string& name, R (Self::*getter)() const,
+                      void (Self::*setter)(V) noexcept) {
         return AddProperty<R, V>(name, Const(getter), Mutable(setter));
     }
     template <typename R, typename V>
@@ -223,7 +225,9 @@ private:
     // A call of a member function on the native, which arrives as `void*`.
     template <typename Member>
     static auto Mutable(Member member) {
-        return [member](void* self, auto&... a) -> decltype(auto) { return (static_cast<Self*>(self)->*member)(a...); };
+        return [member](void* self, auto&... a) -> decltype(auto) {
+            return (static_cast<Self*>(self)->*member)(a...);
+        };
     }
     template <typename Member>
     static auto Const(Member member) {

@@ -126,6 +126,12 @@ protected:
     // The pending failure (canceled or faulted) or the stored value's status.
     void RethrowIfFailed();
 
+    // Publishes the status of a state no other thread can reach yet: nobody can wait or
+    // continue on it, so there is nothing to lock or to wake.
+    void PublishUnshared(TaskStatus status) noexcept {
+        status_.store(status, std::memory_order_release);
+    }
+
     std::exception_ptr exception_;  // written once, before the status is published
 
 private:
@@ -152,6 +158,13 @@ public:
     bool TrySetResult(U&& value) {
         return TryComplete(TaskStatus::RanToCompletion,
                            [&] { value_.emplace(std::forward<U>(value)); });
+    }
+
+    // Completes a state that has not been shared yet (FromResult).
+    template <typename U>
+    void SetUnsharedResult(U&& value) {
+        value_.emplace(std::forward<U>(value));
+        PublishUnshared(TaskStatus::RanToCompletion);
     }
 
     // For a coroutine's co_return: stored now, published by CompleteFromCoroutine.

@@ -3,8 +3,10 @@
 #include <climits>
 #include <cstring>
 #include <exception>
+#include <optional>
 
 #include "Common/Logging/Logger.h"
+#include "PacketWire.h"
 #include "proto_entities/packet/packet.pb.h"
 
 namespace LinkdeckPwa::WebObjects::RpcLayer::RpcTransport {
@@ -12,8 +14,23 @@ namespace LinkdeckPwa::WebObjects::RpcLayer::RpcTransport {
 using Brindlewave::UiCommon::level_enum;
 using Brindlewave::UiCommon::Logger;
 
-// One reused message: parsing into it keeps the payload's allocation from packet to packet.
+// Reads a packet in place when it is in the canonical form, else through one reused message
+// (parsing into it keeps the payload's allocation from packet to packet).
 struct TransportReadHandler::Decoder {
+    // The packet, valid while `buffer` and this decoder are; nullopt when it is not a packet.
+    [[nodiscard]] std::optional<wire::PacketView> Read(std::span<const std::uint8_t> buffer) {
+        if (auto canonical = wire::ReadCanonicalPacket(buffer)) {
+            return canonical;
+        }
+        if (!packet.ParseFromArray(buffer.data(), static_cast<int>(buffer.size()))) {
+            return std::nullopt;
+        }
+        const auto& payload = packet.payload();
+        return wire::PacketView{
+            static_cast<std::int32_t>(packet.type()),
+            {reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size()}};
+    }
+
     packet::Packet packet;
 };
 
@@ -24,16 +41,15 @@ TransportReadHandler::~TransportReadHandler() = default;
 void TransportReadHandler::DataArrived(std::span<const std::uint8_t> buffer) {
     std::lock_guard lock(mutex_);
     try {
-        auto& packet = decoder_->packet;
-        if (buffer.size() > static_cast<std::size_t>(INT_MAX) ||
-            !packet.ParseFromArray(buffer.data(), static_cast<int>(buffer.size()))) {
+        const auto packet = buffer.size() > static_cast<std::size_t>(INT_MAX)
+                                ? std::nullopt
+                                : decoder_->Read(buffer);
+        if (!packet) {
             ReportLocked("The data-channel message is not a valid packet.");
             return;
         }
-        const auto& payload = packet.payload();
-        const std::span<const std::uint8_t> bytes(
-            reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size());
-        switch (static_cast<int>(packet.type())) {
+        const std::span<const std::uint8_t> bytes = packet->payload;
+        switch (packet->type) {
             case packet::Packet::WHOLE:
                 OnComposedData.Raise(bytes);
                 break;

@@ -35,7 +35,8 @@ struct Unwrapped {
 // The native behind a wrapper of ours, or nothing for any other value.
 [[nodiscard]] std::optional<Unwrapped> Unwrap(JSContextRef ctx, JSValueRef value);
 // A native taken as `type` (its class or an interface it declares); null when it is none.
-[[nodiscard]] std::shared_ptr<void> UnwrapAs(JSContextRef ctx, JSValueRef value, std::type_index type);
+[[nodiscard]] std::shared_ptr<void> UnwrapAs(JSContextRef ctx, JSValueRef value,
+                                             std::type_index type);
 
 [[nodiscard]] JSValueRef MakeBytes(JSContextRef ctx, std::span<const std::uint8_t> bytes);
 // The bytes of a Uint8Array or ArrayBuffer, valid until script runs again.
@@ -55,7 +56,8 @@ struct Unwrapped {
 [[nodiscard]] plat::ValueSet ToValueSet(JSContextRef ctx, JSValueRef value);
 
 [[nodiscard]] double ToNumber(JSContextRef ctx, JSValueRef value);  // TypeError for non-numbers
-[[nodiscard]] std::string ToText(JSContextRef ctx, JSValueRef value);  // string, number, boolean, null/undefined
+[[nodiscard]] std::string ToText(JSContextRef ctx,
+                                 JSValueRef value);  // string, number, boolean, null/undefined
 
 // Runs `work` on the engine's thread: at once when called there, else posted. Does nothing
 // once the engine has ended. Safe from any thread.
@@ -82,7 +84,8 @@ struct Deferred {
 };
 [[nodiscard]] Deferred MakeDeferred(JSContextRef ctx);
 // On the engine's thread: resolves with `value()`, or rejects with what it throws.
-void Settle(const Deferred& deferred, const std::function<JSValueRef(JSContextRef)>& value) noexcept;
+void Settle(const Deferred& deferred,
+            const std::function<JSValueRef(JSContextRef)>& value) noexcept;
 void Reject(const Deferred& deferred, const std::exception_ptr& error) noexcept;
 
 // Calls every listener of a set with one event object {type, target, detail: args}. Script

@@ -41,7 +41,8 @@ void FinalizeHolder(JSObjectRef object) noexcept;
 
 // A class whose objects carry a PrivateHolder, released through FinalizeHolder. Made once per
 // process by the caller and kept.
-[[nodiscard]] JSClassRef MakeHolderClass(const char* name, JSObjectCallAsFunctionCallback call = nullptr,
+[[nodiscard]] JSClassRef MakeHolderClass(const char* name,
+                                         JSObjectCallAsFunctionCallback call = nullptr,
                                          JSObjectCallAsConstructorCallback construct = nullptr,
                                          JSObjectHasInstanceCallback hasInstance = nullptr);
 
@@ -78,7 +79,8 @@ enum class ErrorKind { Error, Type, Range };
 [[nodiscard]] JSValueRef MakeError(JSContextRef ctx, ErrorKind kind, std::string_view message);
 // The script value for a native failure: a JavaScriptException's own value, a plat::Exception
 // as an Error with `message` and `number`, anything else as an Error with the generic code.
-[[nodiscard]] JSValueRef ErrorFromException(JSContextRef ctx, const std::exception_ptr& error) noexcept;
+[[nodiscard]] JSValueRef ErrorFromException(JSContextRef ctx,
+                                            const std::exception_ptr& error) noexcept;
 // The exception to throw for a script value that was thrown.
 [[nodiscard]] JavaScriptException ExceptionFromValue(JSContextRef ctx, JSValueRef thrown);
 // Throws JavaScriptException for a non-null exception.

@@ -29,10 +29,11 @@ public:
     // (refused once the context has shut down).
     // There, `shouldRun` (none: always) decides whether it runs; a failure is logged, never
     // thrown. Safe from any thread; does not wait.
-    static void CallSafely(const std::shared_ptr<plat::SyncContext>& syncContext,
-                           plat::jsengine::JavaScriptFunction callback, plat::jsengine::JavaScriptValue thisValue,
-                           std::optional<std::vector<plat::jsengine::JavaScriptValue>> additionalArgs,
-                           std::function<bool()> shouldRun);
+    static void CallSafely(
+        const std::shared_ptr<plat::SyncContext>& syncContext,
+        plat::jsengine::JavaScriptFunction callback, plat::jsengine::JavaScriptValue thisValue,
+        std::optional<std::vector<plat::jsengine::JavaScriptValue>> additionalArgs,
+        std::function<bool()> shouldRun);
 };
 
 }  // namespace LinkdeckSession::JavascriptEngine::Polyfill::Helpers

@@ -30,7 +30,11 @@ inline const Guid kEntityAttribute = Guid::Parse("c6b2f38c-23ab-46d8-a6ab-a3a870
 enum EntityId : std::uint8_t { Player = 0, Queue = 1, Track = 2 };
 enum TrackAttribute : std::uint8_t { Artist = 0, Album = 1, Title = 2, Duration = 3 };
 inline constexpr std::uint8_t kTruncated = 1;
-enum ErrorCode : std::uint8_t { InvalidState = 0xA0, InvalidCommand = 0xA1, AbsentAttribute = 0xA2 };
+enum ErrorCode : std::uint8_t {
+    InvalidState = 0xA0,
+    InvalidCommand = 0xA1,
+    AbsentAttribute = 0xA2
+};
 }  // namespace Ams
 
 class SimAmsServer : public std::enable_shared_from_this<SimAmsServer> {

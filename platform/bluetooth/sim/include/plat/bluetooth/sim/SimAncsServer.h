@@ -86,6 +86,8 @@ public:
     void SetSplitPoints(std::vector<std::size_t> offsets);
     // Answers attributes in this order instead of the requested one.
     void SetAttributeOrder(std::vector<std::uint8_t> order);
+    // Data Source answers go out this long after the command.
+    void SetAnswerDelay(Duration delay);
     // Refuses an unknown app attribute id with Invalid Parameter.
     void SetStrictParsing(bool strict);
 
@@ -97,8 +99,10 @@ public:
 private:
     [[nodiscard]] std::optional<std::uint8_t> OnControlPoint(const Bytes& command);
     void OnSubscribed(GattClientCharacteristicConfigurationDescriptorValue value);
-    void Announce(std::uint8_t event, const AncsNotification& notification, std::uint8_t extraFlags);
+    void Announce(std::uint8_t event, const AncsNotification& notification,
+                  std::uint8_t extraFlags);
     void SendData(const Bytes& answer);
+    void SendPieces(const Bytes& answer, const std::vector<std::size_t>& cuts);
 
     std::shared_ptr<SimGattServer> gatt_;
     mutable std::mutex mutex_;
@@ -107,6 +111,7 @@ private:
     std::vector<std::size_t> splitPoints_;
     std::vector<std::uint8_t> attributeOrder_;
     bool strict_ = false;
+    Duration delay_ = Duration::zero();
     std::vector<AncsAction> actions_;
 };
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "plat/Clock.h"
 #include "plat/Guid.h"
 #include "plat/bluetooth/Gatt.h"
 
@@ -19,7 +20,7 @@ namespace plat::bluetooth::sim {
 namespace detail {
 class SimCore;
 struct PhoneState;
-}
+}  // namespace detail
 
 // A read handler's answer: the value, or an ATT error code.
 struct AttReadAnswer {
@@ -64,6 +65,10 @@ public:
     // up; false otherwise. A value longer than MTU - 3 is a test error: ArgumentException.
     bool Notify(const Guid& characteristic, Bytes value);
     bool Indicate(const Guid& characteristic, Bytes value);
+
+    // Runs `work` on the event context after `delay` on the simulator's clock (peers that
+    // answer late).
+    void Schedule(Duration delay, std::function<void()> work);
 
     // The next request to `characteristic` (read, write or CCCD write) gets `attError`.
     void FailNext(const Guid& characteristic, std::uint8_t attError);

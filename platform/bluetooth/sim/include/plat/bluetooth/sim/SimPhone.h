@@ -23,7 +23,7 @@ namespace plat::bluetooth::sim {
 namespace detail {
 class SimCore;
 struct PhoneState;
-}
+}  // namespace detail
 
 // Well-known RFCOMM services a phone offers.
 namespace PhoneServices {
@@ -56,8 +56,8 @@ public:
     // One advertisement, heard by the PC's started watchers while the phone is in range.
     void Advertise(std::string name, std::vector<Guid> serviceUuids, std::int16_t rssi);
     // The same every `period` on the simulator's clock, until StopAdvertising.
-    void AdvertisePeriodically(std::string name, std::vector<Guid> serviceUuids,
-                               std::int16_t rssi, Duration period);
+    void AdvertisePeriodically(std::string name, std::vector<Guid> serviceUuids, std::int16_t rssi,
+                               Duration period);
     void StopAdvertising();
 
     // --- Pairing.

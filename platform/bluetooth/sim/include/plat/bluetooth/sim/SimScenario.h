@@ -48,7 +48,9 @@ public:
     [[nodiscard]] static std::shared_ptr<SimScenario> InstallFromEnvironment(
         SimPlatformOptions options);
 
-    [[nodiscard]] const std::shared_ptr<SimBluetoothPlatform>& Platform() const { return platform_; }
+    [[nodiscard]] const std::shared_ptr<SimBluetoothPlatform>& Platform() const {
+        return platform_;
+    }
     [[nodiscard]] const std::vector<std::shared_ptr<SimPhone>>& Phones() const { return phones_; }
     // Completes once every offered RFCOMM service accepts connections.
     [[nodiscard]] Task<void> WhenReady() const { return ready_; }
