@@ -20,6 +20,7 @@ void RegisterScriptClasses(plat::jsengine::ClassRegistry& registry) {
         RegisterWebRtcScriptClasses(registry);
         RegisterRpcLayerScriptClasses(registry);
         RegisterHostScriptClasses(registry);
+        RegisterBasicsScriptClasses(registry);
     });
 }
 

@@ -13,5 +13,6 @@ void RegisterScriptClasses(plat::jsengine::ClassRegistry& registry);
 void RegisterWebRtcScriptClasses(plat::jsengine::ClassRegistry& registry);
 void RegisterRpcLayerScriptClasses(plat::jsengine::ClassRegistry& registry);
 void RegisterHostScriptClasses(plat::jsengine::ClassRegistry& registry);
+void RegisterBasicsScriptClasses(plat::jsengine::ClassRegistry& registry);
 
 }  // namespace LinkdeckPwa

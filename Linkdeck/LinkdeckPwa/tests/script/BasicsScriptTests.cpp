@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <plat/jsengine/JavaScriptEngine.h>
+
+#include "LinkdeckPwa/ScriptClasses.h"
+#include "LinkdeckPwa/WebObjects/InitArgsProvider.h"
+#include "Support/Loops.h"
+#include "Support/MainDispatcher.h"
+#include "plat/TaskCompletionSource.h"
+
+namespace LinkdeckPwa {
+namespace {
+
+using plat::jsengine::JavaScriptEngine;
+using plat::jsengine::JavaScriptRuntime;
+using plat::jsengine::JavaScriptValue;
+using plat::jsengine::NativeObject;
+
+class BasicsScriptTest : public ::testing::Test {
+protected:
+    BasicsScriptTest() {
+        Testing::RunOn(*script_, [this] {
+            RegisterScriptClasses(plat::jsengine::ClassRegistry::Instance());
+            runtime_ = std::make_unique<JavaScriptRuntime>();
+            engine_ = runtime_->CreateEngine();
+            engine_->InitializeWindowsRuntimeNamespace("LinkdeckPwa");
+            engine_->SetGlobalVariable(
+                "done", engine_->CreateFunction([this](JavaScriptEngine& e, bool, const JavaScriptValue&,
+                                                       std::span<const JavaScriptValue> args) {
+                    outcome_.TrySetResult(args.empty() ? "" : args[0].ToString());
+                    return e.UndefinedValue();
+                }));
+        });
+    }
+    ~BasicsScriptTest() override {
+        Testing::RunOn(*script_, [this] {
+            engine_.reset();
+            runtime_.reset();
+        });
+    }
+
+    std::string Eval(const std::string& code) {
+        return Testing::RunOn(*script_, [this, code] {
+            return engine_->Execute({"[eval code]", code}).ToString();
+        });
+    }
+    std::string Outcome() {
+        const auto task = outcome_.GetTask();
+        if (!task.WaitFor(std::chrono::seconds(30))) {
+            return "no outcome";
+        }
+        return task.Get();
+    }
+
+    std::unique_ptr<plat::EventLoop> script_ = plat::EventLoop::Start("script");
+    Testing::ScopedMainDispatcher main_{*script_};
+    std::unique_ptr<JavaScriptRuntime> runtime_;
+    std::shared_ptr<JavaScriptEngine> engine_;
+    plat::TaskCompletionSource<std::string> outcome_;
+};
+
+TEST_F(BasicsScriptTest, DictionariesFromScript) {
+    struct Case {
+        const char* code;
+        const char* result;
+    };
+    const std::vector<Case> cases = {
+        {"const W = LinkdeckPwa.WebObjects;"
+         "try { new W.ObjectDictionary(); 'made' } catch (e) { e.number === -2147467263 }",
+         "true"},
+        {"const d = new LinkdeckPwa.WebObjects.ObjectDictionary({a: 1, b: 'x', c: true});"
+         "[d.count, d.get('a'), d.get('b'), d.hasKey('c'), d.get('missing') === '',"
+         " d.setKey('a', 2), d.get('a'), d.getKeys().join('|'), d.toString()].join(',')",
+         "3,1,x,true,true,false,1,a|b|c,[a]: [1], [b]: [x], [c]: [True]"},
+        {"try { new LinkdeckPwa.WebObjects.ObjectDictionary({}).setKey(null, 1); 'set' }"
+         " catch (e) { e.number === -2147467261 }",
+         "true"},
+        {"try { new LinkdeckPwa.WebObjects.ObjectDictionary({}).setKey('f', () => 1); 'set' }"
+         " catch (e) { e instanceof TypeError }",
+         "true"},
+        {"const s = new LinkdeckPwa.WebObjects.StringDictionary({n: 2.5, f: false});"
+         "const t = new LinkdeckPwa.WebObjects.StringDictionary({n: 2.5, f: false});"
+         "const o = new LinkdeckPwa.WebObjects.ObjectDictionary({n: 2.5, f: false});"
+         "[s.get('n'), s.get('f'), s.equals(t), s.equals(o), o.equals(s), s.equals(null)].join(',')",
+         "2.5,False,true,false,false,false"},
+        {"const f = new LinkdeckPwa.WebObjects.DataStructures.ObjectDictionaryFactory();"
+         "f.create().count", "0"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Eval(c.code), c.result) << c.code;
+    }
+}
+
+TEST_F(BasicsScriptTest, LoadArgsAsyncResolvesBeforeArgsLoadedRuns) {
+    const auto provider = Testing::RunOn(*script_, [] {
+        return std::make_shared<WebObjects::InitArgsProvider>();
+    });
+    auto arg = std::make_shared<WebObjects::InitArgument>();
+    arg->SetType(1);
+    arg->SetData(plat::Value("payload"));
+    provider->AddArg(arg);
+    Testing::RunOn(*script_, [this, provider] {
+        engine_->SetGlobalVariable("provider",
+                                   engine_->CreateWindowsRuntimeObject(NativeObject::Of(provider)));
+    });
+    static_cast<void>(Eval(
+        "let got = null;"
+        "provider.addEventListener('argsloaded', () => done(got === null ? 'event first' : got));"
+        "provider.loadArgsAsync().then(args => {"
+        "  got = args.length + ':' + args[0].type + ':' + args[0].data; });"));
+    EXPECT_EQ(Outcome(), "1:1:payload");
+}
+
+}  // namespace
+}  // namespace LinkdeckPwa
