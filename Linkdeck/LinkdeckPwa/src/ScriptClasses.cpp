@@ -21,6 +21,7 @@ void RegisterScriptClasses(plat::jsengine::ClassRegistry& registry) {
         RegisterRpcLayerScriptClasses(registry);
         RegisterHostScriptClasses(registry);
         RegisterBasicsScriptClasses(registry);
+        RegisterProviderScriptClasses(registry);
     });
 }
 

@@ -14,5 +14,6 @@ void RegisterWebRtcScriptClasses(plat::jsengine::ClassRegistry& registry);
 void RegisterRpcLayerScriptClasses(plat::jsengine::ClassRegistry& registry);
 void RegisterHostScriptClasses(plat::jsengine::ClassRegistry& registry);
 void RegisterBasicsScriptClasses(plat::jsengine::ClassRegistry& registry);
+void RegisterProviderScriptClasses(plat::jsengine::ClassRegistry& registry);
 
 }  // namespace LinkdeckPwa

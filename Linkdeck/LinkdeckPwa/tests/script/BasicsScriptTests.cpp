@@ -90,6 +90,10 @@ TEST_F(BasicsScriptTest, DictionariesFromScript) {
          "2.5,False,true,false,false,false"},
         {"const f = new LinkdeckPwa.WebObjects.DataStructures.ObjectDictionaryFactory();"
          "f.create().count", "0"},
+        {"const B = LinkdeckPwa.BackgroundConsts; B.type_ARG_NAME + B.type_ARG_NAME", "__type__type"},
+        {"const l = new LinkdeckPwa.WebObjects.LogWrapper(); l.init(5, true);"
+         "l.log(9, 'clamped'); [l.getLevel(), l.isPrivateEnabled()].join(',')",
+         "4,false"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Eval(c.code), c.result) << c.code;
