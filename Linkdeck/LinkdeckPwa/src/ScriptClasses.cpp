@@ -22,6 +22,7 @@ void RegisterScriptClasses(plat::jsengine::ClassRegistry& registry) {
         RegisterHostScriptClasses(registry);
         RegisterBasicsScriptClasses(registry);
         RegisterProviderScriptClasses(registry);
+        RegisterConfigScriptClasses(registry);
     });
 }
 

@@ -15,5 +15,6 @@ void RegisterRpcLayerScriptClasses(plat::jsengine::ClassRegistry& registry);
 void RegisterHostScriptClasses(plat::jsengine::ClassRegistry& registry);
 void RegisterBasicsScriptClasses(plat::jsengine::ClassRegistry& registry);
 void RegisterProviderScriptClasses(plat::jsengine::ClassRegistry& registry);
+void RegisterConfigScriptClasses(plat::jsengine::ClassRegistry& registry);
 
 }  // namespace LinkdeckPwa
