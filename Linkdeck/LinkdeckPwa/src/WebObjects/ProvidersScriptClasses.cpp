@@ -7,6 +7,7 @@
 #include "LinkdeckPwa/WebObjects/IToastCreator.h"
 #include "LinkdeckPwa/WebObjects/LogWrapper.h"
 #include "LinkdeckPwa/WebObjects/ResourceProvider.h"
+#include "LinkdeckPwa/WebObjects/VersionProvider.h"
 
 namespace LinkdeckPwa {
 
@@ -25,6 +26,13 @@ void RegisterProviderScriptClasses(plat::jsengine::ClassRegistry& registry) {
     ScriptClass<LocaleProvider>(registry, "LinkdeckPwa.WebObjects.LocaleProvider")
         .Factory(&LocaleProvider::CreateLocaleProvider)
         .Method("GetLanguage", &LocaleProvider::GetLanguage);
+    ScriptClass<VersionProvider>(registry, "LinkdeckPwa.WebObjects.VersionProvider")
+        .Factory(&VersionProvider::CreateVersionProvider)
+        .Method("GetApiVersionMajor", &VersionProvider::GetApiVersionMajor)
+        .Method("GetApiVersionMinor", &VersionProvider::GetApiVersionMinor)
+        .Method("GetContainerFullVersion", &VersionProvider::GetContainerFullVersion)
+        .Method("GetWindowsBuild", &VersionProvider::GetWindowsBuild)
+        .Method("GetWindowsRevision", &VersionProvider::GetWindowsRevision);
     ScriptClass<HostNameProvider>(registry, "LinkdeckPwa.WebObjects.HostNameProvider")
         .DefaultConstructor()
         .Method("GetHostName", &HostNameProvider::GetHostName);

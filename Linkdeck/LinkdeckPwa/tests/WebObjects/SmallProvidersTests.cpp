@@ -4,12 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "Common/Os/WindowsVersion.h"
 #include "Common/Testing/RecordingLogger.h"
+#include "LinkdeckPwa/WebObjects/Config/ExternalConfig.h"
 #include "LinkdeckPwa/WebObjects/ErrorReportingController.h"
 #include "LinkdeckPwa/WebObjects/HostNameProvider.h"
 #include "LinkdeckPwa/WebObjects/IToastCreator.h"
 #include "LinkdeckPwa/WebObjects/LogWrapper.h"
 #include "LinkdeckPwa/WebObjects/ResourceProvider.h"
+#include "LinkdeckPwa/WebObjects/VersionProvider.h"
 #include "plat/appmodel/LocalSettings.h"
 #include "plat/appmodel/ResourceLoader.h"
 #include "plat/net/NetworkInformation.h"
@@ -138,6 +141,45 @@ TEST(DummyToastCreatorTest, DoesNothingAndCompletesAtOnce) {
     EXPECT_EQ(toasts.BuildActivationString(ActivationType::Reply, ToastType::Sms, "x"), std::nullopt);
     EXPECT_TRUE(toasts.ShowToastV3(ToastType::App, "t", "<toast/>", true, 1000, false, "").IsCompleted());
     EXPECT_TRUE(toasts.RemoveAllToasts(true).IsCompleted());
+}
+
+
+TEST(VersionProviderTest, ConfiguredSystemVersionOnlyForInternalBuilds) {
+    // 10.0.19045.3803
+    Brindlewave::Os::ScopedWindowsVersion system((10ULL << 48) | (19045ULL << 16) | 3803ULL);
+    struct Case {
+        bool internal;
+        std::uint64_t build;
+        std::uint64_t revision;
+        const char* expectedBuild;
+        const char* expectedRevision;
+        bool overrideLogged;
+    };
+    const std::vector<Case> cases = {
+        {false, 22631, 1, "19045", "3803", false},
+        {true, 22631, 1, "22631", "1", true},
+        {true, 19045, 3803, "19045", "3803", false},
+    };
+    for (const auto& c : cases) {
+        Config::ExternalConfig::ResetInstance();
+        const auto config = Config::ExternalConfig::GetInstance();
+        config->SetIsInternalBuild(c.internal);
+        config->SetWindowsBuild(c.build);
+        config->SetWindowsRevision(c.revision);
+        Brindlewave::Testing::ScopedRecordingLogger log;
+        const VersionProvider versions(3, 7);
+        EXPECT_EQ(versions.GetWindowsBuild(), c.expectedBuild);
+        EXPECT_EQ(versions.GetWindowsRevision(), c.expectedRevision);
+        EXPECT_EQ(log->Lines().size(), c.overrideLogged ? 1u : 0u);
+        if (c.overrideLogged) {
+            EXPECT_EQ(log->Texts()[0], "GetWindowsBuild() Overriding Windows build from 19045 to 22631");
+        }
+        EXPECT_EQ(versions.GetApiVersionMajor(), 3);
+        EXPECT_EQ(versions.GetApiVersionMinor(), 7);
+    }
+    Config::ExternalConfig::ResetInstance();
+    EXPECT_EQ(Config::ExternalConfig::GetInstance()->WindowsBuild(), 19045u);
+    Config::ExternalConfig::ResetInstance();
 }
 
 }  // namespace
