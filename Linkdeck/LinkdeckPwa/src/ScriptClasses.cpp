@@ -23,6 +23,7 @@ void RegisterScriptClasses(plat::jsengine::ClassRegistry& registry) {
         RegisterBasicsScriptClasses(registry);
         RegisterProviderScriptClasses(registry);
         RegisterConfigScriptClasses(registry);
+        RegisterAppScriptClasses(registry);
     });
 }
 

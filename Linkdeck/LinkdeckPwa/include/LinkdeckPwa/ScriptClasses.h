@@ -16,5 +16,6 @@ void RegisterHostScriptClasses(plat::jsengine::ClassRegistry& registry);
 void RegisterBasicsScriptClasses(plat::jsengine::ClassRegistry& registry);
 void RegisterProviderScriptClasses(plat::jsengine::ClassRegistry& registry);
 void RegisterConfigScriptClasses(plat::jsengine::ClassRegistry& registry);
+void RegisterAppScriptClasses(plat::jsengine::ClassRegistry& registry);
 
 }  // namespace LinkdeckPwa
