@@ -19,6 +19,9 @@ void RegisterScriptClasses(plat::jsengine::ClassRegistry& registry) {
                       &CommonComponent::ISubscribable::SetIsInvocable);
         RegisterWebRtcScriptClasses(registry);
         RegisterRpcLayerScriptClasses(registry);
+        RegisterLocalStorageScriptClasses(registry);
+        RegisterLocalCacheScriptClasses(registry);
+        RegisterCryptoScriptClasses(registry);
     });
 }
 

@@ -84,26 +84,19 @@ void KeyStore::Init(std::shared_ptr<Encryption> encryption) {
         return;
     }
     encryption_ = encryption ? std::move(encryption) : std::make_shared<Encryption>();
-    auto file = file_;
-    auto protection = encryption_;
-    // On the pool, so the load never needs a context that a blocked waiter holds.
-    auto load = [file, protection] { return Load(file, protection); };
-    auto loading = plat::Run(load);
-    // Weak: the task is the store's own member.
-    loadTask_ = [](std::weak_ptr<KeyStore> weak,
-                   plat::Task<nlohmann::ordered_json> loading) -> plat::Task<void> {
+    // The whole load, its last step included, runs on the pool: awaited on the caller's
+    // thread it would resume there, and the operations that wait for it block that thread.
+    auto load = [weak = weak_from_this(), file = file_,
+                 protection = encryption_]() -> plat::Task<void> {
         Logger::Log("starting to load", "Init");
-        auto map = co_await loading;
-        const auto self = weak.lock();
-        if (!self) {
-            co_return;
-        }
-        {
+        auto map = co_await Load(file, protection);
+        if (const auto self = weak.lock()) {
             const std::lock_guard lock(self->mutex_);
             self->map_ = std::move(map);
         }
         Logger::Log("finished loading", "Init");
-    }(weak_from_this(), std::move(loading));
+    };
+    loadTask_ = plat::Run(std::move(load));
 }
 
 void KeyStore::WaitForLoad() {
