@@ -7,6 +7,7 @@
 
 #include "Common/Cipher/PassthroughCipher.h"
 #include "Common/Testing/RecordingErrorReporting.h"
+#include "Common/Testing/RecordingLogger.h"
 #include "LinkdeckPwa/WebObjects/LocalStorage/LocalStorageOverJson.h"
 #include "Support/ProtectingCipher.h"
 #include "Support/TempFolder.h"
@@ -168,6 +169,22 @@ TEST_P(LocalStorageOverJsonTest, SetItemAfterFiniChangesMemoryOnly) {
     storage->SetItem("k", "after");
     EXPECT_EQ(storage->GetItem("k"), "after");
     EXPECT_EQ(FileObject().value("k", ""), "before");
+}
+
+TEST_P(LocalStorageOverJsonTest, LogsKeysAndLengthsNeverValues) {
+    const Brindlewave::Testing::ScopedRecordingLogger log;
+    auto storage = Open();
+    storage->SetItem("token", "secret-token-value");
+    EXPECT_EQ(storage->GetItem("token"), "secret-token-value");
+    storage->Fini().Get();
+    (void)Open()->GetItem("token");
+    bool keyLogged = false;
+    for (const auto& line : log->Lines()) {
+        EXPECT_EQ(line.line.find("secret-token"), std::string::npos) << line.line;
+        EXPECT_EQ(line.pii.find("secret-token"), std::string::npos) << line.pii;
+        keyLogged = keyLogged || line.pii.find("token (18 chars)") != std::string::npos;
+    }
+    EXPECT_TRUE(keyLogged);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ciphers, LocalStorageOverJsonTest,
