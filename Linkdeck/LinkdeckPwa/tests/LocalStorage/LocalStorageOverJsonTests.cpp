@@ -122,8 +122,15 @@ TEST_P(LocalStorageOverJsonTest, FailingWriteLeavesTheOldFileWhole) {
         StoreFile::WriteAll(fd, text.substr(0, text.size() / 2));
         throw plat::IOException("disk full");
     });
+    const Brindlewave::Testing::ScopedRecordingLogger log;
     failing->SetItem("k", "new");
     failing->Fini().Get();
+    bool reported = false;
+    for (const auto& line : log->Lines()) {
+        reported = reported || (line.level == Brindlewave::UiCommon::level_enum::critical &&
+                                line.line.find("Unable to persist: disk full") != std::string::npos);
+    }
+    EXPECT_TRUE(reported);
     EXPECT_EQ(ReadFile(File()), before);
     EXPECT_EQ(Open()->GetItem("k"), "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.Path()),
