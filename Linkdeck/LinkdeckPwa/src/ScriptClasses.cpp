@@ -20,6 +20,9 @@ void RegisterScriptClasses(plat::jsengine::ClassRegistry& registry) {
         RegisterWebRtcScriptClasses(registry);
         RegisterRpcLayerScriptClasses(registry);
         RegisterHostScriptClasses(registry);
+        RegisterLocalStorageScriptClasses(registry);
+        RegisterLocalCacheScriptClasses(registry);
+        RegisterCryptoScriptClasses(registry);
     });
 }
 
