@@ -7,6 +7,7 @@
 
 #include "BluetoothUtils/BtExceptionExtenstions.h"
 #include "BluetoothUtils/Threading/BtThreading.h"
+#include "BluetoothUtils/Utils/BluetoothUtils.h"
 #include "Common/Errors/ExceptionUtils.h"
 #include "Common/Logging/Logger.h"
 #include "plat/Exception.h"
@@ -42,17 +43,6 @@ private:
 
 namespace {
 
-std::string JoinUuids(const std::vector<plat::Guid>& uuids) {
-    std::string joined;
-    for (const auto& uuid : uuids) {
-        if (!joined.empty()) {
-            joined += ", ";
-        }
-        joined += uuid.ToString();
-    }
-    return joined;
-}
-
 plat::Task<void> HandleAdvertisement(std::weak_ptr<BleScanner::Core> weak,
                                      BluetoothLEAdvertisementReceivedEventArgs args) {
     const auto core = weak.lock();
@@ -72,7 +62,7 @@ plat::Task<void> HandleAdvertisement(std::weak_ptr<BleScanner::Core> weak,
         Logger::LogPrivate(level_enum::trace,
                            fmt::format("{}, 0x{:012X}, rssi={}db, {}", advertisement.LocalName,
                                        args.BluetoothAddress, args.RawSignalStrengthInDBm,
-                                       JoinUuids(advertisement.ServiceUuids)),
+                                       BluetoothUtils::JoinUuids(advertisement.ServiceUuids)),
                            "OnAdvertisementReceived");
         core->deviceFound.Raise(args.BluetoothAddress, advertisement);
     }

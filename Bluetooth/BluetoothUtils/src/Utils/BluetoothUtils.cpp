@@ -151,13 +151,7 @@ std::uint64_t BluetoothUtils::ConvertHexStringToBtAddress(const std::string& add
             digits += c;
         }
     }
-    std::string_view text = digits;
-    while (!text.empty() && IsWhiteSpace(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsWhiteSpace(text.back())) {
-        text.remove_suffix(1);
-    }
+    const std::string_view text = TrimWhiteSpace(digits);
     if (text.empty()) {
         throw plat::FormatException("The address is not a hexadecimal number.");
     }
@@ -179,6 +173,27 @@ std::uint64_t BluetoothUtils::ConvertHexStringToBtAddress(const std::string& add
         value = (value << 4) | digit;
     }
     return value;
+}
+
+std::string BluetoothUtils::JoinUuids(const std::vector<plat::Guid>& uuids) {
+    std::string joined;
+    for (const auto& uuid : uuids) {
+        if (!joined.empty()) {
+            joined += ", ";
+        }
+        joined += uuid.ToString();
+    }
+    return joined;
+}
+
+std::string_view BluetoothUtils::TrimWhiteSpace(std::string_view text) {
+    while (!text.empty() && IsWhiteSpace(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsWhiteSpace(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
 }
 
 plat::Task<std::optional<plat::devices::DeviceInformation>> BluetoothUtils::GetInfoFromId(

@@ -12,8 +12,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "plat/Guid.h"
 #include "plat/Task.h"
 #include "plat/bluetooth/BluetoothTypes.h"
 #include "plat/devices/DeviceInformation.h"
@@ -49,6 +51,11 @@ public:
     // Hexadecimal digits with any ":" removed, white space around them allowed, no prefix.
     // plat::FormatException for anything else; plat::OverflowException beyond 64 bits.
     [[nodiscard]] static std::uint64_t ConvertHexStringToBtAddress(const std::string& address);
+
+    // For log lines: the UUIDs' text forms (lower case) joined by ", ".
+    [[nodiscard]] static std::string JoinUuids(const std::vector<plat::Guid>& uuids);
+    // The text without the white space around it.
+    [[nodiscard]] static std::string_view TrimWhiteSpace(std::string_view text);
 
     // The device's information; none for any failure except plat::ArgumentException, which is
     // raised again. Each failure is logged at err.
