@@ -14,6 +14,10 @@
 #include "BluetoothUtils/Sdp/BluetoothDeviceSdpAwaiter.h"
 #include "BluetoothUtils/Sdp/BluetoothDeviceSdpRecoveryDecorator.h"
 #include "Common/Testing/RecordingLogger.h"
+#include "CommonUniversal/DI/ClassContainer.h"
+#include "plat/ioc/Component.h"
+#include "plat/ioc/Container.h"
+#include "plat/ioc/IInstaller.h"
 #include "SimFixture.h"
 #include "plat/TaskCompletionSource.h"
 
@@ -469,6 +473,48 @@ TEST_F(SdpRecoveryTest, ADeviceThatOpensAfterTheCancellationIsClosed) {
     EXPECT_EQ(Calls(SimOperation::BluetoothDeviceFromId).size(), 2U);
     EXPECT_EQ(sim->OpenCounts().Devices, 0U);
     EXPECT_EQ(RfcommCalls(BluetoothCacheMode::Uncached), 0U);
+}
+
+// The composition's registrations: the decorator by default, the plain awaiter under its name
+// as the fallback, each new per request and built with "deviceId".
+class SdpInstaller final : public plat::ioc::IInstaller {
+public:
+    void Install(plat::ioc::Container& container) override {
+        container.Register(
+            plat::ioc::Component<BtDeviceFactory>().For<IBtDeviceFactory>(),
+            plat::ioc::Component<BluetoothDeviceSdpRecoveryDecorator>()
+                .For<ISdpAwaiter>()
+                .LifestyleTransient()
+                .IsDefault(),
+            plat::ioc::Component<BluetoothDeviceSdpAwaiter>()
+                .For<ISdpAwaiter>()
+                .Named(BluetoothDeviceSdpAwaiter::REGISTRATION_NAME)
+                .LifestyleTransient()
+                .IsFallback());
+    }
+};
+
+TEST_F(SdpRecoveryTest, TheComposedDecoratorWaitsThroughTheNamedPlainAwaiter) {
+    OfferMap();
+    FillCache();
+    DI::ClassContainer::Register({std::make_shared<SdpInstaller>()});
+    const auto factory = DI::ClassContainer::Resolve<Factory::IClassFactory>();
+    plat::ioc::Arguments arguments;
+    arguments.Add("deviceId", ClassicId());
+    const auto awaiter = factory->Resolve<ISdpAwaiter>(arguments);
+    EXPECT_NE(std::dynamic_pointer_cast<BluetoothDeviceSdpRecoveryDecorator>(awaiter), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<BluetoothDeviceSdpAwaiter>(
+                  factory->Resolve<ISdpAwaiter>(BluetoothDeviceSdpAwaiter::REGISTRATION_NAME,
+                                                arguments)),
+              nullptr);
+    auto waiting = awaiter->WaitForSdp(plat::CancellationToken::None());
+    Drain(waiting);
+    EXPECT_EQ(Logged("sdp already populated, returning."), 1U);
+    EXPECT_EQ(Logged("successfuly waited for sdp"), 1U);
+    factory->Release(awaiter);
+    DI::ClassContainer::Unregister();
+    loop->RunUntilIdle();
+    EXPECT_EQ(sim->OpenCounts().Devices, 0U);
 }
 
 }  // namespace
