@@ -43,11 +43,15 @@ public:
     std::vector<std::string> keys;
     std::vector<std::string> deviceIds;
     std::size_t released = 0;
+    bool failResolve = false;
 
 protected:
     std::any ResolveService(const plat::ioc::ServiceId&, std::optional<std::string_view> key,
                             const plat::ioc::Arguments& arguments) override {
         keys.emplace_back(key.value_or(""));
+        if (failResolve) {
+            throw plat::InvalidOperationException("no container");
+        }
         const auto* id = std::any_cast<std::string>(arguments.Find("deviceId"));
         deviceIds.push_back(id != nullptr ? *id : "");
         auto awaiter = std::make_shared<BluetoothDeviceSdpAwaiter>(deviceIds.back(), _devices);
@@ -453,6 +457,20 @@ TEST_F(SdpRecoveryTest, AMissingDeviceIsLoggedAndTheCallCompletes) {
     waiting.Get();
     EXPECT_EQ(Logged("Failed waiting for sdp: System.InvalidOperationException"), 1U);
     EXPECT_EQ(Logged("Failed recovering, exception: System.InvalidOperationException"), 1U);
+}
+
+TEST_F(SdpRecoveryTest, AnAwaiterTheContainerCannotBuildStillLeadsToTheRecovery) {
+    classFactory->failResolve = true;
+    phone->SetInRange(false);
+    auto waiting = decorator.WaitForSdp(plat::CancellationToken::None());
+    loop->RunUntilIdle();
+    ASSERT_TRUE(waiting.IsCompleted());
+    waiting.Get();
+    EXPECT_EQ(Logged("Failed waiting for sdp: System.InvalidOperationException - no container"),
+              1U);
+    EXPECT_EQ(classFactory->released, 0U);
+    EXPECT_EQ(RfcommCalls(BluetoothCacheMode::Uncached), 1U);
+    EXPECT_EQ(sim->OpenCounts().Devices, 0U);
 }
 
 TEST_F(SdpRecoveryTest, ADeviceThatOpensAfterTheCancellationIsClosed) {

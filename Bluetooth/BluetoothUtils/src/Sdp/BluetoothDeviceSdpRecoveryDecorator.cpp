@@ -45,10 +45,12 @@ plat::Task<bool> BluetoothDeviceSdpRecoveryDecorator::WaitForSdpWithResult(
     plat::CancellationToken token) {
     plat::ioc::Arguments arguments;
     arguments.Add("deviceId", _deviceId);
-    const auto awaiter =
-        _classFactory->Resolve<ISdpAwaiter>(BluetoothDeviceSdpAwaiter::REGISTRATION_NAME, arguments);
+    std::shared_ptr<ISdpAwaiter> awaiter;
     bool waited = false;
     try {
+        // Inside the guard: a container that cannot build the awaiter must not fail the caller.
+        awaiter = _classFactory->Resolve<ISdpAwaiter>(BluetoothDeviceSdpAwaiter::REGISTRATION_NAME,
+                                                      arguments);
         Logger::Log("before waiting for sdp", "WaitForSdpWithResult");
         co_await TaskCancellationExtensions::TimeoutAfter(awaiter->WaitForSdp(token), kLimit);
         Logger::Log("after waiting for sdp", "WaitForSdpWithResult");
@@ -64,7 +66,9 @@ plat::Task<bool> BluetoothDeviceSdpRecoveryDecorator::WaitForSdpWithResult(
                     "WaitForSdpWithResult");
     }
     Logger::Log("Disposing awaiter..", "WaitForSdpWithResult");
-    _classFactory->Release(awaiter);
+    if (awaiter) {
+        _classFactory->Release(awaiter);
+    }
     co_return waited;
 }
 
