@@ -49,7 +49,8 @@ public:
     [[nodiscard]] plat::Task<void> WaitForSdp(plat::CancellationToken cancellationToken) override;
     void Dispose() override;
 
-    // The services check shared with the recovery decorator's logging.
+    // The services check: true when the device's cached RFCOMM list holds a service (the SDP
+    // records are counted in the log only); false without a device.
     [[nodiscard]] static plat::Task<bool> HasCachedServices(
         std::shared_ptr<Proxies::IBluetoothDeviceProxy> device);
 
