@@ -15,6 +15,8 @@
 #include "SimFixture.h"
 #include "plat/TaskCompletionSource.h"
 #include "plat/bluetooth/BluetoothPlatform.h"
+#include "plat/ioc/Component.h"
+#include "plat/ioc/Container.h"
 
 namespace Brindlewave::Bluetooth {
 namespace {
@@ -176,6 +178,17 @@ TEST_F(BleScannerTest, ScansActivelyByDefaultAndPassivelyWhenAsked) {
         EXPECT_EQ(Logged(passive ? "passive=true" : "passive=false"), 1U);
         scanner->Dispose();
     }
+    // As the composition builds it: a new scanner per request, "passive" as a named argument.
+    plat::ioc::Container container;
+    container.Register(plat::ioc::Component<BleUtils>().For<IBleUtils>(),
+                       plat::ioc::Component<BleScanner>().For<IBleScanner>().LifestyleTransient());
+    plat::ioc::Arguments passive;
+    passive.Add("passive", true);
+    const auto composed = container.Resolve<IBleScanner>(passive);
+    EXPECT_EQ(platform->lastWatcher->ScanningMode(), BluetoothLEScanningMode::Passive);
+    EXPECT_NE(container.Resolve<IBleScanner>(), composed);
+    EXPECT_EQ(platform->lastWatcher->ScanningMode(), BluetoothLEScanningMode::Active);
+    container.Dispose();
 }
 
 TEST_F(BleScannerTest, ALongNameIsCutForTheFilterAndOnlyTheCutNameMatches) {
