@@ -24,9 +24,9 @@ plat::Task<std::vector<plat::devices::DeviceInformation>> BtPairingUtils::FindDe
         }
         const auto found = co_await plat::devices::Enumeration()->FindAllAsync(
             std::move(query), additionalProperties.value_or(plat::devices::PropertyNames{}));
-        Logger::Log(fmt::format("device count={}",
-                                found ? std::to_string(found->size()) : std::string()),
-                    "FindDevicesByQuery");
+        Logger::Log(
+            fmt::format("device count={}", found ? std::to_string(found->size()) : std::string()),
+            "FindDevicesByQuery");
         if (found) {
             for (const auto& device : *found) {
                 if (predicate(device)) {
@@ -49,8 +49,8 @@ std::shared_ptr<PairingDeviceInfo> BtPairingUtils::CreateMatchingBtDeviceInfo(
     matching->Id = info.Id();
     matching->Name = originalDeviceInfo.Name;
     matching->Paired = originalDeviceInfo.Paired;
-    matching->Type = originalDeviceInfo.Type == BluetoothType::LE ? BluetoothType::CLASSIC
-                                                                  : BluetoothType::LE;
+    matching->Type =
+        originalDeviceInfo.Type == BluetoothType::LE ? BluetoothType::CLASSIC : BluetoothType::LE;
     return matching;
 }
 

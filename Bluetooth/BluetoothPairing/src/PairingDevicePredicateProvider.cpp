@@ -56,9 +56,10 @@ PairingDevicePredicate PairingDevicePredicateProvider::GetMatchUuidPredicate(pla
         if (device.ServiceUuids.empty()) {
             return false;
         }
-        Logger::LogPrivate(fmt::format("device uuids={}, search uuid={}",
-                                       BluetoothUtils::JoinUuids(device.ServiceUuids), uuid.ToString()),
-                           "GetMatchUuidPredicate");
+        Logger::LogPrivate(
+            fmt::format("device uuids={}, search uuid={}",
+                        BluetoothUtils::JoinUuids(device.ServiceUuids), uuid.ToString()),
+            "GetMatchUuidPredicate");
         return std::find(device.ServiceUuids.begin(), device.ServiceUuids.end(), uuid) !=
                device.ServiceUuids.end();
     };
@@ -66,7 +67,8 @@ PairingDevicePredicate PairingDevicePredicateProvider::GetMatchUuidPredicate(pla
 
 DeviceInformationPredicate PairingDevicePredicateProvider::GetByNamePredicate(std::string name) {
     return [name = std::move(name)](const plat::devices::DeviceInformation& device) {
-        if (device.Name().empty() || BluetoothUtils::TrimWhiteSpace(device.Name()) != BluetoothUtils::TrimWhiteSpace(name)) {
+        if (device.Name().empty() ||
+            BluetoothUtils::TrimWhiteSpace(device.Name()) != BluetoothUtils::TrimWhiteSpace(name)) {
             return false;
         }
         Logger::LogPrivate("found " + device.Name() + ", id=" + device.Id(), "GetByNamePredicate");

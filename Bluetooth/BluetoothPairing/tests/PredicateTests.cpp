@@ -43,24 +43,51 @@ TEST(PairingDevicePredicateTest, EachTestAcceptsExactlyItsDevices) {
     };
     const std::vector<Case> cases{
         // Candidates by name: exact.
-        {"candidate same name", [&] { return provider.GetMatchNamePredicate("Pixel")(*Candidate("Pixel", {})); }, true},
-        {"candidate letter case", [&] { return provider.GetMatchNamePredicate("pixel")(*Candidate("Pixel", {})); }, false},
-        {"candidate trailing space", [&] { return provider.GetMatchNamePredicate("Pixel ")(*Candidate("Pixel", {})); }, false},
-        {"candidate without name", [&] { return provider.GetMatchNamePredicate("")(*Candidate("", {})); }, false},
+        {"candidate same name",
+         [&] { return provider.GetMatchNamePredicate("Pixel")(*Candidate("Pixel", {})); }, true},
+        {"candidate letter case",
+         [&] { return provider.GetMatchNamePredicate("pixel")(*Candidate("Pixel", {})); }, false},
+        {"candidate trailing space",
+         [&] { return provider.GetMatchNamePredicate("Pixel ")(*Candidate("Pixel", {})); }, false},
+        {"candidate without name",
+         [&] { return provider.GetMatchNamePredicate("")(*Candidate("", {})); }, false},
         // Candidates by UUID.
-        {"uuid list empty", [&] { return provider.GetMatchUuidPredicate(wanted)(*Candidate("Pixel", {})); }, false},
-        {"uuid list containing", [&] { return provider.GetMatchUuidPredicate(wanted)(*Candidate("Pixel", {other, wanted})); }, true},
-        {"uuid list not containing", [&] { return provider.GetMatchUuidPredicate(wanted)(*Candidate("Pixel", {other})); }, false},
+        {"uuid list empty",
+         [&] { return provider.GetMatchUuidPredicate(wanted)(*Candidate("Pixel", {})); }, false},
+        {"uuid list containing",
+         [&] {
+             return provider.GetMatchUuidPredicate(wanted)(*Candidate("Pixel", {other, wanted}));
+         },
+         true},
+        {"uuid list not containing",
+         [&] { return provider.GetMatchUuidPredicate(wanted)(*Candidate("Pixel", {other})); },
+         false},
         // Devices by name: white space around ignored, case kept.
-        {"device spaces at both ends", [&] { return provider.GetByNamePredicate(" Pixel")(Device("Pixel  ")); }, true},
-        {"device trailing space", [&] { return provider.GetByNamePredicate("Pixel ")(Device("Pixel")); }, true},
-        {"device letter case", [&] { return provider.GetByNamePredicate("pixel")(Device("Pixel")); }, false},
+        {"device spaces at both ends",
+         [&] { return provider.GetByNamePredicate(" Pixel")(Device("Pixel  ")); }, true},
+        {"device trailing space",
+         [&] { return provider.GetByNamePredicate("Pixel ")(Device("Pixel")); }, true},
+        {"device letter case",
+         [&] { return provider.GetByNamePredicate("pixel")(Device("Pixel")); }, false},
         {"device without name", [&] { return provider.GetByNamePredicate("")(Device("")); }, false},
         // Raw LE devices: the name first, then the instance id.
-        {"raw le instance id", [&] { return provider.GetRawBleByNamePredicate("Pixel")(Device("Pixel", "BTHLE\\DEV_1")); }, true},
-        {"other instance id", [&] { return provider.GetRawBleByNamePredicate("Pixel")(Device("Pixel", "BTHENUM\\DEV_1")); }, false},
-        {"no instance id", [&] { return provider.GetRawBleByNamePredicate("Pixel")(Device("Pixel")); }, false},
-        {"raw le other name", [&] { return provider.GetRawBleByNamePredicate("Pixel")(Device("Other", "BTHLE\\DEV_1")); }, false},
+        {"raw le instance id",
+         [&] {
+             return provider.GetRawBleByNamePredicate("Pixel")(Device("Pixel", "BTHLE\\DEV_1"));
+         },
+         true},
+        {"other instance id",
+         [&] {
+             return provider.GetRawBleByNamePredicate("Pixel")(Device("Pixel", "BTHENUM\\DEV_1"));
+         },
+         false},
+        {"no instance id",
+         [&] { return provider.GetRawBleByNamePredicate("Pixel")(Device("Pixel")); }, false},
+        {"raw le other name",
+         [&] {
+             return provider.GetRawBleByNamePredicate("Pixel")(Device("Other", "BTHLE\\DEV_1"));
+         },
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -49,10 +49,10 @@ private:
 class UnpairingTest : public Testing::SimFixture {
 protected:
     void PairPhone() {
-        const auto info = Drain(
-            plat::devices::Enumeration()->CreateFromIdAsync(ClassicId(), {}));
+        const auto info = Drain(plat::devices::Enumeration()->CreateFromIdAsync(ClassicId(), {}));
         ASSERT_NE(info.Pairing(), nullptr);
-        (void)Drain(info.Pairing()->PairAsync(plat::devices::DevicePairingProtectionLevel::Default));
+        (void)Drain(
+            info.Pairing()->PairAsync(plat::devices::DevicePairingProtectionLevel::Default));
         ASSERT_TRUE(phone->IsPaired(plat::bluetooth::BluetoothTransport::Classic));
         ASSERT_TRUE(phone->IsPaired(plat::bluetooth::BluetoothTransport::LowEnergy));
     }
@@ -105,15 +105,30 @@ TEST_F(UnpairingTest, TheWayEachSideIsFoundDecidesWhatIsUnpaired) {
     const std::vector<Case> cases{
         {"classic id wins over the address",
          [&] { return manager.UnpairBtDevice(ClassicId(), 0x010203040506ULL, "Pixel Classic"); },
-         Status::Unpaired, [&] { return std::vector<std::string>{ClassicId()}; }},
+         Status::Unpaired,
+         [&] {
+             return std::vector<std::string>{ClassicId()};
+         }},
         {"le id ignores the name", [&] { return manager.UnpairBleDevice(LeId(), "iPhone"); },
-         Status::Unpaired, [&] { return std::vector<std::string>{LeId()}; }},
+         Status::Unpaired,
+         [&] {
+             return std::vector<std::string>{LeId()};
+         }},
         {"classic by name", [&] { return manager.UnpairBtDevice("", 0, "Pixel Classic "); },
-         Status::Unpaired, [&] { return std::vector<std::string>{ClassicId()}; }},
-        {"le by name among paired le devices", [&] { return manager.UnpairBleDevice("", "Pixel LE"); },
-         Status::Unpaired, [&] { return std::vector<std::string>{LeId()}; }},
+         Status::Unpaired,
+         [&] {
+             return std::vector<std::string>{ClassicId()};
+         }},
+        {"le by name among paired le devices",
+         [&] { return manager.UnpairBleDevice("", "Pixel LE"); }, Status::Unpaired,
+         [&] {
+             return std::vector<std::string>{LeId()};
+         }},
         {"classic by address", [&] { return manager.UnpairBtDevice("", kClassic, ""); },
-         Status::Unpaired, [&] { return std::vector<std::string>{ClassicId()}; }},
+         Status::Unpaired,
+         [&] {
+             return std::vector<std::string>{ClassicId()};
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -188,7 +203,8 @@ TEST(BtPairingUtilsTest, TheMatchingRecordDescribesTheOtherTransport) {
         original.Type = type;
         original.ServiceUuids = {plat::Guid::NewGuid()};
         const DeviceInformation found("counterpart", "ignored",
-                                      plat::devices::DeviceInformationKind::AssociationEndpoint, {});
+                                      plat::devices::DeviceInformationKind::AssociationEndpoint,
+                                      {});
         const auto matching = BtPairingUtils::CreateMatchingBtDeviceInfo(original, found);
         EXPECT_EQ(matching->Id, "counterpart");
         EXPECT_EQ(matching->Name, "Pixel");

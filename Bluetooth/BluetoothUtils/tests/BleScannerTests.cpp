@@ -143,7 +143,8 @@ protected:
         auto marker = BtThreading::PostAsync([] { return plat::CompletedTask(); });
         ASSERT_TRUE(marker.WaitFor(30s));
     }
-    [[nodiscard]] std::vector<Brindlewave::Testing::LoggedLine> PrivateLines(const std::string& prefix) const {
+    [[nodiscard]] std::vector<Brindlewave::Testing::LoggedLine> PrivateLines(
+        const std::string& prefix) const {
         std::vector<Brindlewave::Testing::LoggedLine> lines;
         for (const auto& line : log->Lines()) {
             if (line.is_private && line.pii.starts_with(prefix)) {
@@ -257,7 +258,8 @@ TEST_F(BleScannerTest, AKnownFailureWhileStartingIsLoggedAndSwallowedAndOthersPr
     scanner->SearchDevice(std::string("Pixel"));
     const auto lines = log->Lines();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const auto& line) {
-        return line.level == level_enum::err && line.line.find("got exception ") != std::string::npos &&
+        return line.level == level_enum::err &&
+               line.line.find("got exception ") != std::string::npos &&
                line.line.find("radio busy") != std::string::npos;
     }));
     platform->lastWatcher->startFailure = std::make_exception_ptr(std::runtime_error("unknown"));

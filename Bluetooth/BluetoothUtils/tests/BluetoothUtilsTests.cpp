@@ -87,11 +87,11 @@ TEST(BluetoothUtilsTest, AddressesFormatAsSixUpperCasePairsAndParseBack) {
         bool overflow;
     };
     for (const auto& bad : std::vector<Bad>{{"", false},
-                                             {"   ", false},
-                                             {"0x1A2B", false},
-                                             {"1A:2G:3C", false},
-                                             {"1A 2B", false},
-                                             {"1FFFFFFFFFFFFFFFF", true}}) {
+                                            {"   ", false},
+                                            {"0x1A2B", false},
+                                            {"1A:2G:3C", false},
+                                            {"1A 2B", false},
+                                            {"1FFFFFFFFFFFFFFFF", true}}) {
         SCOPED_TRACE(bad.text);
         if (bad.overflow) {
             EXPECT_THROW((void)BluetoothUtils::ConvertHexStringToBtAddress(bad.text),
@@ -105,10 +105,9 @@ TEST(BluetoothUtilsTest, AddressesFormatAsSixUpperCasePairsAndParseBack) {
 
 TEST(BluetoothUtilsTest, PropertyNamesAndTheDeviceClass) {
     EXPECT_EQ(BluetoothUtils::AdditionalProperties(),
-              (std::vector<std::string>{"System.Devices.Aep.DeviceAddress",
-                                        "System.Devices.Aep.ContainerId",
-                                        "System.Devices.Aep.ProtocolId",
-                                        "System.Devices.ContainerId"}));
+              (std::vector<std::string>{
+                  "System.Devices.Aep.DeviceAddress", "System.Devices.Aep.ContainerId",
+                  "System.Devices.Aep.ProtocolId", "System.Devices.ContainerId"}));
     EXPECT_STREQ(BluetoothUtils::AepSignalStrengthProp, "System.Devices.Aep.SignalStrength");
     EXPECT_EQ(BluetoothUtils::DeviceClass.MajorClass(), 2U);
     EXPECT_EQ(BluetoothUtils::DeviceClass.MinorClass(), 3U);

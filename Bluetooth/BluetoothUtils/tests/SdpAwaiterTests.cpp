@@ -15,11 +15,11 @@
 #include "BluetoothUtils/Sdp/BluetoothDeviceSdpRecoveryDecorator.h"
 #include "Common/Testing/RecordingLogger.h"
 #include "CommonUniversal/DI/ClassContainer.h"
+#include "SimFixture.h"
+#include "plat/TaskCompletionSource.h"
 #include "plat/ioc/Component.h"
 #include "plat/ioc/Container.h"
 #include "plat/ioc/IInstaller.h"
-#include "SimFixture.h"
-#include "plat/TaskCompletionSource.h"
 
 namespace Brindlewave::Bluetooth {
 namespace {
@@ -360,7 +360,8 @@ TEST(SdpAwaiterStatusTest, AStatusThatCannotBeReadAfterAChangeCountsAsADisconnec
     device->changed.Raise(device);
     EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
                             [](const std::string& line) {
-                                return line.find("OnConnectionStatusChanged") != std::string::npos &&
+                                return line.find("OnConnectionStatusChanged") !=
+                                           std::string::npos &&
                                        line.find("failed") == std::string::npos;
                             }),
               1);
@@ -392,8 +393,9 @@ TEST_F(SdpRecoveryTest, AWaitThatTimesOutLeadsToOneUncachedQueryAndCompletes) {
     EXPECT_EQ(Logged("Disposing awaiter.."), 1U);
     EXPECT_EQ(Logged("Failed to verify sdp exchange was made. trying invoke sdp ourselves"), 1U);
     EXPECT_EQ(RfcommCalls(BluetoothCacheMode::Uncached), 1U);
-    EXPECT_EQ(Logged("an attempt to invoke sdp exchange was triggered. error?: 3, service amount: 0"),
-              1U);
+    EXPECT_EQ(
+        Logged("an attempt to invoke sdp exchange was triggered. error?: 3, service amount: 0"),
+        1U);
     loop->RunUntilIdle();
     EXPECT_EQ(sim->OpenCounts().Devices, 0U);
 }
@@ -498,17 +500,16 @@ TEST_F(SdpRecoveryTest, ADeviceThatOpensAfterTheCancellationIsClosed) {
 class SdpInstaller final : public plat::ioc::IInstaller {
 public:
     void Install(plat::ioc::Container& container) override {
-        container.Register(
-            plat::ioc::Component<BtDeviceFactory>().For<IBtDeviceFactory>(),
-            plat::ioc::Component<BluetoothDeviceSdpRecoveryDecorator>()
-                .For<ISdpAwaiter>()
-                .LifestyleTransient()
-                .IsDefault(),
-            plat::ioc::Component<BluetoothDeviceSdpAwaiter>()
-                .For<ISdpAwaiter>()
-                .Named(BluetoothDeviceSdpAwaiter::REGISTRATION_NAME)
-                .LifestyleTransient()
-                .IsFallback());
+        container.Register(plat::ioc::Component<BtDeviceFactory>().For<IBtDeviceFactory>(),
+                           plat::ioc::Component<BluetoothDeviceSdpRecoveryDecorator>()
+                               .For<ISdpAwaiter>()
+                               .LifestyleTransient()
+                               .IsDefault(),
+                           plat::ioc::Component<BluetoothDeviceSdpAwaiter>()
+                               .For<ISdpAwaiter>()
+                               .Named(BluetoothDeviceSdpAwaiter::REGISTRATION_NAME)
+                               .LifestyleTransient()
+                               .IsFallback());
     }
 };
 
@@ -521,9 +522,8 @@ TEST_F(SdpRecoveryTest, TheComposedDecoratorWaitsThroughTheNamedPlainAwaiter) {
     arguments.Add("deviceId", ClassicId());
     const auto awaiter = factory->Resolve<ISdpAwaiter>(arguments);
     EXPECT_NE(std::dynamic_pointer_cast<BluetoothDeviceSdpRecoveryDecorator>(awaiter), nullptr);
-    EXPECT_NE(std::dynamic_pointer_cast<BluetoothDeviceSdpAwaiter>(
-                  factory->Resolve<ISdpAwaiter>(BluetoothDeviceSdpAwaiter::REGISTRATION_NAME,
-                                                arguments)),
+    EXPECT_NE(std::dynamic_pointer_cast<BluetoothDeviceSdpAwaiter>(factory->Resolve<ISdpAwaiter>(
+                  BluetoothDeviceSdpAwaiter::REGISTRATION_NAME, arguments)),
               nullptr);
     auto waiting = awaiter->WaitForSdp(plat::CancellationToken::None());
     Drain(waiting);

@@ -27,9 +27,9 @@ public:
     // predicate the platform refuses as an argument gives none (logged); other failures
     // propagate.
     [[nodiscard]] static plat::Task<std::vector<plat::devices::DeviceInformation>>
-    FindDevicesByQuery(DeviceInformationPredicate predicate, std::string query,
-                       std::optional<plat::devices::PropertyNames> additionalProperties =
-                           std::nullopt);
+    FindDevicesByQuery(
+        DeviceInformationPredicate predicate, std::string query,
+        std::optional<plat::devices::PropertyNames> additionalProperties = std::nullopt);
 
     // The counterpart on the other transport: the found device's id, the original's name and
     // pairing flag, no service UUIDs.

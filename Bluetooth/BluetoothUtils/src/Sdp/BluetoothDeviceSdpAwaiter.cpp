@@ -18,9 +18,9 @@
 
 namespace Brindlewave::Bluetooth {
 
-using UiCommon::Logger;
 using plat::bluetooth::BluetoothCacheMode;
 using plat::bluetooth::BluetoothConnectionStatus;
+using UiCommon::Logger;
 
 namespace {
 
@@ -108,7 +108,7 @@ private:
     }
 
     std::mutex mutex;
-    plat::CancellationRegistration registration;   // guarded by mutex
+    plat::CancellationRegistration registration;  // guarded by mutex
     std::optional<plat::EventToken> statusToken;  // guarded by mutex
 };
 
@@ -123,11 +123,11 @@ BluetoothDeviceSdpAwaiter::BluetoothDeviceSdpAwaiter(std::string deviceId,
                                                      ApplyDelay applyDelay)
     : _deviceId(std::move(deviceId)),
       _deviceFactory(std::move(factory)),
-      _applyDelay(applyDelay ? std::move(applyDelay)
-                             : ApplyDelay([](std::int32_t ms, plat::CancellationToken token) {
-                                   return plat::Delay(std::chrono::milliseconds(ms),
-                                                      std::move(token));
-                               })) {}
+      _applyDelay(applyDelay
+                      ? std::move(applyDelay)
+                      : ApplyDelay([](std::int32_t ms, plat::CancellationToken token) {
+                            return plat::Delay(std::chrono::milliseconds(ms), std::move(token));
+                        })) {}
 
 std::shared_ptr<BluetoothDeviceSdpAwaiter> BluetoothDeviceSdpAwaiter::Create(
     plat::ioc::Resolver& resolver) {
@@ -145,11 +145,11 @@ plat::Task<bool> BluetoothDeviceSdpAwaiter::HasCachedServices(
                 "HasCachedServices");
     const auto result = co_await device->GetRfcommServicesAsync(BluetoothCacheMode::Cached);
     const auto services = result ? result->Services() : std::nullopt;
-    Logger::Log(fmt::format("Found {} cached services, error?: {}",
-                            services ? std::to_string(services->size()) : std::string(),
-                            result ? std::to_string(static_cast<int>(result->Error()))
-                                   : std::string()),
-                "HasCachedServices");
+    Logger::Log(
+        fmt::format("Found {} cached services, error?: {}",
+                    services ? std::to_string(services->size()) : std::string(),
+                    result ? std::to_string(static_cast<int>(result->Error())) : std::string()),
+        "HasCachedServices");
     if (services && !services->empty()) {
         Logger::Log("We got some services.. ok to go, service amount", "HasCachedServices");
         co_return true;
@@ -195,14 +195,14 @@ BluetoothDeviceSdpAwaiter::DeviceAsync() {
 
 namespace {
 
-plat::Task<void> Poll(WaitStatePtr state,
-                      BluetoothDeviceSdpAwaiter::ApplyDelay applyDelay) {
+plat::Task<void> Poll(WaitStatePtr state, BluetoothDeviceSdpAwaiter::ApplyDelay applyDelay) {
     Logger::Log("Before polling begin", "Poll");
     try {
         while (!state->cancellationToken.IsCancellationRequested() && !state->toredown) {
             Logger::Log("HandleChanged", "HandleChanged");
             if (!state->toredown) {
-                const bool ready = co_await BluetoothDeviceSdpAwaiter::HasCachedServices(state->device);
+                const bool ready =
+                    co_await BluetoothDeviceSdpAwaiter::HasCachedServices(state->device);
                 if (ready) {
                     state->Teardown();
                     state->sdpTask.TrySetResult(0);
@@ -211,8 +211,8 @@ plat::Task<void> Poll(WaitStatePtr state,
             if (state->toredown) {
                 break;
             }
-            auto pause = applyDelay(BluetoothDeviceSdpAwaiter::POLL_INTERVAL_MS,
-                                    state->cancellationToken);
+            auto pause =
+                applyDelay(BluetoothDeviceSdpAwaiter::POLL_INTERVAL_MS, state->cancellationToken);
             auto finished = Settled(state->sdpTask.GetTask());
             // Built without a braced list: g++ 12 miscompiles initializer lists in coroutines.
             std::vector<plat::Task<void>> racing;

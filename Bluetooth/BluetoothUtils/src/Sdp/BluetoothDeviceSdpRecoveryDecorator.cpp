@@ -16,8 +16,8 @@
 namespace Brindlewave::Bluetooth {
 
 using Tasks::TaskCancellationExtensions;
-using UiCommon::Logger;
 using UiCommon::level_enum;
+using UiCommon::Logger;
 
 namespace {
 
@@ -92,12 +92,12 @@ plat::Task<void> BluetoothDeviceSdpRecoveryDecorator::InvokeSdp(plat::Cancellati
                 kLimit),
             token);
         const auto services = result ? result->Services() : std::nullopt;
-        Logger::Log(fmt::format("an attempt to invoke sdp exchange was triggered. error?: {}, "
-                                "service amount: {}",
-                                result ? std::to_string(static_cast<int>(result->Error()))
-                                       : std::string(),
-                                services ? std::to_string(services->size()) : std::string()),
-                    "InvokeSdp");
+        Logger::Log(
+            fmt::format("an attempt to invoke sdp exchange was triggered. error?: {}, "
+                        "service amount: {}",
+                        result ? std::to_string(static_cast<int>(result->Error())) : std::string(),
+                        services ? std::to_string(services->size()) : std::string()),
+            "InvokeSdp");
     } catch (...) {
         Logger::Log(level_enum::err,
                     "Failed recovering, exception: " +
@@ -120,7 +120,8 @@ plat::Task<void> BluetoothDeviceSdpRecoveryDecorator::WaitForSdp(
         Logger::Log("cancellation requested. returning.", "WaitForSdp");
         co_return;
     }
-    Logger::Log("Failed to verify sdp exchange was made. trying invoke sdp ourselves", "WaitForSdp");
+    Logger::Log("Failed to verify sdp exchange was made. trying invoke sdp ourselves",
+                "WaitForSdp");
     co_await InvokeSdp(cancellationToken);
 }
 

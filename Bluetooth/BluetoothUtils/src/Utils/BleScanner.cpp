@@ -84,19 +84,22 @@ BleScanner::BleScanner(std::shared_ptr<IBleUtils> bleUtils, bool passive)
     _receivedToken =
         _bleWatcher->Received().Add([weak](const BluetoothLEAdvertisementReceivedEventArgs& args) {
             // The watcher's thread does not wait for the handling.
-            Threading::BtThreading::Post(
-                [weak, args] { return HandleAdvertisement(weak, args); });
+            Threading::BtThreading::Post([weak, args] { return HandleAdvertisement(weak, args); });
         });
 }
 
-BleScanner::~BleScanner() { Dispose(); }
+BleScanner::~BleScanner() {
+    Dispose();
+}
 
 std::shared_ptr<BleScanner> BleScanner::Create(plat::ioc::Resolver& resolver) {
     return std::make_shared<BleScanner>(resolver.Component<IBleUtils>("bleUtils"),
                                         resolver.ValueOr<bool>("passive", false));
 }
 
-IBleScanner::DeviceFoundEvent& BleScanner::DeviceFound() { return _core->deviceFound; }
+IBleScanner::DeviceFoundEvent& BleScanner::DeviceFound() {
+    return _core->deviceFound;
+}
 
 void BleScanner::SearchDevice(const std::optional<std::string>& deviceName) {
     Logger::LogPrivate("name=" + deviceName.value_or(""), "SearchDevice");

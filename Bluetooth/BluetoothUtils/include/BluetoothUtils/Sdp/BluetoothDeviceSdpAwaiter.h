@@ -24,8 +24,9 @@ class Resolver;
 
 namespace Brindlewave::Bluetooth {
 
-class BluetoothDeviceSdpAwaiter final : public ISdpAwaiter,
-                                        public std::enable_shared_from_this<BluetoothDeviceSdpAwaiter> {
+class BluetoothDeviceSdpAwaiter final
+    : public ISdpAwaiter,
+      public std::enable_shared_from_this<BluetoothDeviceSdpAwaiter> {
 public:
     // The registration name under which the composition offers the plain awaiter.
     static constexpr const char* REGISTRATION_NAME = "ISdpAwaiter";
@@ -77,8 +78,8 @@ private:
     const ApplyDelay _applyDelay;
 
     std::mutex _mutex;
-    std::list<PendingAwait> _pendingAwaits;  // guarded by _mutex
-    std::uint64_t _nextAwaitId = 0;          // guarded by _mutex
+    std::list<PendingAwait> _pendingAwaits;                   // guarded by _mutex
+    std::uint64_t _nextAwaitId = 0;                           // guarded by _mutex
     std::shared_ptr<Proxies::IBluetoothDeviceProxy> _device;  // guarded by _mutex
     bool _disposed = false;                                   // guarded by _mutex
 };

@@ -11,7 +11,8 @@ namespace Brindlewave::Bluetooth {
 
 class ISdpAwaiter : public plat::IDisposable {
 public:
-    [[nodiscard]] virtual plat::Task<void> WaitForSdp(plat::CancellationToken cancellationToken) = 0;
+    [[nodiscard]] virtual plat::Task<void> WaitForSdp(
+        plat::CancellationToken cancellationToken) = 0;
 };
 
 }  // namespace Brindlewave::Bluetooth

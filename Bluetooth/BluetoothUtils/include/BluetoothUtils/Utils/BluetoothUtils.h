@@ -59,8 +59,8 @@ public:
 
     // The device's information; none for any failure except plat::ArgumentException, which is
     // raised again. Each failure is logged at err.
-    [[nodiscard]] static plat::Task<std::optional<plat::devices::DeviceInformation>>
-    GetInfoFromId(std::string deviceId);
+    [[nodiscard]] static plat::Task<std::optional<plat::devices::DeviceInformation>> GetInfoFromId(
+        std::string deviceId);
 };
 
 }  // namespace Brindlewave::Bluetooth
