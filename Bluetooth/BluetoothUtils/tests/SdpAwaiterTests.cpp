@@ -206,6 +206,25 @@ TEST_F(SdpAwaiterTest, RecordsWithoutCachedServicesKeepWaitingAndEachLaterCheckF
     EXPECT_EQ(sim->OpenCounts().Devices, 0U);
 }
 
+TEST_F(SdpAwaiterTest, AFailingCheckStopsThePollAndTheWaitEndsWithItsFailureWhenAbandoned) {
+    auto awaiter = MakeAwaiter();
+    auto waiting = awaiter->WaitForSdp(plat::CancellationToken::None());
+    loop->RunUntilIdle();
+    ASSERT_EQ(delays.size(), 1U);
+    sim->FailNext(SimOperation::GetRfcommServices, static_cast<std::int32_t>(0x8007001F));
+    delays[0].pause.SetResult();
+    loop->RunUntilIdle();
+    // No further pause or check; the wait goes on until something ends it.
+    EXPECT_EQ(delays.size(), 1U);
+    EXPECT_FALSE(waiting.IsCompleted());
+    awaiter->Dispose();
+    loop->RunUntilIdle();
+    ASSERT_TRUE(waiting.IsCompleted());
+    EXPECT_FALSE(waiting.IsCanceled());
+    EXPECT_THROW(waiting.Get(), plat::PlatformException);
+    EXPECT_EQ(sim->OpenCounts().Devices, 0U);
+}
+
 TEST_F(SdpAwaiterTest, ADisconnectionFailsTheWaitEvenWithASuccessfulCheckInFlight) {
     OfferMap();
     ASSERT_TRUE(phone->ConnectLink(BluetoothTransport::Classic));
