@@ -10,13 +10,18 @@
 // path, wrong kind), PlatformException (0x800700B7 exists, 0x80070070 disk full, 0x80070091
 // not empty), IOException. Messages never carry a path or name.
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <variant>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "plat/Task.h"
+#include "plat/storage/RandomAccessStream.h"
 #include "plat/storage/StorageTypes.h"
 
 namespace plat::storage {
@@ -26,6 +31,16 @@ class SharedFd;
 }
 
 class StorageFolder;
+
+struct BasicProperties {
+    std::uint64_t Size = 0;
+    std::int64_t DateModifiedUnixSeconds = 0;
+};
+
+// "System.FileAttributes" (uint32: 2 for a dot-name, 16 for a folder) and "System.FreeSpace"
+// (uint64, from statvfs); other names are absent from the result.
+using PropertyValue = std::variant<std::uint32_t, std::uint64_t>;
+using PropertyMap = std::map<std::string, PropertyValue>;
 
 class IStorageItem : public std::enable_shared_from_this<IStorageItem> {
 public:
@@ -43,9 +58,17 @@ public:
     // when the trash is on another file system). PermanentDelete follows no link.
     Task<void> DeleteAsync(StorageDeleteOption option = StorageDeleteOption::Default);
 
+    Task<BasicProperties> GetBasicPropertiesAsync() const;
+    Task<PropertyMap> RetrievePropertiesAsync(std::vector<std::string> names) const;
+    // Device and inode, in hex ("<device>:<inode>").
+    [[nodiscard]] std::string FolderRelativeId() const;
+
 protected:
     IStorageItem(std::shared_ptr<detail::SharedFd> parent, std::string name, std::string path)
         : parent_(std::move(parent)), name_(std::move(name)), path_(std::move(path)) {}
+
+    // The item's status, following a link that stays beneath where it was found.
+    [[nodiscard]] virtual struct ::stat Stat() const = 0;
 
     // Called after a successful rename on one file system.
     virtual void Renamed(std::string name);
@@ -71,6 +94,11 @@ public:
     Task<void> MoveAsync(std::shared_ptr<StorageFolder> destination, std::string desiredName,
                          NameCollisionOption option = NameCollisionOption::FailIfExists);
 
+    // From /etc/mime.types by extension; else "application/octet-stream".
+    [[nodiscard]] std::string ContentType() const;
+    Task<std::shared_ptr<RandomAccessStream>> OpenReadAsync() const { return OpenAsync(FileAccessMode::Read); }
+    Task<std::shared_ptr<RandomAccessStream>> OpenAsync(FileAccessMode mode) const;
+
     // The file's bytes in one read (for tests and small files).
     Task<std::vector<std::uint8_t>> ReadAllBytesAsync() const;
 
@@ -88,6 +116,7 @@ public:
           anchorRelative_(std::move(relative)) {}
 
 private:
+    [[nodiscard]] struct ::stat Stat() const override;
     void Renamed(std::string name) override;
     void MovedTo(std::shared_ptr<detail::SharedFd> parent, std::string name, std::string path);
 
@@ -125,6 +154,7 @@ public:
     [[nodiscard]] static std::shared_ptr<StorageFolder> OpenTrusted(const std::filesystem::path& path);
 
 private:
+    [[nodiscard]] struct ::stat Stat() const override;
     friend class StorageFile;
     std::shared_ptr<detail::SharedFd> self_;
 };

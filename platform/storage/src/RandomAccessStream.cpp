@@ -1,0 +1,130 @@
+#include "plat/storage/RandomAccessStream.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "Fd.h"
+#include "FileSystem.h"
+#include "plat/Exception.h"
+#include "plat/TaskCombinators.h"
+#include "plat/storage/StorageEnvironment.h"
+
+namespace plat::storage {
+namespace {
+
+std::vector<std::uint8_t> ReadAt(int fd, std::uint64_t offset, std::uint32_t count) {
+    std::vector<std::uint8_t> bytes(count);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const auto got = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            detail::ThrowErrno(errno);
+        }
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+}  // namespace
+
+RandomAccessStream::RandomAccessStream(std::shared_ptr<detail::SharedFd> fd, FileAccessMode mode,
+                                       std::string contentType)
+    : mode_(mode), contentType_(std::move(contentType)), fd_(std::move(fd)) {}
+
+std::shared_ptr<detail::SharedFd> RandomAccessStream::Descriptor() const {
+    std::lock_guard lock(mutex_);
+    if (!fd_) throw ObjectDisposedException("The stream has been disposed.");
+    return fd_;
+}
+
+std::uint64_t RandomAccessStream::Size() const {
+    return static_cast<std::uint64_t>(detail::StatFd(Descriptor()->Get()).st_size);
+}
+
+std::uint64_t RandomAccessStream::Position() const {
+    std::lock_guard lock(mutex_);
+    if (!fd_) throw ObjectDisposedException("The stream has been disposed.");
+    return position_;
+}
+
+void RandomAccessStream::Seek(std::uint64_t position) {
+    std::lock_guard lock(mutex_);
+    if (!fd_) throw ObjectDisposedException("The stream has been disposed.");
+    position_ = position;
+}
+
+Task<std::vector<std::uint8_t>> RandomAccessStream::ReadAtAsync(std::uint64_t offset, std::uint32_t count) {
+    auto fd = Descriptor();
+    auto work = [fd = std::move(fd), offset, count] { return ReadAt(fd->Get(), offset, count); };
+    return Run(std::move(work));
+}
+
+Task<std::vector<std::uint8_t>> RandomAccessStream::ReadAsync(std::uint32_t count) {
+    std::uint64_t offset = 0;
+    std::shared_ptr<detail::SharedFd> fd;
+    {
+        std::lock_guard lock(mutex_);
+        if (!fd_) throw ObjectDisposedException("The stream has been disposed.");
+        fd = fd_;
+        offset = position_;
+        position_ += count;
+    }
+    auto work = [self = shared_from_this(), fd = std::move(fd), offset, count] {
+        auto bytes = ReadAt(fd->Get(), offset, count);
+        if (bytes.size() < count) {
+            std::lock_guard lock(self->mutex_);
+            self->position_ -= count - bytes.size();
+        }
+        return bytes;
+    };
+    return Run(std::move(work));
+}
+
+Task<std::uint32_t> RandomAccessStream::WriteAsync(std::vector<std::uint8_t> bytes) {
+    if (!CanWrite()) throw UnauthorizedAccessException("The stream was opened for reading.");
+    std::uint64_t offset = 0;
+    std::shared_ptr<detail::SharedFd> fd;
+    {
+        std::lock_guard lock(mutex_);
+        if (!fd_) throw ObjectDisposedException("The stream has been disposed.");
+        fd = fd_;
+        offset = position_;
+        position_ += bytes.size();
+    }
+    auto work = [fd = std::move(fd), offset, bytes = std::move(bytes)] {
+        const auto allowed = StorageEnvironment::Current()->AllowedWrite(offset, bytes.size());
+        std::size_t done = 0;
+        while (done < allowed) {
+            const auto put = ::pwrite(fd->Get(), bytes.data() + done, allowed - done, static_cast<off_t>(offset + done));
+            if (put < 0) {
+                if (errno == EINTR) continue;
+                detail::ThrowErrno(errno);
+            }
+            done += static_cast<std::size_t>(put);
+        }
+        if (allowed < bytes.size()) detail::ThrowErrno(ENOSPC);
+        return static_cast<std::uint32_t>(done);
+    };
+    return Run(std::move(work));
+}
+
+Task<bool> RandomAccessStream::FlushAsync() {
+    auto work = [fd = Descriptor()] {
+        if (::fdatasync(fd->Get()) != 0) detail::ThrowErrno(errno);
+        return true;
+    };
+    return Run(std::move(work));
+}
+
+void RandomAccessStream::Dispose() {
+    std::shared_ptr<detail::SharedFd> released;
+    std::lock_guard lock(mutex_);
+    released = std::move(fd_);
+}
+
+}  // namespace plat::storage
