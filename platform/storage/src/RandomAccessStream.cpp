@@ -42,6 +42,14 @@ std::shared_ptr<detail::SharedFd> RandomAccessStream::Descriptor() const {
     return fd_;
 }
 
+std::pair<std::shared_ptr<detail::SharedFd>, std::uint64_t> RandomAccessStream::Advance(std::uint64_t count) {
+    std::lock_guard lock(mutex_);
+    if (!fd_) throw ObjectDisposedException("The stream has been disposed.");
+    const auto offset = position_;
+    position_ += count;
+    return {fd_, offset};
+}
+
 std::uint64_t RandomAccessStream::Size() const {
     return static_cast<std::uint64_t>(detail::StatFd(Descriptor()->Get()).st_size);
 }
@@ -65,16 +73,8 @@ Task<std::vector<std::uint8_t>> RandomAccessStream::ReadAtAsync(std::uint64_t of
 }
 
 Task<std::vector<std::uint8_t>> RandomAccessStream::ReadAsync(std::uint32_t count) {
-    std::uint64_t offset = 0;
-    std::shared_ptr<detail::SharedFd> fd;
-    {
-        std::lock_guard lock(mutex_);
-        if (!fd_) throw ObjectDisposedException("The stream has been disposed.");
-        fd = fd_;
-        offset = position_;
-        position_ += count;
-    }
-    auto work = [self = shared_from_this(), fd = std::move(fd), offset, count] {
+    auto [fd, offset] = Advance(count);
+    auto work = [self = shared_from_this(), fd = std::move(fd), offset = offset, count] {
         auto bytes = ReadAt(fd->Get(), offset, count);
         if (bytes.size() < count) {
             std::lock_guard lock(self->mutex_);
@@ -87,16 +87,8 @@ Task<std::vector<std::uint8_t>> RandomAccessStream::ReadAsync(std::uint32_t coun
 
 Task<std::uint32_t> RandomAccessStream::WriteAsync(std::vector<std::uint8_t> bytes) {
     if (!CanWrite()) throw UnauthorizedAccessException("The stream was opened for reading.");
-    std::uint64_t offset = 0;
-    std::shared_ptr<detail::SharedFd> fd;
-    {
-        std::lock_guard lock(mutex_);
-        if (!fd_) throw ObjectDisposedException("The stream has been disposed.");
-        fd = fd_;
-        offset = position_;
-        position_ += bytes.size();
-    }
-    auto work = [fd = std::move(fd), offset, bytes = std::move(bytes)] {
+    auto [fd, offset] = Advance(bytes.size());
+    auto work = [fd = std::move(fd), offset = offset, bytes = std::move(bytes)] {
         const auto allowed = StorageEnvironment::Current()->AllowedWrite(offset, bytes.size());
         std::size_t done = 0;
         while (done < allowed) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plat/Task.h"
@@ -45,6 +46,8 @@ public:
 
 private:
     [[nodiscard]] std::shared_ptr<detail::SharedFd> Descriptor() const;
+    // The descriptor and the position before moving it on by `count`.
+    [[nodiscard]] std::pair<std::shared_ptr<detail::SharedFd>, std::uint64_t> Advance(std::uint64_t count);
 
     const FileAccessMode mode_;
     const std::string contentType_;
