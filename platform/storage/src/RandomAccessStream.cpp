@@ -14,7 +14,7 @@
 namespace plat::storage {
 namespace {
 
-std::vector<std::uint8_t> ReadAt(int fd, std::uint64_t offset, std::uint32_t count) {
+std::vector<std::uint8_t> ReadAtOffset(int fd, std::uint64_t offset, std::uint32_t count) {
     std::vector<std::uint8_t> bytes(count);
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -66,16 +66,24 @@ void RandomAccessStream::Seek(std::uint64_t position) {
     position_ = position;
 }
 
+std::uint64_t RandomAccessStream::Lease::Size() const {
+    return static_cast<std::uint64_t>(detail::StatFd(fd_->Get()).st_size);
+}
+
+std::vector<std::uint8_t> RandomAccessStream::Lease::ReadAt(std::uint64_t offset, std::uint32_t count) const {
+    return ReadAtOffset(fd_->Get(), offset, count);
+}
+
 Task<std::vector<std::uint8_t>> RandomAccessStream::ReadAtAsync(std::uint64_t offset, std::uint32_t count) {
     auto fd = Descriptor();
-    auto work = [fd = std::move(fd), offset, count] { return ReadAt(fd->Get(), offset, count); };
+    auto work = [fd = std::move(fd), offset, count] { return ReadAtOffset(fd->Get(), offset, count); };
     return Run(std::move(work));
 }
 
 Task<std::vector<std::uint8_t>> RandomAccessStream::ReadAsync(std::uint32_t count) {
     auto [fd, offset] = Advance(count);
     auto work = [self = shared_from_this(), fd = std::move(fd), offset = offset, count] {
-        auto bytes = ReadAt(fd->Get(), offset, count);
+        auto bytes = ReadAtOffset(fd->Get(), offset, count);
         if (bytes.size() < count) {
             std::lock_guard lock(self->mutex_);
             self->position_ -= count - bytes.size();

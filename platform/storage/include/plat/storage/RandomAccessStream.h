@@ -36,6 +36,18 @@ public:
 
     // Up to `count` bytes at `offset` (fewer at the end of the file); the position is kept.
     Task<std::vector<std::uint8_t>> ReadAtAsync(std::uint64_t offset, std::uint32_t count);
+    // The open file, held for a reader even when the stream is disposed meanwhile; its calls
+    // block (for callers already on a worker thread).
+    class Lease {
+    public:
+        explicit Lease(std::shared_ptr<detail::SharedFd> fd) : fd_(std::move(fd)) {}
+        [[nodiscard]] std::uint64_t Size() const;
+        [[nodiscard]] std::vector<std::uint8_t> ReadAt(std::uint64_t offset, std::uint32_t count) const;
+
+    private:
+        std::shared_ptr<detail::SharedFd> fd_;
+    };
+    [[nodiscard]] Lease Hold() const { return Lease(Descriptor()); }
     // Up to `count` bytes at the position, which moves past them.
     Task<std::vector<std::uint8_t>> ReadAsync(std::uint32_t count);
     // Writes at the position in place and moves it; a failure keeps what came before.
