@@ -19,6 +19,7 @@ void RegisterScriptClasses(plat::jsengine::ClassRegistry& registry) {
                       &CommonComponent::ISubscribable::SetIsInvocable);
         RegisterWebRtcScriptClasses(registry);
         RegisterRpcLayerScriptClasses(registry);
+        RegisterDiskScriptClasses(registry);
     });
 }
 

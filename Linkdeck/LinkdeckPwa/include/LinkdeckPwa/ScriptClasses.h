@@ -12,5 +12,6 @@ void RegisterScriptClasses(plat::jsengine::ClassRegistry& registry);
 // One declaration file per area.
 void RegisterWebRtcScriptClasses(plat::jsengine::ClassRegistry& registry);
 void RegisterRpcLayerScriptClasses(plat::jsengine::ClassRegistry& registry);
+void RegisterDiskScriptClasses(plat::jsengine::ClassRegistry& registry);
 
 }  // namespace LinkdeckPwa

@@ -1,0 +1,61 @@
+// The disk web objects as script sees them. Platform files and folders are opaque objects with
+// a read-only name and path, handed back to native members unchanged.
+
+#include <plat/jsengine/ScriptClass.h>
+
+#include "LinkdeckPwa/ScriptClasses.h"
+#include "LinkdeckPwa/WebObjects/Disk/ReadFromDiskResult.h"
+#include "LinkdeckPwa/WebObjects/Disk/StorageItemWrapper.h"
+
+namespace LinkdeckPwa {
+
+using plat::jsengine::ScriptClass;
+using namespace WebObjects::Disk;
+
+namespace {
+
+std::shared_ptr<StorageFileMediaDimensions> CreateDimensions(std::uint32_t width, std::uint32_t height) {
+    return std::make_shared<StorageFileMediaDimensions>(width, height);
+}
+
+}  // namespace
+
+void RegisterDiskScriptClasses(plat::jsengine::ClassRegistry& registry) {
+    using plat::storage::IStorageItem;
+    plat::jsengine::ScriptInterface<IStorageItem>(registry, "Windows.Storage.IStorageItem")
+        .Property("Name", &IStorageItem::Name)
+        .Property("Path", &IStorageItem::Path);
+    ScriptClass<plat::storage::StorageFile>(registry, "Windows.Storage.StorageFile").Implements<IStorageItem>();
+    ScriptClass<plat::storage::StorageFolder>(registry, "Windows.Storage.StorageFolder").Implements<IStorageItem>();
+
+    const std::string ns = "LinkdeckPwa.WebObjects.Disk.";
+    ScriptClass<ReadFromDiskResult>(registry, ns + "ReadFromDiskResult")
+        .Property("Size", &ReadFromDiskResult::Size)
+        .Property("IsIcon", &ReadFromDiskResult::IsIcon)
+        .Method("GetBuffer", &ReadFromDiskResult::GetBuffer);
+    ScriptClass<StorageFileMediaDimensions>(registry, ns + "StorageFileMediaDimensions")
+        .Factory(&CreateDimensions)
+        .Property("Width", &StorageFileMediaDimensions::Width)
+        .Property("Height", &StorageFileMediaDimensions::Height);
+    ScriptClass<StorageItemWrapper>(registry, ns + "StorageItemWrapper")
+        .Factory(&StorageItemWrapper::CreateStorageItemWrapper)
+        .Property("ContentType", &StorageItemWrapper::ContentType)
+        .Property("StorageFile", &StorageItemWrapper::StorageFile)
+        .Property("FolderRelativeId", &StorageItemWrapper::FolderRelativeId)
+        .Property("Name", &StorageItemWrapper::Name)
+        .Property("Path", &StorageItemWrapper::Path)
+        .Method("Open", &StorageItemWrapper::Open)
+        .Method("Close", &StorageItemWrapper::Close)
+        .Method("Read", &StorageItemWrapper::Read)
+        .Method("GetFileSize", &StorageItemWrapper::GetFileSize)
+        .Method("IsHidden", &StorageItemWrapper::IsHidden);
+    ScriptClass<StorageFolderWrapper>(registry, ns + "StorageFolderWrapper")
+        .Factory(&StorageFolderWrapper::CreateStorageFolderWrapper)
+        .Property("Folder", &StorageFolderWrapper::Folder)
+        .Property("Name", &StorageFolderWrapper::Name)
+        .Property("Path", &StorageFolderWrapper::Path)
+        .Method("HasRestrictedPermissions", &StorageFolderWrapper::HasRestrictedPermissions)
+        .Method("DeleteStorageFolder", &StorageFolderWrapper::DeleteStorageFolder);
+}
+
+}  // namespace LinkdeckPwa
