@@ -93,29 +93,49 @@ Task<std::vector<std::uint8_t>> RandomAccessStream::ReadAsync(std::uint32_t coun
     return Run(std::move(work));
 }
 
+namespace {
+
+std::uint32_t WriteAtOffset(int fd, std::uint64_t offset, const std::vector<std::uint8_t>& bytes) {
+    const auto allowed = StorageEnvironment::Current()->AllowedWrite(offset, bytes.size());
+    std::size_t done = 0;
+    while (done < allowed) {
+        const auto put = ::pwrite(fd, bytes.data() + done, allowed - done, static_cast<off_t>(offset + done));
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            detail::ThrowErrno(errno);
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    if (allowed < bytes.size()) detail::ThrowErrno(ENOSPC);
+    return static_cast<std::uint32_t>(done);
+}
+
+void FlushFd(int fd) {
+    if (::fdatasync(fd) != 0) detail::ThrowErrno(errno);
+}
+
+}  // namespace
+
+std::uint32_t RandomAccessStream::Write(const std::vector<std::uint8_t>& bytes) {
+    if (!CanWrite()) throw UnauthorizedAccessException("The stream was opened for reading.");
+    const auto [fd, offset] = Advance(bytes.size());
+    return WriteAtOffset(fd->Get(), offset, bytes);
+}
+
+void RandomAccessStream::Flush() { FlushFd(Descriptor()->Get()); }
+
 Task<std::uint32_t> RandomAccessStream::WriteAsync(std::vector<std::uint8_t> bytes) {
     if (!CanWrite()) throw UnauthorizedAccessException("The stream was opened for reading.");
     auto [fd, offset] = Advance(bytes.size());
     auto work = [fd = std::move(fd), offset = offset, bytes = std::move(bytes)] {
-        const auto allowed = StorageEnvironment::Current()->AllowedWrite(offset, bytes.size());
-        std::size_t done = 0;
-        while (done < allowed) {
-            const auto put = ::pwrite(fd->Get(), bytes.data() + done, allowed - done, static_cast<off_t>(offset + done));
-            if (put < 0) {
-                if (errno == EINTR) continue;
-                detail::ThrowErrno(errno);
-            }
-            done += static_cast<std::size_t>(put);
-        }
-        if (allowed < bytes.size()) detail::ThrowErrno(ENOSPC);
-        return static_cast<std::uint32_t>(done);
+        return WriteAtOffset(fd->Get(), offset, bytes);
     };
     return Run(std::move(work));
 }
 
 Task<bool> RandomAccessStream::FlushAsync() {
     auto work = [fd = Descriptor()] {
-        if (::fdatasync(fd->Get()) != 0) detail::ThrowErrno(errno);
+        FlushFd(fd->Get());
         return true;
     };
     return Run(std::move(work));

@@ -3,6 +3,7 @@
 
 #include <plat/jsengine/ScriptClass.h>
 
+#include "LinkdeckPwa/FileOutputStream.h"
 #include "LinkdeckPwa/ScriptClasses.h"
 #include "LinkdeckPwa/WebObjects/Disk/ReadFromDiskResult.h"
 #include "LinkdeckPwa/WebObjects/Disk/StorageItemWrapper.h"
@@ -27,6 +28,12 @@ void RegisterDiskScriptClasses(plat::jsengine::ClassRegistry& registry) {
         .Property("Path", &IStorageItem::Path);
     ScriptClass<plat::storage::StorageFile>(registry, "Windows.Storage.StorageFile").Implements<IStorageItem>();
     ScriptClass<plat::storage::StorageFolder>(registry, "Windows.Storage.StorageFolder").Implements<IStorageItem>();
+
+    ScriptClass<plat::storage::RandomAccessStream>(registry, "Windows.Storage.Streams.IRandomAccessStream");
+    ScriptClass<FileOutputStream>(registry, "LinkdeckPwa.FileOutputStream")
+        .StaticMethod("Create", &FileOutputStream::CreateFromObjects)
+        .Method("Write", &FileOutputStream::Write)
+        .Method("Close", &FileOutputStream::Close);
 
     const std::string ns = "LinkdeckPwa.WebObjects.Disk.";
     ScriptClass<ReadFromDiskResult>(registry, ns + "ReadFromDiskResult")

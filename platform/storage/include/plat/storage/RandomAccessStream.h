@@ -54,6 +54,9 @@ public:
     Task<std::uint32_t> WriteAsync(std::vector<std::uint8_t> bytes);
     // fdatasync.
     Task<bool> FlushAsync();
+    // WriteAsync and FlushAsync, blocking: for callers already on a worker thread.
+    std::uint32_t Write(const std::vector<std::uint8_t>& bytes);
+    void Flush();
     void Dispose();
 
 private:
