@@ -1,6 +1,8 @@
 // What each collision option does when the name is taken, and how unique names are formed.
 
 #include "StorageTestSupport.h"
+#include <stdexcept>
+
 #include "plat/Exception.h"
 
 namespace plat::storage::testing {
@@ -8,10 +10,12 @@ namespace {
 
 constexpr std::int32_t kAlreadyExists = static_cast<std::int32_t>(0x800700B7);
 
-template <typename F>
-void ExpectAlreadyExists(F&& call) {
+// The task is held while the failure is read: the thread that completed it may drop the last
+// reference only after this one.
+template <typename T>
+void ExpectAlreadyExists(const Task<T>& task) {
     try {
-        call();
+        (void)task.Get();
         ADD_FAILURE() << "expected an already-exists failure";
     } catch (const PlatformException& error) {
         EXPECT_EQ(error.HResult(), kAlreadyExists);
@@ -30,6 +34,8 @@ protected:
 
 enum class Verb { Copy, Move, Rename };
 
+Task<void> Discard(Task<std::shared_ptr<StorageFile>> task) { (void)co_await task; }
+
 TEST_F(CollisionTest, CopyMoveAndRenameOntoATakenName) {
     for (const auto verb : {Verb::Copy, Verb::Move, Verb::Rename}) {
         for (const auto option : {NameCollisionOption::FailIfExists, NameCollisionOption::GenerateUniqueName,
@@ -42,19 +48,20 @@ TEST_F(CollisionTest, CopyMoveAndRenameOntoATakenName) {
             const auto folder = LocalFolder();
             const auto before = Snapshot(Local());
             const auto file = folder->GetFileAsync("src.txt").Get();
-            auto act = [&] {
+            auto act = [&]() -> Task<void> {
                 switch (verb) {
-                    case Verb::Copy: return void(file->CopyAsync(folder, "dst.txt", option).Get());
-                    case Verb::Move: return file->MoveAsync(folder, "dst.txt", option).Get();
-                    case Verb::Rename: return file->RenameAsync("dst.txt", option).Get();
+                    case Verb::Copy: return Discard(file->CopyAsync(folder, "dst.txt", option));
+                    case Verb::Move: return file->MoveAsync(folder, "dst.txt", option);
+                    case Verb::Rename: return file->RenameAsync("dst.txt", option);
                 }
+                throw std::logic_error("unknown verb");
             };
             if (option == NameCollisionOption::FailIfExists) {
-                ExpectAlreadyExists(act);
+                ExpectAlreadyExists(act());
                 EXPECT_EQ(Snapshot(Local()), before);
                 continue;
             }
-            act();
+            act().Get();
             std::map<std::string, std::string> expected;
             if (verb == Verb::Copy) expected["src.txt"] = "file:new";
             if (option == NameCollisionOption::GenerateUniqueName) {
@@ -74,7 +81,7 @@ TEST_F(CollisionTest, CopyMoveAndRenameOntoATakenName) {
 }
 
 TEST_F(CollisionTest, CreateFileOnATakenName) {
-    ExpectAlreadyExists([&] { (void)folder_->CreateFileAsync("dst.txt").Get(); });
+    ExpectAlreadyExists(folder_->CreateFileAsync("dst.txt"));
     EXPECT_EQ(ReadText(Local() / "dst.txt"), "old");
 
     EXPECT_EQ(folder_->CreateFileAsync("dst.txt", CreationCollisionOption::OpenIfExists).Get()->Name(), "dst.txt");
@@ -94,7 +101,7 @@ TEST_F(CollisionTest, CreateFileOnATakenName) {
 
 TEST_F(CollisionTest, CreateFolderOnATakenName) {
     WriteText(Local() / "Photos" / "old.jpg", "jpg");
-    ExpectAlreadyExists([&] { (void)folder_->CreateFolderAsync("Photos").Get(); });
+    ExpectAlreadyExists(folder_->CreateFolderAsync("Photos"));
 
     const auto opened = folder_->CreateFolderAsync("Photos", CreationCollisionOption::OpenIfExists).Get();
     EXPECT_EQ(opened->GetFilesAsync().Get().size(), 1u);

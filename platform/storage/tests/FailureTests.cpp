@@ -11,10 +11,12 @@ namespace {
 constexpr std::int32_t kDiskFull = static_cast<std::int32_t>(0x80070070);
 constexpr std::int32_t kAccessDenied = static_cast<std::int32_t>(0x80070005);
 
-template <typename F>
-std::int32_t FailureCode(F&& call) {
+// The task is held while the failure is read: the thread that completed it may drop the last
+// reference only after this one.
+template <typename T>
+std::int32_t FailureCode(const Task<T>& task) {
     try {
-        call();
+        (void)task.Get();
     } catch (const Exception& error) {
         return error.HResult();
     }
@@ -37,7 +39,7 @@ TEST_F(FailureTest, DiskFullDuringAReplacingCopyLeavesTheOldDestination) {
     const auto before = Snapshot(Local());
     Environment().FailWriteAfter(100 * 1024);
     const auto file = folder_->GetFileAsync("src.bin").Get();
-    EXPECT_EQ(FailureCode([&] { (void)file->CopyAsync(folder_, "dst.bin", NameCollisionOption::ReplaceExisting).Get(); }),
+    EXPECT_EQ(FailureCode(file->CopyAsync(folder_, "dst.bin", NameCollisionOption::ReplaceExisting)),
               kDiskFull);
     EXPECT_EQ(Snapshot(Local()), before);  // no hidden sibling either
 }
@@ -61,7 +63,7 @@ TEST_F(FailureTest, CrossFileSystemMoves) {
 TEST_F(FailureTest, AFailedReplacingCreateFolderKeepsTheOldFolder) {
     Environment().FailNext(StorageOperation::CreateFolder, kDiskFull);
     const auto before = Snapshot(Local());
-    EXPECT_EQ(FailureCode([&] { (void)folder_->CreateFolderAsync("out", CreationCollisionOption::ReplaceExisting).Get(); }),
+    EXPECT_EQ(FailureCode(folder_->CreateFolderAsync("out", CreationCollisionOption::ReplaceExisting)),
               kDiskFull);
     EXPECT_EQ(Snapshot(Local()), before);
 }

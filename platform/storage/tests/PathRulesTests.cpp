@@ -130,8 +130,9 @@ TEST_F(PathRulesTest, AbsolutePathsReachOnlyAppFoldersAndGrants) {
 }
 
 TEST_F(PathRulesTest, FailureMessagesNameNoPath) {
+    const auto task = folder_->GetFileAsync("a/missing-name");  // held while the failure is read
     try {
-        folder_->GetFileAsync("a/missing-name").Get();
+        (void)task.Get();
         FAIL() << "expected a failure";
     } catch (const FileNotFoundException& error) {
         EXPECT_EQ(std::string(error.what()).find("missing-name"), std::string::npos);

@@ -58,8 +58,9 @@ TEST_F(StreamTest, WritesAreInPlaceAndAFailedOneKeepsWhatCameBefore) {
 
     Environment().FailWriteAfter(12);
     stream->Seek(10);
+    const auto write = stream->WriteAsync({'x', 'y', 'z', 'w'});  // held while the failure is read
     try {
-        (void)stream->WriteAsync({'x', 'y', 'z', 'w'}).Get();
+        (void)write.Get();
         FAIL() << "expected disk-full";
     } catch (const PlatformException& error) {
         EXPECT_EQ(error.HResult(), kDiskFull);
