@@ -95,6 +95,17 @@ std::uint64_t StorageEnvironment::AllowedWrite(std::uint64_t written, std::uint6
     return allowed;
 }
 
+void StorageEnvironment::SetVideoProperties(const fs::path& path, std::uint32_t width, std::uint32_t height) {
+    std::lock_guard lock(mutex_);
+    videos_[path] = {width, height};
+}
+
+std::pair<std::uint32_t, std::uint32_t> StorageEnvironment::VideoPropertiesOf(const fs::path& path) const {
+    std::lock_guard lock(mutex_);
+    const auto found = videos_.find(path);
+    return found == videos_.end() ? std::pair<std::uint32_t, std::uint32_t>{0, 0} : found->second;
+}
+
 bool StorageEnvironment::CrossFileSystemForced() const {
     std::lock_guard lock(mutex_);
     return crossFileSystem_;

@@ -9,6 +9,7 @@
 
 #include "FileSystem.h"
 #include "plat/TaskCombinators.h"
+#include "plat/imaging/ImageSize.h"
 #include "plat/storage/StorageEnvironment.h"
 #include "plat/storage/StorageItems.h"
 
@@ -21,6 +22,8 @@ constexpr const char* kFileAttributes = "System.FileAttributes";
 constexpr const char* kFreeSpace = "System.FreeSpace";
 constexpr std::uint32_t kHiddenAttribute = 2;
 constexpr std::uint32_t kFolderAttribute = 16;
+// Enough for a JPEG whose frame header follows a large metadata segment.
+constexpr std::uint32_t kImageHeaderBytes = 256 * 1024;
 
 std::unordered_map<std::string, std::string> ReadMimeTypes() {
     std::unordered_map<std::string, std::string> types;
@@ -99,6 +102,28 @@ Task<PropertyMap> IStorageItem::RetrievePropertiesAsync(std::vector<std::string>
             }
         }
         return values;
+    };
+    return Run(std::move(work));
+}
+
+Task<MediaSize> StorageFile::GetImagePropertiesAsync() const {
+    auto work = [self = std::static_pointer_cast<const StorageFile>(shared_from_this())] {
+        StorageEnvironment::Current()->ThrowIfFaulted(StorageOperation::Properties, self->Path());
+        detail::UniqueFd fd(self->OpenContent(O_RDONLY));
+        if (!S_ISREG(detail::StatFd(fd.Get()).st_mode)) return MediaSize{};
+        const RandomAccessStream::Lease lease(std::make_shared<detail::SharedFd>(std::move(fd)));
+        const auto header = lease.ReadAt(0, kImageHeaderBytes);
+        const auto size = imaging::ReadImageSize(header);
+        return size ? MediaSize{size->Width, size->Height} : MediaSize{};
+    };
+    return Run(std::move(work));
+}
+
+Task<MediaSize> StorageFile::GetVideoPropertiesAsync() const {
+    auto work = [self = shared_from_this()] {
+        StorageEnvironment::Current()->ThrowIfFaulted(StorageOperation::Properties, self->Path());
+        const auto [width, height] = StorageEnvironment::Current()->VideoPropertiesOf(self->Path());
+        return MediaSize{width, height};
     };
     return Run(std::move(work));
 }

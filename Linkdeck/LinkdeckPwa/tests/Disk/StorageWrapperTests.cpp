@@ -96,6 +96,28 @@ TEST_F(StorageWrapperTest, SizeHiddenAndAWrapperAroundNoFile) {
     EXPECT_THROW(none.Read(0, 1).Get(), plat::NullReferenceException);
 }
 
+TEST_F(StorageWrapperTest, MediaDimensionsOfImagesAndVideos) {
+    for (const auto* name : {"tiny.png", "tiny.gif", "header.jpg"}) {
+        fs::copy_file(fs::path(LINKDECKPWA_IMAGING_DATA) / name, Local() / name);
+    }
+    std::ofstream(Local() / "clip.mp4") << "not really a video";
+    scope_.Environment().SetVideoProperties(Local() / "clip.mp4", 1280, 720);
+    struct Case {
+        const char* name;
+        std::uint32_t width;
+        std::uint32_t height;
+    };
+    for (const auto& c : {Case{"tiny.png", 4, 3}, Case{"tiny.gif", 5, 2}, Case{"header.jpg", 7, 5},
+                          Case{"clip.mp4", 1280, 720}}) {
+        SCOPED_TRACE(c.name);
+        const auto size = StorageItemWrapper(folder_->GetFileAsync(c.name).Get()).GetMediaDimensions().Get();
+        ASSERT_NE(size, nullptr);
+        EXPECT_EQ(size->Width(), c.width);
+        EXPECT_EQ(size->Height(), c.height);
+    }
+    EXPECT_EQ(wrapper_->GetMediaDimensions().Get(), nullptr);
+}
+
 TEST_F(StorageWrapperTest, GetBufferNeedsRoomForEveryByte) {
     const ReadFromDiskResult result(3, {1, 2, 3}, false);
     std::vector<std::uint8_t> shortArray(2, 9);

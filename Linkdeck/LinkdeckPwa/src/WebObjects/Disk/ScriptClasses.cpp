@@ -55,7 +55,8 @@ void RegisterDiskScriptClasses(plat::jsengine::ClassRegistry& registry) {
         .Method("Close", &StorageItemWrapper::Close)
         .Method("Read", &StorageItemWrapper::Read)
         .Method("GetFileSize", &StorageItemWrapper::GetFileSize)
-        .Method("IsHidden", &StorageItemWrapper::IsHidden);
+        .Method("IsHidden", &StorageItemWrapper::IsHidden)
+        .Method("GetMediaDimensions", &StorageItemWrapper::GetMediaDimensions);
     ScriptClass<StorageFolderWrapper>(registry, ns + "StorageFolderWrapper")
         .Factory(&StorageFolderWrapper::CreateStorageFolderWrapper)
         .Property("Folder", &StorageFolderWrapper::Folder)

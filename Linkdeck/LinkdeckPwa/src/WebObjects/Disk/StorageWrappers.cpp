@@ -130,6 +130,19 @@ plat::Task<bool> StorageItemWrapper::IsHidden() {
     co_return hidden;
 }
 
+plat::Task<std::shared_ptr<StorageFileMediaDimensions>> StorageItemWrapper::GetMediaDimensions() {
+    const auto& file = File();
+    const auto image = co_await file.GetImagePropertiesAsync();
+    const auto video = co_await file.GetVideoPropertiesAsync();
+    if (image.Width != 0 && image.Height != 0) {
+        co_return std::make_shared<StorageFileMediaDimensions>(image.Width, image.Height);
+    }
+    if (video.Width != 0 && video.Height != 0) {
+        co_return std::make_shared<StorageFileMediaDimensions>(video.Width, video.Height);
+    }
+    co_return nullptr;
+}
+
 const plat::storage::StorageFolder& StorageFolderWrapper::Checked() const {
     if (!folder_) throw plat::NullReferenceException();
     return *folder_;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <utility>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -45,6 +47,10 @@ public:
     // Moves and renames behave as if source and destination were on different file systems.
     void ForceCrossFileSystemMove(bool force);
 
+    // The width and height the platform reports for the video at `path` (none on Linux: 0, 0).
+    void SetVideoProperties(const std::filesystem::path& path, std::uint32_t width, std::uint32_t height);
+    [[nodiscard]] std::pair<std::uint32_t, std::uint32_t> VideoPropertiesOf(const std::filesystem::path& path) const;
+
     // Used by the storage layer: throws the armed fault of `operation` for `path`, if any.
     void ThrowIfFaulted(StorageOperation operation, const std::filesystem::path& path);
     // How many of `wanted` bytes a write may take after `written` bytes of the same stream;
@@ -64,6 +70,7 @@ private:
     std::vector<std::filesystem::path> knownFolders_;
     std::vector<Fault> faults_;
     std::optional<std::uint64_t> writeLimit_;
+    std::map<std::filesystem::path, std::pair<std::uint32_t, std::uint32_t>> videos_;
     bool crossFileSystem_ = false;
 };
 

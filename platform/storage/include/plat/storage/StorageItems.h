@@ -32,6 +32,11 @@ class SharedFd;
 
 class StorageFolder;
 
+struct MediaSize {
+    std::uint32_t Width = 0;
+    std::uint32_t Height = 0;
+};
+
 struct BasicProperties {
     std::uint64_t Size = 0;
     std::int64_t DateModifiedUnixSeconds = 0;
@@ -98,6 +103,11 @@ public:
     [[nodiscard]] std::string ContentType() const;
     Task<std::shared_ptr<RandomAccessStream>> OpenReadAsync() const { return OpenAsync(FileAccessMode::Read); }
     Task<std::shared_ptr<RandomAccessStream>> OpenAsync(FileAccessMode mode) const;
+
+    // The pixel size the image's header declares (0, 0 for other files).
+    Task<MediaSize> GetImagePropertiesAsync() const;
+    // The video's frame size as the platform reports it (0, 0 here unless a test sets one).
+    Task<MediaSize> GetVideoPropertiesAsync() const;
 
     // The file's bytes in one read (for tests and small files).
     Task<std::vector<std::uint8_t>> ReadAllBytesAsync() const;

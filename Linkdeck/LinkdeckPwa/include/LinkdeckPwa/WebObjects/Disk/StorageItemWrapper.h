@@ -41,6 +41,8 @@ public:
     plat::Task<std::uint64_t> GetFileSize();
     // Never fails: an unreadable attribute counts as not hidden.
     plat::Task<bool> IsHidden();
+    // The image's size, else the video's, else null (both asked for every file).
+    plat::Task<std::shared_ptr<StorageFileMediaDimensions>> GetMediaDimensions();
 
 private:
     [[nodiscard]] const plat::storage::StorageFile& File() const;
