@@ -35,7 +35,11 @@ constexpr const char* kScript = R"js(
     try { whole.getBuffer(new Uint8Array(1)); } catch (e) { refused = 'refused'; }
     const partBytes = new Uint8Array(part.size);
     part.getBuffer(partBytes);
-    done(`${item.name} ${item.storageFile.name} ${part.size} ${String.fromCharCode(...partBytes)} ` +
+    const props = new D.FileProperties();
+    props.size = 12;
+    props.name = 'n';
+    const temp = D.Utils.getStorageFolderFromString('TemporaryFolder');
+    done(`${props.name}${props.size} ${temp.name} ${item.name} ${item.storageFile.name} ${part.size} ${String.fromCharCode(...partBytes)} ` +
          `${String.fromCharCode(...bytes)} ${refused}`);
 })().catch(error => done('failed: ' + error.message));
 )js";
@@ -68,7 +72,7 @@ TEST(DiskScriptTest, AScriptReadsAWrappedFileIntoItsOwnArray) {
     });
     auto result = outcome.GetTask();
     ASSERT_TRUE(result.WaitFor(std::chrono::seconds(20)));
-    EXPECT_EQ(result.Get(), "note.txt note.txt 4 llo  hello disk refused");
+    EXPECT_EQ(result.Get(), "n12 TempState note.txt note.txt 4 llo  hello disk refused");
     Testing::RunOn(*script, [&] {
         engine.reset();
         runtime.reset();

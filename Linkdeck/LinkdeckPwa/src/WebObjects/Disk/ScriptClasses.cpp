@@ -5,6 +5,7 @@
 
 #include "LinkdeckPwa/FileOutputStream.h"
 #include "LinkdeckPwa/ScriptClasses.h"
+#include "LinkdeckPwa/WebObjects/Disk/DiskSettings.h"
 #include "LinkdeckPwa/WebObjects/Disk/ReadFromDiskResult.h"
 #include "LinkdeckPwa/WebObjects/Disk/StorageItemWrapper.h"
 
@@ -57,6 +58,24 @@ void RegisterDiskScriptClasses(plat::jsengine::ClassRegistry& registry) {
         .Method("GetFileSize", &StorageItemWrapper::GetFileSize)
         .Method("IsHidden", &StorageItemWrapper::IsHidden)
         .Method("GetMediaDimensions", &StorageItemWrapper::GetMediaDimensions);
+    // Made by native code: their factories take objects script cannot hold.
+    ScriptClass<UserSelectedDownloadsFolderPathProvider>(registry, ns + "UserSelectedDownloadsFolderPathProvider")
+        .Method("GetPath", &UserSelectedDownloadsFolderPathProvider::GetPath)
+        .Method("SetPath", &UserSelectedDownloadsFolderPathProvider::SetPath)
+        .Method("GetLocalStorageKey", &UserSelectedDownloadsFolderPathProvider::GetLocalStorageKey);
+    ScriptClass<PersistentSettingsStorage>(registry, ns + "PersistentSettingsStorage")
+        .Method("GetItem", &PersistentSettingsStorage::GetItem)
+        .Method("SetItem", &PersistentSettingsStorage::SetItem)
+        .Method("RemoveItem", &PersistentSettingsStorage::RemoveItem)
+        .Method("Key", &PersistentSettingsStorage::Key)
+        .Method("Clear", &PersistentSettingsStorage::Clear);
+    ScriptClass<FileProperties>(registry, ns + "FileProperties")
+        .DefaultConstructor()
+        .Property("Type", &FileProperties::Type, &FileProperties::SetType)
+        .Property("Size", &FileProperties::Size, &FileProperties::SetSize)
+        .Property("Name", &FileProperties::Name, &FileProperties::SetName)
+        .Property("Path", &FileProperties::Path, &FileProperties::SetPath);
+    ScriptClass<Utils>(registry, ns + "Utils").StaticMethod("GetStorageFolderFromString", &Utils::GetStorageFolderFromString);
     ScriptClass<StorageFolderWrapper>(registry, ns + "StorageFolderWrapper")
         .Factory(&StorageFolderWrapper::CreateStorageFolderWrapper)
         .Property("Folder", &StorageFolderWrapper::Folder)
