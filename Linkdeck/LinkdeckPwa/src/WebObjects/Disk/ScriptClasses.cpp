@@ -8,6 +8,8 @@
 #include "LinkdeckPwa/WebObjects/Disk/DiskSettings.h"
 #include "LinkdeckPwa/WebObjects/Disk/ReadFromDiskResult.h"
 #include "LinkdeckPwa/WebObjects/Disk/StorageItemWrapper.h"
+#include "LinkdeckPwa/WebObjects/Disk/VideoMediaStream.h"
+#include "Common/CommonComponent/ISubscribable.h"
 
 namespace LinkdeckPwa {
 
@@ -58,6 +60,12 @@ void RegisterDiskScriptClasses(plat::jsengine::ClassRegistry& registry) {
         .Method("GetFileSize", &StorageItemWrapper::GetFileSize)
         .Method("IsHidden", &StorageItemWrapper::IsHidden)
         .Method("GetMediaDimensions", &StorageItemWrapper::GetMediaDimensions);
+    ScriptClass<plat::media::MediaPlaybackList>(registry, "Windows.Media.Playback.MediaPlaybackList");
+    ScriptClass<VideoMediaStream>(registry, ns + "VideoMediaStream")
+        .Factory(&VideoMediaStream::CreateVideoMediaStream)
+        .Implements<CommonComponent::ISubscribable>()
+        .Event("ItemFailed", &VideoMediaStream::add_ItemFailed, &VideoMediaStream::remove_ItemFailed)
+        .Method("GetPlaylist", &VideoMediaStream::GetPlaylist);
     // Made by native code: their factories take objects script cannot hold.
     ScriptClass<UserSelectedDownloadsFolderPathProvider>(registry, ns + "UserSelectedDownloadsFolderPathProvider")
         .Method("GetPath", &UserSelectedDownloadsFolderPathProvider::GetPath)
