@@ -40,6 +40,10 @@ protected:
 
     plat::appmodel::testing::TempFolder temp_;
     plat::storage::ScopedStorageEnvironment scope_;
+    // Declared before the loop, so the failures outlive its thread: the last release of an
+    // exception then follows every read of it.
+    std::exception_ptr decodeError_ = std::make_exception_ptr(plat::IOException("cannot decode"));
+    std::exception_ptr mutedError_ = std::make_exception_ptr(plat::IOException("muted"));
     std::unique_ptr<plat::EventLoop> loop_ = plat::EventLoop::Start("ui");
     std::shared_ptr<plat::media::MediaPlaybackList> playlist_ = std::make_shared<plat::media::MediaPlaybackList>();
     std::shared_ptr<plat::media::MediaPlaybackItem> item_;
@@ -50,8 +54,7 @@ protected:
 TEST_F(VideoMediaStreamTest, AFailureIsRaisedOnTheStreamsThreadWithTheErrorText) {
     EXPECT_EQ(stream_->GetPlaylist(), playlist_);
     EXPECT_EQ(item_->Source()->StorageFile()->Name(), "clip.mp4");
-    playlist_->RaiseItemFailed(item_, {MediaPlaybackItemErrorCode::DecodeError,
-                                       std::make_exception_ptr(plat::IOException("cannot decode"))});
+    playlist_->RaiseItemFailed(item_, {MediaPlaybackItemErrorCode::DecodeError, decodeError_});
     auto raised = raised_.GetTask();
     ASSERT_TRUE(raised.WaitFor(std::chrono::seconds(20)));
     EXPECT_NE(raised.Get().error.find("cannot decode"), std::string::npos) << raised.Get().error;
@@ -64,8 +67,7 @@ TEST_F(VideoMediaStreamTest, NothingIsRaisedWhileNotInvocableAndNoErrorGivesEmpt
     plat::TaskCompletionSource<bool> platformRaised;
     const auto token = playlist_->ItemFailed.Add(
         [platformRaised](const auto&, const auto&) { platformRaised.TrySetResult(true); });
-    playlist_->RaiseItemFailed(item_, {MediaPlaybackItemErrorCode::DecodeError,
-                                       std::make_exception_ptr(plat::IOException("muted"))});
+    playlist_->RaiseItemFailed(item_, {MediaPlaybackItemErrorCode::DecodeError, mutedError_});
     ASSERT_TRUE(platformRaised.GetTask().WaitFor(std::chrono::seconds(20)));
     playlist_->ItemFailed.Remove(token);
     Testing::Flush(*loop_);
