@@ -83,7 +83,9 @@ TEST(VideoMediaStreamConstructionTest, RefusedWithoutAContextAndFreedWithoutUnsu
     const auto playlist = std::make_shared<plat::media::MediaPlaybackList>();
     EXPECT_THROW((void)VideoMediaStream::CreateVideoMediaStream(playlist), plat::InvalidOperationException);
     auto loop = plat::EventLoop::Start("ui");
-    std::weak_ptr<VideoMediaStream> weak = Testing::RunOn(*loop, [&] { return VideoMediaStream::CreateVideoMediaStream(playlist); });
+    const auto weak = Testing::RunOn(*loop, [&] {
+        return std::weak_ptr<VideoMediaStream>(VideoMediaStream::CreateVideoMediaStream(playlist));
+    });
     EXPECT_TRUE(weak.expired());  // the list's handler does not keep it alive
 }
 
