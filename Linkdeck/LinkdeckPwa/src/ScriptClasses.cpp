@@ -23,6 +23,7 @@ void RegisterScriptClasses(plat::jsengine::ClassRegistry& registry) {
         RegisterLocalStorageScriptClasses(registry);
         RegisterLocalCacheScriptClasses(registry);
         RegisterCryptoScriptClasses(registry);
+        RegisterDiskScriptClasses(registry);
     });
 }
 

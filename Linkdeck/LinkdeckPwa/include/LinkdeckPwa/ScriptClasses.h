@@ -16,5 +16,6 @@ void RegisterHostScriptClasses(plat::jsengine::ClassRegistry& registry);
 void RegisterLocalStorageScriptClasses(plat::jsengine::ClassRegistry& registry);
 void RegisterLocalCacheScriptClasses(plat::jsengine::ClassRegistry& registry);
 void RegisterCryptoScriptClasses(plat::jsengine::ClassRegistry& registry);
+void RegisterDiskScriptClasses(plat::jsengine::ClassRegistry& registry);
 
 }  // namespace LinkdeckPwa
