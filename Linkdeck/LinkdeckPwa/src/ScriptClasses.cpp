@@ -24,6 +24,10 @@ void RegisterScriptClasses(plat::jsengine::ClassRegistry& registry) {
         RegisterProviderScriptClasses(registry);
         RegisterConfigScriptClasses(registry);
         RegisterAppScriptClasses(registry);
+        RegisterLocalStorageScriptClasses(registry);
+        RegisterLocalCacheScriptClasses(registry);
+        RegisterCryptoScriptClasses(registry);
+        RegisterDiskScriptClasses(registry);
     });
 }
 

@@ -17,5 +17,9 @@ void RegisterBasicsScriptClasses(plat::jsengine::ClassRegistry& registry);
 void RegisterProviderScriptClasses(plat::jsengine::ClassRegistry& registry);
 void RegisterConfigScriptClasses(plat::jsengine::ClassRegistry& registry);
 void RegisterAppScriptClasses(plat::jsengine::ClassRegistry& registry);
+void RegisterLocalStorageScriptClasses(plat::jsengine::ClassRegistry& registry);
+void RegisterLocalCacheScriptClasses(plat::jsengine::ClassRegistry& registry);
+void RegisterCryptoScriptClasses(plat::jsengine::ClassRegistry& registry);
+void RegisterDiskScriptClasses(plat::jsengine::ClassRegistry& registry);
 
 }  // namespace LinkdeckPwa
