@@ -1,0 +1,68 @@
+#pragma once
+
+// The window's view and its title bar. The view belongs to the UI thread; this stand-in keeps
+// the colours a caller sets and, for tests, the thread each write came from.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "plat/ui/Color.h"
+
+namespace plat::ui {
+
+// The title bar's twelve colours.
+enum class TitleBarColor {
+    Background,
+    Foreground,
+    InactiveBackground,
+    InactiveForeground,
+    ButtonBackground,
+    ButtonForeground,
+    ButtonHoverBackground,
+    ButtonHoverForeground,
+    ButtonPressedBackground,
+    ButtonPressedForeground,
+    ButtonInactiveBackground,
+    ButtonInactiveForeground,
+};
+inline constexpr std::size_t kTitleBarColorCount = 12;
+
+struct TitleBarWrite {
+    TitleBarColor Which = TitleBarColor::Background;
+    std::optional<Color> Value;
+    std::int32_t Thread = 0;  // plat::CurrentThreadNumber() of the writer
+    friend bool operator==(const TitleBarWrite&, const TitleBarWrite&) = default;
+};
+
+// Thread-safe, so a test can read what the UI thread wrote.
+class ApplicationViewTitleBar {
+public:
+    [[nodiscard]] std::optional<Color> Get(TitleBarColor which) const;
+    // Null restores the system's colour.
+    void Set(TitleBarColor which, std::optional<Color> value);
+    [[nodiscard]] std::vector<TitleBarWrite> Writes() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::array<std::optional<Color>, kTitleBarColorCount> colors_{};
+    std::vector<TitleBarWrite> writes_;
+};
+
+class ApplicationView {
+public:
+    // The process's one window view (this app has a single window).
+    [[nodiscard]] static std::shared_ptr<ApplicationView> GetForCurrentView();
+    // A fresh view for the scope of a test; returns the one it replaced.
+    static std::shared_ptr<ApplicationView> SetCurrentView(std::shared_ptr<ApplicationView> view);
+
+    [[nodiscard]] ApplicationViewTitleBar& TitleBar() noexcept { return titleBar_; }
+
+private:
+    ApplicationViewTitleBar titleBar_;
+};
+
+}  // namespace plat::ui

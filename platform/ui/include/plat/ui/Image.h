@@ -1,0 +1,51 @@
+#pragma once
+
+// An image element placed on a canvas, and the rectangle that places it. The stand-in keeps
+// its four values and, for tests, each write in order with its thread.
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace plat::ui {
+
+struct Rect {
+    double X = 0;
+    double Y = 0;
+    double Width = 0;
+    double Height = 0;
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+struct ImageWrite {
+    std::string Property;  // "Canvas.Left", "Canvas.Top", "Width" or "Height"
+    double Value = 0;
+    std::int32_t Thread = 0;
+    friend bool operator==(const ImageWrite&, const ImageWrite&) = default;
+};
+
+class Image {
+public:
+    [[nodiscard]] double CanvasLeft() const;
+    [[nodiscard]] double CanvasTop() const;
+    [[nodiscard]] double Width() const;
+    [[nodiscard]] double Height() const;
+    void SetCanvasLeft(double value);
+    void SetCanvasTop(double value);
+    void SetWidth(double value);
+    void SetHeight(double value);
+    [[nodiscard]] std::vector<ImageWrite> Writes() const;
+
+private:
+    void Record(const char* property, double& field, double value);
+
+    mutable std::mutex mutex_;
+    double left_ = 0;
+    double top_ = 0;
+    double width_ = 0;
+    double height_ = 0;
+    std::vector<ImageWrite> writes_;
+};
+
+}  // namespace plat::ui
