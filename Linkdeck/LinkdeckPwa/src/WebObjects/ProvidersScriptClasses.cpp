@@ -2,12 +2,46 @@
 
 #include "LinkdeckPwa/BackgroundConsts.h"
 #include "LinkdeckPwa/ScriptClasses.h"
+#include "LinkdeckPwa/UiUtils.h"
 #include "LinkdeckPwa/WebObjects/ErrorReportingController.h"
 #include "LinkdeckPwa/WebObjects/HostNameProvider.h"
 #include "LinkdeckPwa/WebObjects/IToastCreator.h"
 #include "LinkdeckPwa/WebObjects/LogWrapper.h"
 #include "LinkdeckPwa/WebObjects/ResourceProvider.h"
+#include "LinkdeckPwa/WebObjects/UrlLauncher.h"
 #include "LinkdeckPwa/WebObjects/VersionProvider.h"
+
+// A rectangle crosses as a plain object {x, y, width, height}, as the platform projects it.
+template <>
+struct plat::jsengine::Converter<plat::ui::Rect> {
+    static plat::ui::Rect FromScript(JSContextRef ctx, JSValueRef value) {
+        if (!JSValueIsObject(ctx, value) || detail::IsArray(ctx, value)) {
+            throw TypeError("expected a rectangle");
+        }
+        JSObjectRef object = JSValueToObject(ctx, value, nullptr);
+        const auto read = [ctx, object](const char* name) {
+            JSStringRef key = JSStringCreateWithUTF8CString(name);
+            JSValueRef exception = nullptr;
+            JSValueRef item = JSObjectGetProperty(ctx, object, key, &exception);
+            JSStringRelease(key);
+            if (exception != nullptr) {
+                throw TypeError(std::string("cannot read ") + name);
+            }
+            return detail::ToNumber(ctx, item);
+        };
+        return {read("x"), read("y"), read("width"), read("height")};
+    }
+    static JSValueRef ToScript(JSContextRef ctx, const plat::ui::Rect& rect) {
+        JSObjectRef object = JSObjectMake(ctx, nullptr, nullptr);
+        for (const auto& [name, number] : {std::pair{"x", rect.X}, std::pair{"y", rect.Y},
+                                           std::pair{"width", rect.Width}, std::pair{"height", rect.Height}}) {
+            JSStringRef key = JSStringCreateWithUTF8CString(name);
+            JSObjectSetProperty(ctx, object, key, JSValueMakeNumber(ctx, number), kJSPropertyAttributeNone, nullptr);
+            JSStringRelease(key);
+        }
+        return object;
+    }
+};
 
 namespace LinkdeckPwa {
 
@@ -69,6 +103,14 @@ void RegisterProviderScriptClasses(plat::jsengine::ClassRegistry& registry) {
         .Method("RemoveToast", &DummyToastCreator::RemoveToast)
         .Method("RemoveToastCollection", &DummyToastCreator::RemoveToastCollection)
         .Method("ShowToastV3", &DummyToastCreator::ShowToastV3);
+    ScriptClass<UrlLauncher>(registry, "LinkdeckPwa.WebObjects.UrlLauncher")
+        .Factory(&UrlLauncher::CreateUrlLauncher)
+        .Method("Launch", &UrlLauncher::Launch);
+    // Images reach script only as the page's elements.
+    ScriptClass<plat::ui::Image>(registry, "Windows.UI.Xaml.Controls.Image");
+    ScriptClass<UiUtils>(registry, "LinkdeckPwa.UiUtils")
+        .StaticMethod("SetTitleBarTheme", &UiUtils::SetTitleBarTheme)
+        .StaticMethod("UpdateImagePositionAndSize", &UiUtils::UpdateImagePositionAndSize);
     ScriptClass<BackgroundConsts>(registry, "LinkdeckPwa.BackgroundConsts")
         .DefaultConstructor()
         .StaticProperty("TYPE_ARG_NAME", &BackgroundConsts::TYPE_ARG_NAME);

@@ -18,8 +18,11 @@ public:
     void AddWebAllowedObject(const std::string& name, plat::jsengine::NativeObject) override {
         objects.push_back(name);
     }
-    [[nodiscard]] plat::Task<std::string> InvokeScriptAsync(const std::string&, std::vector<std::string>) override {
-        return plat::FromResult(std::string("true"));
+    [[nodiscard]] plat::Task<std::string> InvokeScriptAsync(const std::string& functionName,
+                                                           std::vector<std::string> args) override {
+        args.insert(args.begin(), functionName);
+        scripts.push_back(std::move(args));
+        return plat::FromResult(scriptResult);
     }
     bool Focus(plat::webview::FocusState) override { return true; }
     [[nodiscard]] plat::ui::Color DefaultBackgroundColor() const override { return {}; }
@@ -31,6 +34,8 @@ public:
 
     std::vector<std::string> navigations;
     std::vector<std::string> objects;
+    std::string scriptResult = "true";
+    std::vector<std::vector<std::string>> scripts;  // function name, then its arguments
 };
 
 }  // namespace LinkdeckPwa::Testing

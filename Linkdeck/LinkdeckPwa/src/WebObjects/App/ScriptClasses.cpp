@@ -2,6 +2,8 @@
 
 #include "Common/CommonComponent/ISubscribable.h"
 #include "LinkdeckPwa/ScriptClasses.h"
+#include "LinkdeckPwa/WebObjects/App/AppController.h"
+#include "LinkdeckPwa/WebObjects/App/AppExitHandler.h"
 #include "LinkdeckPwa/WebObjects/App/AppPropertiesProvider.h"
 #include "LinkdeckPwa/WebObjects/App/AppSuspendHandler.h"
 
@@ -26,6 +28,16 @@ void RegisterAppScriptClasses(plat::jsengine::ClassRegistry& registry) {
     ScriptClass<AppPropertiesProvider>(registry, "LinkdeckPwa.WebObjects.App.AppPropertiesProvider")
         .Factory(&AppPropertiesProvider::CreateAppPropertiesProvider)
         .Method("GetAppProperties", &AppPropertiesProvider::GetAppProperties);
+    ScriptClass<AppExitHandler>(registry, "LinkdeckPwa.WebObjects.App.AppExitHandler")
+        .DefaultConstructor()
+        .Method("HandleCloseRequested", &AppExitHandler::HandleCloseRequested)
+        .Method("InvokeExitHandle", &AppExitHandler::InvokeExitHandle)
+        .Method("SetWebView", &AppExitHandler::SetWebView)
+        .Method("SubscribeToCloseRequestedEvent", &AppExitHandler::SubscribeToCloseRequestedEvent)
+        .Method("UnsubscribeFromCloseRequestedEvent", &AppExitHandler::UnsubscribeFromCloseRequestedEvent);
+    ScriptClass<AppController>(registry, "LinkdeckPwa.WebObjects.App.AppController")
+        .DefaultConstructor()
+        .Method("Restart", &AppController::Restart);
 }
 
 }  // namespace LinkdeckPwa
