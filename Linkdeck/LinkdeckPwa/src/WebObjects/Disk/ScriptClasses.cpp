@@ -68,10 +68,12 @@ void RegisterDiskScriptClasses(plat::jsengine::ClassRegistry& registry) {
         .Method("GetPlaylist", &VideoMediaStream::GetPlaylist);
     // Made by native code: their factories take objects script cannot hold.
     ScriptClass<UserSelectedDownloadsFolderPathProvider>(registry, ns + "UserSelectedDownloadsFolderPathProvider")
+        .Factory(&UserSelectedDownloadsFolderPathProvider::CreateUserSelectedDownloadsFolderPathProvider)
         .Method("GetPath", &UserSelectedDownloadsFolderPathProvider::GetPath)
         .Method("SetPath", &UserSelectedDownloadsFolderPathProvider::SetPath)
         .Method("GetLocalStorageKey", &UserSelectedDownloadsFolderPathProvider::GetLocalStorageKey);
     ScriptClass<PersistentSettingsStorage>(registry, ns + "PersistentSettingsStorage")
+        .Factory(&PersistentSettingsStorage::CreatePersistentSettingsStorage)
         .Method("GetItem", &PersistentSettingsStorage::GetItem)
         .Method("SetItem", &PersistentSettingsStorage::SetItem)
         .Method("RemoveItem", &PersistentSettingsStorage::RemoveItem)
