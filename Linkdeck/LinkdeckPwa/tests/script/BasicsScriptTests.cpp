@@ -9,6 +9,8 @@
 
 #include "LinkdeckPwa/ScriptClasses.h"
 #include "LinkdeckPwa/WebObjects/InitArgsProvider.h"
+#include "plat/ui/ApplicationView.h"
+#include "plat/ui/Image.h"
 #include "Support/Loops.h"
 #include "Support/MainDispatcher.h"
 #include "plat/TaskCompletionSource.h"
@@ -118,6 +120,26 @@ TEST_F(BasicsScriptTest, LoadArgsAsyncResolvesBeforeArgsLoadedRuns) {
         "provider.loadArgsAsync().then(args => {"
         "  got = args.length + ':' + args[0].type + ':' + args[0].data; });"));
     EXPECT_EQ(Outcome(), "1:1:payload");
+}
+
+TEST_F(BasicsScriptTest, UiUtilsOffersItsStaticsButNoConstructor) {
+    const auto image = std::make_shared<plat::ui::Image>();
+    const auto view = std::make_shared<plat::ui::ApplicationView>();
+    const auto previous = plat::ui::ApplicationView::SetCurrentView(view);
+    Testing::RunOn(*script_, [this, image] {
+        engine_->SetGlobalVariable("image", engine_->CreateWindowsRuntimeObject(NativeObject::Of(image)));
+    });
+    EXPECT_EQ(Eval("try { new LinkdeckPwa.UiUtils(); 'made' } catch (e) { 'refused' }"), "refused");
+    static_cast<void>(Eval("LinkdeckPwa.UiUtils.updateImagePositionAndSize(image, {x: 1, y: 2, width: 3, height: 4});"
+                           "LinkdeckPwa.UiUtils.setTitleBarTheme('#fff', '#000', '#111');"));
+    Testing::Flush(*script_);
+    EXPECT_EQ(image->CanvasLeft(), 1);
+    EXPECT_EQ(image->CanvasTop(), 2);
+    EXPECT_EQ(image->Width(), 3);
+    EXPECT_EQ(image->Height(), 4);
+    EXPECT_EQ(view->TitleBar().Get(plat::ui::TitleBarColor::Foreground), (plat::ui::Color{255, 255, 255, 255}));
+    EXPECT_EQ(view->TitleBar().Writes().size(), 7u);
+    plat::ui::ApplicationView::SetCurrentView(previous);
 }
 
 }  // namespace
