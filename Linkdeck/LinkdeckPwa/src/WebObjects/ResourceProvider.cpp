@@ -1,5 +1,7 @@
 #include "LinkdeckPwa/WebObjects/ResourceProvider.h"
 
+#include <plat/ioc/Resolver.h>
+
 #include <plat/Exception.h>
 #include <plat/appmodel/ResourceLoader.h>
 
@@ -90,6 +92,20 @@ void LocaleProvider::ResetLanguageCache() {
     auto& cache = Cache();
     std::lock_guard lock(cache.mutex);
     cache.language.clear();
+}
+
+std::shared_ptr<ResourceProvider> ResourceProvider::Create(plat::ioc::Resolver& resolver) {
+    return std::make_shared<ResourceProvider>(
+        resolver.Value<std::string>("resources"), resolver.Value<std::string>("resourcesFixed"),
+        resolver.Value<std::string>("resourcesFlavored"), resolver.Value<std::string>("resourcesFlavoredFixed"));
+}
+
+std::shared_ptr<AnalyticsEnvironmentProvider> AnalyticsEnvironmentProvider::Create(plat::ioc::Resolver& resolver) {
+    return std::make_shared<AnalyticsEnvironmentProvider>(resolver.Component<ResourceProvider>("resourceProvider"));
+}
+
+std::shared_ptr<LocaleProvider> LocaleProvider::Create(plat::ioc::Resolver& resolver) {
+    return std::make_shared<LocaleProvider>(resolver.Value<std::string>("resources"));
 }
 
 }  // namespace LinkdeckPwa::WebObjects

@@ -1,5 +1,7 @@
 #include "LinkdeckPwa/WebObjects/UrlLauncher.h"
 
+#include <plat/ioc/Resolver.h>
+
 #include <fmt/format.h>
 
 #include <plat/Exception.h>
@@ -29,6 +31,10 @@ plat::Task<void> UrlLauncher::Launch() const {
         answer = co_await launched;
     }
     Logger::LogPrivate(fmt::format("result:'{0}', url: ${1}", answer ? "True" : "False", uri), "Launch");
+}
+
+std::shared_ptr<UrlLauncher> UrlLauncher::Create(plat::ioc::Resolver& resolver) {
+    return std::make_shared<UrlLauncher>(resolver.Value<std::string>("uri"));
 }
 
 }  // namespace LinkdeckPwa::WebObjects

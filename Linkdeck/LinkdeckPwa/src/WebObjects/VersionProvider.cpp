@@ -1,5 +1,7 @@
 #include "LinkdeckPwa/WebObjects/VersionProvider.h"
 
+#include <plat/ioc/Resolver.h>
+
 #include <fmt/format.h>
 
 #include "Common/Logging/Logger.h"
@@ -32,6 +34,11 @@ std::string VersionProvider::GetWindowsRevision() const {
     const std::uint64_t real = Brindlewave::Os::WindowsVersion::Revision();
     const std::uint64_t configured = config->WindowsRevision();
     return std::to_string(config->IsInternalBuild() && configured != real ? configured : real);
+}
+
+std::shared_ptr<VersionProvider> VersionProvider::Create(plat::ioc::Resolver& resolver) {
+    return std::make_shared<VersionProvider>(resolver.Value<std::int32_t>("containerApiVersionMajor"),
+                                             resolver.Value<std::int32_t>("containerApiVersionMinor"));
 }
 
 }  // namespace LinkdeckPwa::WebObjects

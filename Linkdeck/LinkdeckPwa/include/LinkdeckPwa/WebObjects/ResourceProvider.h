@@ -7,6 +7,10 @@
 #include <mutex>
 #include <string>
 
+namespace plat::ioc {
+class Resolver;
+}
+
 namespace LinkdeckPwa::WebObjects {
 
 class ResourceProvider {
@@ -16,6 +20,9 @@ public:
     [[nodiscard]] static std::shared_ptr<ResourceProvider> CreateResourceProvider(
         std::string resources, std::string resourcesFixed, std::string resourcesFlavored,
         std::string resourcesFlavoredFixed);
+    // From the component container, with the resolution's named arguments "resources",
+    // "resourcesFixed", "resourcesFlavored" and "resourcesFlavoredFixed" (texts).
+    [[nodiscard]] static std::shared_ptr<ResourceProvider> Create(plat::ioc::Resolver& resolver);
 
     [[nodiscard]] std::string GetFixedString(const std::string& resourceIdentifier) const;
     [[nodiscard]] std::string GetString(const std::string& resourceIdentifier) const;
@@ -32,6 +39,8 @@ public:
     explicit AnalyticsEnvironmentProvider(std::shared_ptr<ResourceProvider> resourceProvider);
     [[nodiscard]] static std::shared_ptr<AnalyticsEnvironmentProvider>
     CreateAnalyticsEnvironmentProvider(std::shared_ptr<ResourceProvider> resourceProvider);
+    // From the component container: the argument or component "resourceProvider".
+    [[nodiscard]] static std::shared_ptr<AnalyticsEnvironmentProvider> Create(plat::ioc::Resolver& resolver);
 
     [[nodiscard]] std::string GetAnalyticsEnvironment() const;
 
@@ -44,6 +53,8 @@ class LocaleProvider {
 public:
     explicit LocaleProvider(std::string resources);
     [[nodiscard]] static std::shared_ptr<LocaleProvider> CreateLocaleProvider(std::string resources);
+    // From the component container, with the resolution's named arguments "resources" (text).
+    [[nodiscard]] static std::shared_ptr<LocaleProvider> Create(plat::ioc::Resolver& resolver);
 
     [[nodiscard]] std::string GetLanguage() const;
     // Forgets the shared language, so tests start from an empty cache.

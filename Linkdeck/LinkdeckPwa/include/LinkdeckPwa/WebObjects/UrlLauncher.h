@@ -9,6 +9,10 @@
 
 #include <plat/Task.h>
 
+namespace plat::ioc {
+class Resolver;
+}
+
 namespace LinkdeckPwa::WebObjects {
 
 class UrlLauncher {
@@ -16,6 +20,8 @@ public:
     // Throws plat::FormatException when `uri` is not an absolute URI.
     explicit UrlLauncher(std::string uri);
     [[nodiscard]] static std::shared_ptr<UrlLauncher> CreateUrlLauncher(const std::string& uri);
+    // From the component container, with the resolution's named arguments "uri" (text).
+    [[nodiscard]] static std::shared_ptr<UrlLauncher> Create(plat::ioc::Resolver& resolver);
 
     // Completes after the launcher answered; a launcher failure fails it.
     [[nodiscard]] plat::Task<void> Launch() const;

@@ -7,6 +7,10 @@
 #include <memory>
 #include <string>
 
+namespace plat::ioc {
+class Resolver;
+}
+
 namespace LinkdeckPwa::WebObjects {
 
 class VersionProvider {
@@ -17,6 +21,10 @@ public:
         std::int32_t containerApiVersionMajor, std::int32_t containerApiVersionMinor) {
         return std::make_shared<VersionProvider>(containerApiVersionMajor, containerApiVersionMinor);
     }
+
+    // From the component container, with the resolution's named arguments 
+    // "containerApiVersionMajor" and "containerApiVersionMinor" (std::int32_t).
+    [[nodiscard]] static std::shared_ptr<VersionProvider> Create(plat::ioc::Resolver& resolver);
 
     [[nodiscard]] std::int32_t GetApiVersionMajor() const noexcept { return major_; }
     [[nodiscard]] std::int32_t GetApiVersionMinor() const noexcept { return minor_; }

@@ -1,5 +1,7 @@
 #include "LinkdeckPwa/WebObjects/App/AppPropertiesProvider.h"
 
+#include <plat/ioc/Resolver.h>
+
 #include <utility>
 #include <vector>
 
@@ -14,6 +16,10 @@ AppPropertiesProvider::AppPropertiesProvider(const std::map<std::string, std::st
 std::shared_ptr<AppPropertiesProvider> AppPropertiesProvider::CreateAppPropertiesProvider(
     const std::map<std::string, std::string>& props) {
     return std::make_shared<AppPropertiesProvider>(props);
+}
+
+std::shared_ptr<AppPropertiesProvider> AppPropertiesProvider::Create(plat::ioc::Resolver& resolver) {
+    return std::make_shared<AppPropertiesProvider>(resolver.Value<std::map<std::string, std::string>>("props"));
 }
 
 }  // namespace LinkdeckPwa::WebObjects::App

@@ -1,5 +1,7 @@
 #include <algorithm>
 
+#include <plat/ioc/Resolver.h>
+
 #include <fmt/format.h>
 
 #include "Common/Delegates/DelegateExtensions.h"
@@ -165,6 +167,11 @@ void ExternalConfig::SetInstance(std::shared_ptr<ExternalConfig> instance) {
 
 void ExternalConfig::ResetInstance() {
     SetInstance(nullptr);
+}
+
+std::shared_ptr<SupportedFeaturesProvider> SupportedFeaturesProvider::Create(plat::ioc::Resolver& resolver) {
+    return std::make_shared<SupportedFeaturesProvider>(resolver.Value<std::vector<Feature>>("supportedFeatures"),
+                                                       resolver.Value<bool>("btSupport"));
 }
 
 }  // namespace LinkdeckPwa::WebObjects::Config

@@ -9,6 +9,10 @@
 #include "LinkdeckPwa/WebObjects/ObjectDictionary.h"
 
 
+namespace plat::ioc {
+class Resolver;
+}
+
 namespace LinkdeckPwa::WebObjects::App {
 
 class AppPropertiesProvider {
@@ -16,6 +20,9 @@ public:
     explicit AppPropertiesProvider(const std::map<std::string, std::string>& props);
     [[nodiscard]] static std::shared_ptr<AppPropertiesProvider> CreateAppPropertiesProvider(
         const std::map<std::string, std::string>& props);
+    // From the component container, with the resolution's named arguments "props"
+    // (std::map<std::string, std::string>).
+    [[nodiscard]] static std::shared_ptr<AppPropertiesProvider> Create(plat::ioc::Resolver& resolver);
 
     // The same dictionary on every call.
     [[nodiscard]] std::shared_ptr<ObjectDictionary> GetAppProperties() const { return props_; }

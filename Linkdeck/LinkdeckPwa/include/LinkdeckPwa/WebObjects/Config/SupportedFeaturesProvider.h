@@ -7,6 +7,10 @@
 
 #include "LinkdeckPwa/Feature.h"
 
+namespace plat::ioc {
+class Resolver;
+}
+
 namespace LinkdeckPwa::WebObjects::Config {
 
 class SupportedFeaturesProvider {
@@ -14,6 +18,9 @@ public:
     SupportedFeaturesProvider(std::vector<Feature> supportedFeatures, bool btSupport);
     [[nodiscard]] static std::shared_ptr<SupportedFeaturesProvider> CreateSupportedFeaturesProvider(
         std::vector<Feature> supportedFeatures, bool btSupport);
+    // From the component container, with the resolution's named arguments 
+    // "supportedFeatures" (std::vector<Feature>) and "btSupport" (bool).
+    [[nodiscard]] static std::shared_ptr<SupportedFeaturesProvider> Create(plat::ioc::Resolver& resolver);
 
     [[nodiscard]] bool IsFeatureSupported(Feature feature) const;
     [[nodiscard]] bool IsBtSupported() const noexcept { return btSupport_; }
