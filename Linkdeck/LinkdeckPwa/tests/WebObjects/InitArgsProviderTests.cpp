@@ -84,6 +84,9 @@ TEST_F(InitArgsProviderTest, AsyncLoadTakesTheListOnTheUiThreadThenRaisesArgsLoa
                                    "LoadArgsAsync() Work thread", "LoadArgs() argsCount=2"}));
 
     EXPECT_TRUE(Await(provider_->LoadArgsAsync()).empty());
+    // The second load raises as well, after its result: let that finish while the handler's
+    // state still lives.
+    Testing::Flush(*ui_);
 }
 
 TEST_F(InitArgsProviderTest, ArgsLoadedIsSilencedWhileNotInvocable) {
