@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@ struct ClassRow {
     Construction construction;
     std::vector<std::size_t> factoryArities;  // one per factory overload
 };
+
+void PrintTo(const ClassRow& row, std::ostream* out) { *out << row.name; }
 
 struct StaticsRow {
     const char* name;
