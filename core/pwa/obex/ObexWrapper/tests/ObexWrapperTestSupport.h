@@ -1,0 +1,83 @@
+#pragma once
+
+// Shared pieces of the OBEX client and server tests: a class factory serving the device
+// factory and RFCOMM the code under test resolves, and an event counter.
+
+#include <gtest/gtest.h>
+
+#include <any>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "BluetoothUtils/Factories/BtDeviceFactory.h"
+#include "Common/Factory/IClassFactory.h"
+#include "ObexAsyncSupport.h"
+#include "plat/Clock.h"
+#include "plat/Exception.h"
+#include "plat/Task.h"
+#include "plat/bluetooth/Rfcomm.h"
+
+namespace ObexWrapper::Testing {
+
+using ObexLib::Testing::Await;
+using ObexLib::Testing::kDeadline;
+using ObexLib::Testing::WatchedClock;
+using namespace std::chrono_literals;
+
+// Serves the two services the OBEX classes resolve.
+class FakeClassFactory final : public Brindlewave::Factory::IClassFactory {
+public:
+    FakeClassFactory(std::shared_ptr<Brindlewave::Bluetooth::IBtDeviceFactory> devices,
+                     std::shared_ptr<plat::bluetooth::IRfcomm> rfcomm)
+        : devices_(std::move(devices)), rfcomm_(std::move(rfcomm)) {}
+
+protected:
+    std::any ResolveService(const plat::ioc::ServiceId& service, std::optional<std::string_view>,
+                            const plat::ioc::Arguments&) override {
+        if (service == plat::ioc::ServiceId::Of<Brindlewave::Bluetooth::IBtDeviceFactory>()) {
+            return devices_;
+        }
+        if (service == plat::ioc::ServiceId::Of<plat::bluetooth::IRfcomm>()) {
+            return rfcomm_;
+        }
+        throw plat::InvalidOperationException("not registered");
+    }
+    std::vector<std::any> ResolveAllServices(const plat::ioc::ServiceId&) override { return {}; }
+    void ReleaseInstance(const void*) override {}
+
+private:
+    std::shared_ptr<Brindlewave::Bluetooth::IBtDeviceFactory> devices_;
+    std::shared_ptr<plat::bluetooth::IRfcomm> rfcomm_;
+};
+
+// Counts raises and lets a test wait for the n-th.
+class RaiseCounter {
+public:
+    void Hit() {
+        {
+            std::lock_guard lock(mutex_);
+            ++count_;
+        }
+        changed_.notify_all();
+    }
+    void WaitFor(int count) {
+        std::unique_lock lock(mutex_);
+        if (!changed_.wait_for(lock, kDeadline, [&] { return count_ >= count; })) {
+            throw plat::TimeoutException("the event was not raised");
+        }
+    }
+    [[nodiscard]] int Count() const {
+        std::lock_guard lock(mutex_);
+        return count_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    int count_ = 0;
+};
+
+}  // namespace ObexWrapper::Testing
