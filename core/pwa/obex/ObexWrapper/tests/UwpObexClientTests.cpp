@@ -9,6 +9,7 @@
 #include "ObexLib/Testing/PhoneObexService.h"
 #include "ObexWrapper/UwpObexClient.h"
 #include "ObexWrapperTestSupport.h"
+#include "plat/net/MemoryStreamSocket.h"
 #include "plat/EventLoop.h"
 #include "plat/bluetooth/LoopbackRfcomm.h"
 #include "plat/bluetooth/sim/SimBluetoothPlatform.h"
@@ -37,7 +38,7 @@ Bytes Pattern(std::size_t size) {
 
 // The message-access service of a simulated phone, served by the phone's OBEX service.
 class UwpObexClientSimTest : public ::testing::Test {
-protected:
+public:
     UwpObexClientSimTest() {
         plat::bluetooth::sim::SimPlatformOptions options;
         options.Clock = std::make_shared<plat::ManualClock>();
@@ -64,9 +65,14 @@ protected:
                 if (auto phoneService = weak.lock()) plat::Detach(phoneService->Serve(socket));
             });
         Await(offered);
+        UseRfcomm(rfcomm);
+    }
+
+    void UseRfcomm(std::shared_ptr<plat::bluetooth::IRfcomm> pcRfcomm, ContinuationLimits limits = {}) {
+        if (client) client->Disconnect(false);
         factory = std::make_shared<FakeClassFactory>(
-            std::make_shared<Brindlewave::Bluetooth::BtDeviceFactory>(), rfcomm);
-        client = UwpObexClient::Create(kPhoneAddress, factory, clock);
+            std::make_shared<Brindlewave::Bluetooth::BtDeviceFactory>(), std::move(pcRfcomm));
+        client = UwpObexClient::Create(kPhoneAddress, factory, clock, limits);
         client->OnDisconnected.Add([this] { disconnects.Hit(); });
     }
     ~UwpObexClientSimTest() override {
@@ -89,6 +95,7 @@ protected:
     std::shared_ptr<UwpObexClient> client;
     RaiseCounter disconnects;
     Bytes getBody = Pattern(5000);
+    Brindlewave::Testing::ScopedRecordingLogger log;
 };
 
 std::optional<std::uint32_t> ConnectionIdOf(const ObexLib::Packets::ObexRequest& request) {
@@ -193,6 +200,243 @@ TEST_F(UwpObexClientSimTest, AnUnknownDeviceOrServiceFailsTheConnectWithoutAResp
                                          kMessageAccessTarget)),
               nullptr);
     EXPECT_FALSE(client->IsConnected());
+}
+
+// The PC's RFCOMM hands out one end of an in-memory link; the test speaks for the phone at the
+// other end, byte by byte.
+class MemoryRfcomm final : public plat::bluetooth::IRfcomm {
+public:
+    explicit MemoryRfcomm(std::shared_ptr<plat::net::IStreamSocket> socket) : socket_(std::move(socket)) {}
+    plat::Task<std::shared_ptr<plat::bluetooth::IRfcommServiceProvider>> CreateServiceProviderAsync(
+        plat::bluetooth::RfcommServiceId) override {
+        throw plat::NotSupportedException("no providers");
+    }
+    std::shared_ptr<plat::net::IStreamSocketListener> CreateListener() override { return nullptr; }
+    std::shared_ptr<plat::net::IStreamSocket> CreateSocket() override { return socket_; }
+
+private:
+    std::shared_ptr<plat::net::IStreamSocket> socket_;
+};
+
+// CONNECT as the client sends it: maximum 0xFC00 and the message-access Target.
+constexpr auto kConnectRequest =
+    "80001A1000FC004600 13BB582B40420C11DBB0DE0800200C9A66";
+// Accepted with Connection Id 5.
+constexpr auto kConnectAccepted = "A0000C10000400CB00000005";
+// A GET final with only the Connection Id.
+constexpr auto kGetRequest = "830008CB00000005";
+constexpr auto kGetContinuation = "830003";
+
+class UwpObexClientMemoryTest : public UwpObexClientSimTest {
+public:
+    explicit UwpObexClientMemoryTest(ContinuationLimits limits = {}) {
+        UseRfcomm(std::make_shared<MemoryRfcomm>(link.local), limits);
+    }
+
+    plat::Task<UwpObexResponsePtr> StartConnect() {
+        return client->ConnectAsync(kMessageAccessClass, kMessageAccessTarget);
+    }
+    void ConnectOverLink() {
+        auto connecting = StartConnect();
+        EXPECT_EQ(ObexLib::Testing::ToHex(link.PeerReceives(26)),
+                  ObexLib::Testing::ToHex(ObexLib::Testing::FromHex(kConnectRequest)));
+        link.PeerSends(kConnectAccepted);
+        ASSERT_EQ(Await(connecting)->ResponseCode, 0xA0);
+    }
+    plat::Task<UwpObexResponsePtr> StartGet(std::int32_t ms = 0) {
+        return client->RequestAsync("", UwpObexRequest{0x83, {}, {}, {}, {}}, ms);
+    }
+    [[nodiscard]] int Lines(Brindlewave::UiCommon::level_enum level, std::string_view text) const {
+        return ObexLib::Testing::CountLines(*log, level, text);
+    }
+
+    ObexLib::Testing::MemoryLink link;
+};
+
+TEST_F(UwpObexClientMemoryTest, FailuresKeepOrDropTheSessionByTheirKind) {
+    using Brindlewave::UiCommon::level_enum;
+    struct Case {
+        const char* name;
+        bool connectFirst;
+        std::function<plat::Task<UwpObexResponsePtr>(UwpObexClientMemoryTest&)> run;
+        std::function<void(UwpObexClientMemoryTest&)> peer;
+        std::optional<std::int32_t> response;  // none: a null response
+        bool connectedAfter;
+        int disconnectsAfter;
+        level_enum level;
+        const char* line;
+    };
+    const std::vector<Case> cases = {
+        {"a silent peer times out", true, [](auto& t) { return t.StartGet(50); },
+         [](auto& t) { (void)t.link.PeerReceives(8); }, std::nullopt, true, 0, level_enum::warn,
+         "got timeout exception - don't need to disconnect here."},
+        {"a canceled request", true, [](auto& t) { return t.StartGet(); },
+         [](auto& t) {
+             (void)t.link.PeerReceives(8);
+             t.client->Disconnect(false);
+         },
+         std::nullopt, false, 0, level_enum::warn, "we just cancelled a request"},
+        {"the stream ends during a GET", true, [](auto& t) { return t.StartGet(); },
+         [](auto& t) {
+             (void)t.link.PeerReceives(8);
+             t.link.peer->Close();
+         },
+         std::nullopt, false, 1, level_enum::err, "got a fatal exception: "},
+        {"the stream ends during CONNECT", false, [](auto& t) { return t.StartConnect(); },
+         [](auto& t) {
+             (void)t.link.PeerReceives(26);
+             t.link.peer->Close();
+         },
+         0x43, false, 0, level_enum::err, "need to disconnect calling."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UwpObexClientMemoryTest& t = *this;
+        t.link = ObexLib::Testing::MemoryLink();
+        t.UseRfcomm(std::make_shared<MemoryRfcomm>(t.link.local));
+        const int before = t.disconnects.Count();
+        if (c.connectFirst) t.ConnectOverLink();
+        auto running = c.run(t);
+        c.peer(t);
+        const auto response = Await(running);
+        if (c.response) {
+            ASSERT_NE(response, nullptr);
+            EXPECT_EQ(response->CommandCode, 0x80);
+            EXPECT_EQ(response->ResponseCode, *c.response);
+        } else {
+            EXPECT_EQ(response, nullptr);
+        }
+        EXPECT_EQ(t.client->IsConnected(), c.connectedAfter);
+        EXPECT_EQ(t.disconnects.Count() - before, c.disconnectsAfter);
+        EXPECT_GE(t.Lines(c.level, c.line), 1);
+    }
+}
+
+TEST_F(UwpObexClientMemoryTest, AFailedSocketConnectClosesTheSocket) {
+    link.local->FailNextConnect(static_cast<std::int32_t>(0x8007274D));
+    EXPECT_EQ(Await(StartConnect()), nullptr);
+    EXPECT_TRUE(link.local->IsClosed());
+    EXPECT_EQ(client->InnerConnection(), nullptr);
+    EXPECT_FALSE(client->IsConnected());
+}
+
+TEST_F(UwpObexClientMemoryTest, RequestHeadersGoInTheirOrderAndBadOnesFailTheRequest) {
+    ConnectOverLink();
+    UwpObexRequest put;
+    put.OpCode = 0x82;
+    put.ByteHeaders.push_back({0x97, 1});
+    put.IntegerHeaders.push_back({0xC3, 4});
+    put.BinarySequenceHeaders.push_back({0x49, Bytes{1, 2, 3, 4}});
+    auto putting = client->RequestAsync("a", put, 0);
+    // Connection Id, Name "a", End-of-Body, Length, then the 1-byte header.
+    EXPECT_EQ(ObexLib::Testing::ToHex(link.PeerReceives(29)),
+              ObexLib::Testing::ToHex(ObexLib::Testing::FromHex(
+                  "82001D CB00000005 0100070061 0000 490007 01020304 C300000004 9701")));
+    link.PeerSends("A00003");
+    const auto done = Await(putting);
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(done->ResponseCode, 0xA0);
+    EXPECT_FALSE(done->Body.has_value());
+
+    for (const auto& bad : {UwpBinarySequenceObexHeader{0x49, std::nullopt},
+                            UwpBinarySequenceObexHeader{0x01, Bytes{1}}}) {
+        UwpObexRequest request;
+        request.OpCode = 0x82;
+        request.BinarySequenceHeaders.push_back(bad);
+        EXPECT_EQ(Await(client->RequestAsync("", request, 0)), nullptr);
+    }
+    EXPECT_GE(Lines(Brindlewave::UiCommon::level_enum::err, "no header data"), 1);
+    EXPECT_FALSE(client->IsConnected());
+}
+
+TEST_F(UwpObexClientMemoryTest, RequestsBeforeConnectAreRefusedWithTheirReason) {
+    EXPECT_EQ(Await(StartGet()), nullptr);
+    EXPECT_EQ(Await(client->SetPath(std::nullopt, true)), nullptr);
+    EXPECT_EQ(Lines(Brindlewave::UiCommon::level_enum::err,
+                    "no, init, connected: False client: "),
+              2);
+}
+
+TEST_F(UwpObexClientMemoryTest, AResponseWithoutConnectionIdLeavesTheInvalidIdInLaterRequests) {
+    auto connecting = StartConnect();
+    (void)link.PeerReceives(26);
+    link.PeerSends("A0000710000400");
+    ASSERT_EQ(Await(connecting)->ResponseCode, 0xA0);
+    auto getting = StartGet();
+    EXPECT_EQ(ObexLib::Testing::ToHex(link.PeerReceives(8)), "830008CBFFFFFFFF");
+    // Bodies of every CONTINUE packet arrive in order in one Body, with Name and parameters.
+    link.PeerSends("900009 480006 010203");
+    EXPECT_EQ(ObexLib::Testing::ToHex(link.PeerReceives(3)), kGetContinuation);
+    link.PeerSends("A00019 480004 04 490005 0506 01000700610000 4C0006 010102");
+    const auto got = Await(getting);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got->Body, (Bytes{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(got->Name, (Bytes{0, 'a'}));
+    EXPECT_EQ(got->AppParams, (Bytes{1, 1, 2}));
+}
+
+class UwpObexClientCapTest : public UwpObexClientMemoryTest {
+protected:
+    UwpObexClientCapTest() : UwpObexClientMemoryTest(ContinuationLimits{16, 4}) {}
+};
+
+TEST_F(UwpObexClientCapTest, APeerThatNeverStopsContinuingIsAbortedAndTheSessionDropped) {
+    struct Case {
+        const char* name;
+        const char* continueResponse;
+        int continues;  // CONTINUE responses before the ABORT
+    };
+    const std::vector<Case> cases = {
+        {"too many continuations", "900003", 5},
+        {"too large a body", "90000B 480008 0102030405", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        link = ObexLib::Testing::MemoryLink();
+        UseRfcomm(std::make_shared<MemoryRfcomm>(link.local), ContinuationLimits{16, 4});
+        const int before = disconnects.Count();
+        ConnectOverLink();
+        auto getting = StartGet();
+        (void)link.PeerReceives(8);
+        for (int i = 0; i < c.continues; ++i) {
+            link.PeerSends(c.continueResponse);
+            EXPECT_EQ(ObexLib::Testing::ToHex(link.PeerReceives(3)),
+                      i + 1 < c.continues ? kGetContinuation : "FF0003");
+        }
+        EXPECT_EQ(Await(getting), nullptr);
+        EXPECT_FALSE(client->IsConnected());
+        EXPECT_EQ(disconnects.Count() - before, 1);
+    }
+}
+
+TEST(ObexClientConnectionProxyTest, ReadAheadBytesComeFirstAndEveryReadIsExact) {
+    struct Case {
+        std::size_t pending;
+        std::uint32_t length;
+    };
+    for (const auto& c : {Case{0, 3}, Case{1, 1}, Case{2, 1}, Case{2, 4}, Case{3, 3}}) {
+        SCOPED_TRACE(testing::Message() << c.pending << " pending, " << c.length << " read");
+        ObexLib::Testing::MemoryLink link;
+        auto clock = std::make_shared<WatchedClock>();
+        auto proxy = ObexConnections::ObexClientConnectionProxy::Create(
+            link.ClientConnection(), std::chrono::milliseconds(500), clock);
+        Await(proxy->EnsureInitAsync());
+        link.PeerSends("010203040506");
+        for (std::size_t i = 0; i < c.pending; ++i) {
+            clock->WaitForTimers(i + 1);
+            clock->Advance(std::chrono::milliseconds(500));
+        }
+        // The probe's next delay starts only after its read went into the read-ahead.
+        clock->WaitForTimers(c.pending + 1);
+        const auto first = Await(proxy->ReadAsync(c.length));
+        const auto rest = Await(proxy->ReadAsync(6 - c.length));
+        Bytes all = first;
+        all.insert(all.end(), rest.begin(), rest.end());
+        EXPECT_EQ(first.size(), c.length);
+        EXPECT_EQ(all, (Bytes{1, 2, 3, 4, 5, 6}));
+        proxy->Dispose();
+        Await(proxy->ProbeTask());
+    }
 }
 
 }  // namespace
