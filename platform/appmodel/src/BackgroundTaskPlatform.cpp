@@ -484,6 +484,13 @@ std::optional<ValueSet> BackgroundTaskPlatform::DescribedTriggerFields(const std
     return std::nullopt;
 }
 
+std::optional<std::string> BackgroundTaskPlatform::EntryPointOf(const std::string& name) {
+    for (const auto& record : ReadRecords()) {
+        if (record.name == name) return record.entry_point;
+    }
+    return std::nullopt;
+}
+
 ApplicationTriggerResult BackgroundTaskPlatform::FireApplicationTrigger(const Guid& trigger_id,
                                                                         ValueSet arguments) {
     const auto records = ReadRecords();

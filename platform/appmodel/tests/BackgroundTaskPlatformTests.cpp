@@ -104,6 +104,8 @@ TEST(BackgroundTaskPlatformTest, DescribedTriggersKeepTheirFieldsAndStartWithGiv
     ASSERT_TRUE(fields.has_value());
     EXPECT_EQ(*fields, DeviceTrigger().Fields());
     EXPECT_EQ(reopened->DescribedTriggerFields("AppTask"), std::nullopt);
+    EXPECT_EQ(reopened->EntryPointOf("DeviceTask"),
+              std::optional<std::string>("BackgroundWork.Tasks.BackgroundTask"));
 
     EXPECT_EQ(platform->FireDescribedTrigger("otherEvent", nullptr), 0U);
     EXPECT_EQ(platform->FireDescribedTrigger("application", nullptr), 0U);

@@ -92,6 +92,9 @@ public:
     // The fields kept for the registration named `name` with a described trigger; none when
     // there is no such registration.
     [[nodiscard]] std::optional<ValueSet> DescribedTriggerFields(const std::string& name);
+    // The entry point kept for the registration named `name` (none for an in-process task or
+    // when there is no such registration).
+    [[nodiscard]] std::optional<std::string> EntryPointOf(const std::string& name);
     // Raises Canceled(reason) on the running instance `instanceId`; false when none runs.
     bool CancelInstance(const Guid& instanceId, BackgroundTaskCancellationReason reason);
     [[nodiscard]] std::vector<std::shared_ptr<IBackgroundTaskInstance>> RunningInstances() const;
