@@ -27,6 +27,10 @@ using ObexLib::Testing::kDeadline;
 using ObexLib::Testing::WatchedClock;
 using namespace std::chrono_literals;
 
+// The folder-browsing service the server tests publish.
+inline constexpr std::uint32_t kFolderBrowsingShortId = 0x1106;
+inline constexpr auto kFolderBrowsingTarget = "F9EC7BC4-953C-11D2-984E-525400DC9E09";
+
 // Serves the two services the OBEX classes resolve.
 class FakeClassFactory final : public Brindlewave::Factory::IClassFactory {
 public:

@@ -18,8 +18,6 @@ namespace {
 using ObexLib::Testing::ChildProcess;
 using ObexLib::Testing::ToHex;
 
-constexpr std::uint32_t kFolderBrowsingShortId = 0x1106;
-constexpr auto kFolderBrowsingTarget = "F9EC7BC4-953C-11D2-984E-525400DC9E09";
 
 // obexftp against the server on the loopback RFCOMM stand-in, one run per test case.
 class ObexFtpAgainstServer {

@@ -14,8 +14,6 @@ namespace {
 using ObexLib::Testing::FromHex;
 using ObexLib::Testing::ToHex;
 
-constexpr std::uint32_t kFolderBrowsingShortId = 0x1106;
-constexpr auto kFolderBrowsingTarget = "F9EC7BC4-953C-11D2-984E-525400DC9E09";
 constexpr auto kConnectFolderBrowsing =
     "80001A1000FFFF 460013 F9EC7BC4953C11D2984E525400DC9E09";
 constexpr auto kConnectAccepted = "A0000C10001400CB00000001";
