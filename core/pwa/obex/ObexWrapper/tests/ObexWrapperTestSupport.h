@@ -12,8 +12,7 @@
 #include <mutex>
 #include <string>
 
-#include "BluetoothUtils/Factories/BtDeviceFactory.h"
-#include "Common/Factory/IClassFactory.h"
+#include "ObexWrapper/Testing/FixedClassFactory.h"
 #include "ObexAsyncSupport.h"
 #include "plat/Clock.h"
 #include "plat/Exception.h"
@@ -31,31 +30,7 @@ using namespace std::chrono_literals;
 inline constexpr std::uint32_t kFolderBrowsingShortId = 0x1106;
 inline constexpr auto kFolderBrowsingTarget = "F9EC7BC4-953C-11D2-984E-525400DC9E09";
 
-// Serves the two services the OBEX classes resolve.
-class FakeClassFactory final : public Brindlewave::Factory::IClassFactory {
-public:
-    FakeClassFactory(std::shared_ptr<Brindlewave::Bluetooth::IBtDeviceFactory> devices,
-                     std::shared_ptr<plat::bluetooth::IRfcomm> rfcomm)
-        : devices_(std::move(devices)), rfcomm_(std::move(rfcomm)) {}
-
-protected:
-    std::any ResolveService(const plat::ioc::ServiceId& service, std::optional<std::string_view>,
-                            const plat::ioc::Arguments&) override {
-        if (service == plat::ioc::ServiceId::Of<Brindlewave::Bluetooth::IBtDeviceFactory>()) {
-            return devices_;
-        }
-        if (service == plat::ioc::ServiceId::Of<plat::bluetooth::IRfcomm>()) {
-            return rfcomm_;
-        }
-        throw plat::InvalidOperationException("not registered");
-    }
-    std::vector<std::any> ResolveAllServices(const plat::ioc::ServiceId&) override { return {}; }
-    void ReleaseInstance(const void*) override {}
-
-private:
-    std::shared_ptr<Brindlewave::Bluetooth::IBtDeviceFactory> devices_;
-    std::shared_ptr<plat::bluetooth::IRfcomm> rfcomm_;
-};
+using FakeClassFactory = ObexWrapper::Testing::FixedClassFactory;
 
 // Counts raises and lets a test wait for the n-th.
 class RaiseCounter {

@@ -8,6 +8,7 @@
 #include "ObexLib/Headers/ObexUnicodeHeaders.h"
 #include "ObexLib/Testing/PhoneObexService.h"
 #include "ObexWrapper/UwpObexClient.h"
+#include "ObexWrapper/Testing/MemoryRfcomm.h"
 #include "ObexWrapperTestSupport.h"
 #include "plat/net/MemoryStreamSocket.h"
 #include "plat/EventLoop.h"
@@ -202,21 +203,7 @@ TEST_F(UwpObexClientSimTest, AnUnknownDeviceOrServiceFailsTheConnectWithoutAResp
     EXPECT_FALSE(client->IsConnected());
 }
 
-// The PC's RFCOMM hands out one end of an in-memory link; the test speaks for the phone at the
-// other end, byte by byte.
-class MemoryRfcomm final : public plat::bluetooth::IRfcomm {
-public:
-    explicit MemoryRfcomm(std::shared_ptr<plat::net::IStreamSocket> socket) : socket_(std::move(socket)) {}
-    plat::Task<std::shared_ptr<plat::bluetooth::IRfcommServiceProvider>> CreateServiceProviderAsync(
-        plat::bluetooth::RfcommServiceId) override {
-        throw plat::NotSupportedException("no providers");
-    }
-    std::shared_ptr<plat::net::IStreamSocketListener> CreateListener() override { return nullptr; }
-    std::shared_ptr<plat::net::IStreamSocket> CreateSocket() override { return socket_; }
-
-private:
-    std::shared_ptr<plat::net::IStreamSocket> socket_;
-};
+using ObexWrapper::Testing::MemoryRfcomm;
 
 // CONNECT as the client sends it: maximum 0xFC00 and the message-access Target.
 constexpr auto kConnectRequest =
