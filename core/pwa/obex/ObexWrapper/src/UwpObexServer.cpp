@@ -135,7 +135,7 @@ plat::Task<void> UwpObexServer::StartCoreAsync(std::uint32_t shortUuid, SdpAttri
     auto token = listener->ConnectionReceived().Add(
         [weak](std::shared_ptr<plat::net::IStreamSocket> socket) {
             if (auto server = weak.lock()) {
-                server->OnConnectionReceived(std::move(socket));
+                server->AcceptConnection(std::move(socket));
             } else {
                 socket->Close();
             }
@@ -158,7 +158,7 @@ plat::Task<void> UwpObexServer::StartCoreAsync(std::uint32_t shortUuid, SdpAttri
     _obexTargetUuid = target;
 }
 
-void UwpObexServer::OnConnectionReceived(std::shared_ptr<plat::net::IStreamSocket> socket) {
+void UwpObexServer::AcceptConnection(std::shared_ptr<plat::net::IStreamSocket> socket) {
     Logger::LogFunction();
     try {
         auto connection = std::make_shared<ObexConnections::ActiveServerObexConnection>(socket);

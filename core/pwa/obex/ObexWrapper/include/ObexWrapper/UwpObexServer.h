@@ -60,6 +60,10 @@ public:
     // from now on are closed at once. Tolerates every partial start.
     void Stop();
 
+    // Serves a socket the listener accepted (tests and fuzzers hand in their own); it replaces
+    // the current connection, or is closed at once once Stop began.
+    void AcceptConnection(std::shared_ptr<plat::net::IStreamSocket> socket);
+
     // The current serving loop (invalid before the first connection), for tests.
     [[nodiscard]] plat::Task<void> ServerTask() const;
 
@@ -71,7 +75,6 @@ private:
 
     [[nodiscard]] plat::Task<void> StartCoreAsync(std::uint32_t shortUuid, SdpAttributes sdp,
                                                   std::string obexTargetUuid);
-    void OnConnectionReceived(std::shared_ptr<plat::net::IStreamSocket> socket);
     [[nodiscard]] std::shared_ptr<ObexLib::Packets::ObexResponse> HandleRequest(
         Session& session, const std::shared_ptr<ObexLib::Packets::ObexRequest>& request);
     [[nodiscard]] std::shared_ptr<ObexLib::Packets::ObexResponse> HandleConnect(
