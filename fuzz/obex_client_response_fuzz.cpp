@@ -69,33 +69,6 @@ public:
     }
 };
 
-class DiscardingOutputStream final : public plat::net::IOutputStream {
-public:
-    plat::Task<std::uint32_t> WriteAsync(plat::net::Bytes bytes) override {
-        return plat::FromResult(static_cast<std::uint32_t>(bytes.size()));
-    }
-    void Close() override {}
-};
-
-// A socket whose peer sent `bytes` and then shut down.
-class BytesSocket final : public plat::net::IStreamSocket {
-public:
-    explicit BytesSocket(plat::net::Bytes bytes)
-        : bytes_(std::move(bytes)), input_(std::make_shared<Fuzz::BytesInputStream>(
-                                            Fuzz::ByteSpan(bytes_.data(), bytes_.size()))) {}
-    plat::Task<void> ConnectAsync(std::string, std::string, plat::net::SocketProtectionLevel) override {
-        return plat::CompletedTask();
-    }
-    std::shared_ptr<plat::net::IInputStream> InputStream() override { return input_; }
-    std::shared_ptr<plat::net::IOutputStream> OutputStream() override { return output_; }
-    void Close() override { input_->Close(); }
-
-private:
-    plat::net::Bytes bytes_;
-    std::shared_ptr<Fuzz::BytesInputStream> input_;
-    std::shared_ptr<DiscardingOutputStream> output_ = std::make_shared<DiscardingOutputStream>();
-};
-
 // The session's lock hands over on pool threads, so its tasks finish off this thread; one
 // still running after this long waits for input no one gives.
 template <typename T>
@@ -116,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto factory = std::make_shared<ObexWrapper::Testing::FixedClassFactory>(
         std::make_shared<OneDeviceFactory>(),
         std::make_shared<ObexWrapper::Testing::MemoryRfcomm>(
-            std::make_shared<BytesSocket>(std::move(answers))));
+            std::make_shared<Fuzz::BytesSocket>(std::move(answers))));
     auto client = ObexWrapper::UwpObexClient::Create(1, factory, std::make_shared<plat::ManualClock>(),
                                                      ObexWrapper::ContinuationLimits{1 << 20, 64});
     const auto connected = Settled(client->ConnectAsync(

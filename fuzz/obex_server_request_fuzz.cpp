@@ -5,40 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 
 #include "FuzzSupport.h"
 #include "ObexWrapper/UwpObexServer.h"
 #include "plat/Clock.h"
-
-namespace {
-
-// Output that takes every write at once.
-class DiscardingOutputStream final : public plat::net::IOutputStream {
-public:
-    plat::Task<std::uint32_t> WriteAsync(plat::net::Bytes bytes) override {
-        return plat::FromResult(static_cast<std::uint32_t>(bytes.size()));
-    }
-    void Close() override {}
-};
-
-// A connected socket whose peer sent the input and then shut down.
-class BytesSocket final : public plat::net::IStreamSocket {
-public:
-    explicit BytesSocket(Fuzz::ByteSpan bytes)
-        : input_(std::make_shared<Fuzz::BytesInputStream>(bytes)) {}
-    plat::Task<void> ConnectAsync(std::string, std::string, plat::net::SocketProtectionLevel) override {
-        return plat::CompletedTask();
-    }
-    std::shared_ptr<plat::net::IInputStream> InputStream() override { return input_; }
-    std::shared_ptr<plat::net::IOutputStream> OutputStream() override { return output_; }
-    void Close() override { input_->Close(); }
-
-private:
-    std::shared_ptr<Fuzz::BytesInputStream> input_;
-    std::shared_ptr<DiscardingOutputStream> output_ = std::make_shared<DiscardingOutputStream>();
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Fuzz::QuietLogging();
@@ -50,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             throw std::runtime_error("a subscriber that fails");
         }
     });
-    server->AcceptConnection(std::make_shared<BytesSocket>(Fuzz::ByteSpan(data, size)));
+    server->AcceptConnection(std::make_shared<Fuzz::BytesSocket>(plat::net::Bytes(data, data + size)));
     Fuzz::Finished(server->ServerTask());
     return 0;
 }
