@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <google/protobuf/stubs/logging.h>
+
 #include "FuzzSupport.h"
 #include "LinkdeckPwa/WebObjects/RpcLayer/RpcTransport/TransportReadHandler.h"
 #include "LinkdeckPwa/WebObjects/RpcLayer/Serialization/Serialization.h"
@@ -18,6 +20,12 @@ using LinkdeckPwa::WebObjects::RpcLayer::Serialization::Serialization;
 constexpr std::size_t kMaxMessages = 16;
 
 }  // namespace
+
+// Protobuf reports every malformed text field on stderr; by the million that is noise.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    google::protobuf::SetLogHandler(nullptr);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Fuzz::QuietLogging();

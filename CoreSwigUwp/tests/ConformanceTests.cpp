@@ -219,8 +219,21 @@ const std::vector<Expected>& ExpectedModules() {
           "IBluetoothService_disconnectSwigExplicitIBluetoothService",
           "BluetoothPeerVector_Contains", "BluetoothPeerVector_IndexOf",
           "BluetoothPeerVector_LastIndexOf", "BluetoothPeerVector_Remove"}},
-        {"input", std::nullopt, {}, {}},
-        {"avstack_base", std::nullopt, {}, {}},
+        {"input",
+         116,
+         {"new_IInputMediaBufferMouse__SWIG_4", "IInputMediaBufferKeyboard_EventData_extra_set",
+          "IInputMediaBufferTouch_getTimestampSwigExplicitIInputMediaBufferTouch",
+          "IInputMediaBufferTouch_director_connect", "IInputMediaBufferMouse_SWIGSmartPtrUpcast"},
+         {"IInputMediaBufferMouse_map", "IInputMediaBufferTouch_getRawBuffer",
+          "IInputMediaBufferKeyboard_getWidth"}},
+        {"avstack_base",
+         211,
+         {"AVConfiguration_AUDIO_SYSTEM_NATIVE_OUTPUT_SAMPLIG_RATE_get",
+          "AVConfiguration_PipelineTypeToString__SWIG_1", "INPUT_PIPELINE_PREFIX_get",
+          "IMediaBuffer_copySwigExplicitIMediaBuffer__SWIG_0", "IMediaBuffer_getNowTimestamp",
+          "IMediaElement_startSwigExplicitIMediaElement__SWIG_1", "new_MediaPipelineImplList"},
+         {"IMediaBuffer_map__SWIG_0", "IMediaBuffer_getRawBuffer",
+          "IMediaBuffer_getRawBufferSwigExplicitIMediaBuffer"}},
     };
     return expected;
 }

@@ -167,6 +167,9 @@ TEST(BtThreadingAllocationTest, ASecondAllocationChangesNothing) {
 }
 
 TEST(BtThreadingAllocationTest, TheMainDispatcherIsNeverTakenForTheBluetoothThread) {
+    // The Bluetooth state outlives the process's statics and starts from the main dispatcher
+    // of its first use: create it before this test's main dispatcher, so that one can end.
+    (void)BtThreading::Dispatcher();
     auto main = std::make_shared<DedicatedDispatcher>("Main", true);
     const auto previousMain = Brindlewave::Threading::MainThreadDispatcher::Dispatcher();
     Brindlewave::Threading::MainThreadDispatcher::SetDispatcher(main);

@@ -19,6 +19,11 @@ void RegisterScriptClasses(plat::jsengine::ClassRegistry& registry) {
                       &CommonComponent::ISubscribable::SetIsInvocable);
         RegisterWebRtcScriptClasses(registry);
         RegisterRpcLayerScriptClasses(registry);
+        RegisterHostScriptClasses(registry);
+        RegisterLocalStorageScriptClasses(registry);
+        RegisterLocalCacheScriptClasses(registry);
+        RegisterCryptoScriptClasses(registry);
+        RegisterDiskScriptClasses(registry);
     });
 }
 

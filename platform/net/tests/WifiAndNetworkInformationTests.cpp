@@ -89,3 +89,30 @@ TEST(InMemoryWifiPlatform, CompletesOnPoolThreadsAndFailsWithTheGivenCodes) {
 
 }  // namespace
 }  // namespace plat::net
+
+namespace plat::net {
+namespace {
+
+TEST(LinuxNetworkInformationTest, AnswersFromTheMachine) {
+    LinuxNetworkInformation info;
+    const auto names = info.GetHostNames();
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_FALSE(names[0].DisplayName.empty());
+    const auto profiles = info.GetConnectionProfiles();
+    ASSERT_EQ(profiles.size(), 1u);
+    const auto internet = info.GetInternetConnectionProfile();
+    EXPECT_EQ(internet.has_value(), profiles[0].ConnectivityLevel == NetworkConnectivityLevel::InternetAccess);
+}
+
+TEST(LinuxNetworkInformationTest, TheProcessWideInstanceCanBeReplacedForAScope) {
+    const auto before = NetworkInformation::Current();
+    ASSERT_NE(before, nullptr);
+    {
+        ScopedNetworkInformation scoped(std::make_shared<InMemoryNetworkInformation>());
+        EXPECT_NE(NetworkInformation::Current(), before);
+    }
+    EXPECT_EQ(NetworkInformation::Current(), before);
+}
+
+}  // namespace
+}  // namespace plat::net

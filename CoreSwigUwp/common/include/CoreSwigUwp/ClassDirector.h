@@ -28,11 +28,11 @@
 namespace Brindlewave::Swig {
 
 namespace detail {
-// Names the class declaring a member function with exactly the parameters P....
+// Names the class declaring a member function (of any result) with exactly the parameters P....
 template <class... P>
 struct ExactParameters {
-    template <class C>
-    static C DeclaringClass(void (C::*)(P...));
+    template <class C, class R>
+    static C DeclaringClass(R (C::*)(P...));
 };
 }  // namespace detail
 

@@ -73,6 +73,8 @@ ffi_type* FfiType() noexcept {
     } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
         static_assert(sizeof(T) == 4 || sizeof(T) == 8, "add the integer width");
         return sizeof(T) == 4 ? &ffi_type_sint32 : &ffi_type_sint64;
+    } else if constexpr (std::is_integral_v<T> && sizeof(T) == 1) {
+        return &ffi_type_uint8;
     } else if constexpr (std::is_integral_v<T>) {
         static_assert(sizeof(T) == 4 || sizeof(T) == 8, "add the integer width");
         return sizeof(T) == 4 ? &ffi_type_uint32 : &ffi_type_uint64;

@@ -1,11 +1,17 @@
 #pragma once
 
 // The slots of the `input` module's overridable classes (corepwa::slots::input), see
-// slot_kinds.h and bluetooth_slots.h. A class's row group comes with its struct here.
+// slot_kinds.h.
+
+#include <cstdint>
 
 #include "corepwa/slot_kinds.h"
 
 namespace corepwa::slots::input {
+
+CORE_SLOT_CLASS(IInputMediaBufferKeyboard, 19)
+CORE_SLOT_CLASS(IInputMediaBufferMouse, 19)
+CORE_SLOT_CLASS(IInputMediaBufferTouch, 19)
 
 #define CORE_SLOT(...) CORE_SLOT_TYPE(__VA_ARGS__)
 #include "corepwa/input_slots.def"

@@ -32,4 +32,23 @@
 #define CORE_SLOT_PARAMS_6(M, C) CORE_SLOT_PARAMS_5(M, C), CORE_SLOT_PARAM_I(M, C, 5)
 #define CORE_SLOT_PARAMS_7(M, C) CORE_SLOT_PARAMS_6(M, C), CORE_SLOT_PARAM_I(M, C, 6)
 #define CORE_SLOT_PARAMS_8(M, C) CORE_SLOT_PARAMS_7(M, C), CORE_SLOT_PARAM_I(M, C, 7)
+#define CORE_SLOT_PARAMS_9(M, C) CORE_SLOT_PARAMS_8(M, C), CORE_SLOT_PARAM_I(M, C, 8)
+#define CORE_SLOT_PARAMS_10(M, C) CORE_SLOT_PARAMS_9(M, C), CORE_SLOT_PARAM_I(M, C, 9)
+#define CORE_SLOT_PARAMS_11(M, C) CORE_SLOT_PARAMS_10(M, C), CORE_SLOT_PARAM_I(M, C, 10)
+#define CORE_SLOT_PARAMS_12(M, C) CORE_SLOT_PARAMS_11(M, C), CORE_SLOT_PARAM_I(M, C, 11)
+#define CORE_SLOT_PARAMS_13(M, C) CORE_SLOT_PARAMS_12(M, C), CORE_SLOT_PARAM_I(M, C, 12)
+#define CORE_SLOT_PARAMS_14(M, C) CORE_SLOT_PARAMS_13(M, C), CORE_SLOT_PARAM_I(M, C, 13)
+#define CORE_SLOT_PARAMS_15(M, C) CORE_SLOT_PARAMS_14(M, C), CORE_SLOT_PARAM_I(M, C, 14)
+#define CORE_SLOT_PARAMS_16(M, C) CORE_SLOT_PARAMS_15(M, C), CORE_SLOT_PARAM_I(M, C, 15)
+#define CORE_SLOT_PARAMS_17(M, C) CORE_SLOT_PARAMS_16(M, C), CORE_SLOT_PARAM_I(M, C, 16)
+#define CORE_SLOT_PARAMS_18(M, C) CORE_SLOT_PARAMS_17(M, C), CORE_SLOT_PARAM_I(M, C, 17)
+#define CORE_SLOT_PARAMS_19(M, C) CORE_SLOT_PARAMS_18(M, C), CORE_SLOT_PARAM_I(M, C, 18)
 #define CORE_SLOT_PARAMS(M, C, N) CORE_SLOT_PARAMS_##N(M, C)
+
+// The slot list of class C, for modules whose classes need nothing more than their slots.
+#define CORE_SLOT_CLASS(C, count)                          \
+    struct C {                                             \
+        template <std::size_t N>                           \
+        struct Slot;                                       \
+        static constexpr std::size_t kSlotCount = count;   \
+    };

@@ -268,6 +268,18 @@ CORE_API void* ShareOf(std::string_view className, void* handle);
 // in flight on other threads; whether one did before `deadline`.
 CORE_API bool WaitForSlotsConnectWaiting(void* serviceHandle, std::chrono::milliseconds deadline);
 
+// The same for a media element or buffer (`className` "IMediaElement" or "IMediaBuffer").
+CORE_API bool WaitForMediaSlotsConnectWaiting(std::string_view className, void* handle,
+                                              std::chrono::milliseconds deadline);
+
+// A core media element as the core sees it (an IMediaElement handle): its state and how
+// often its own operations ran.
+struct MediaElementInfo {
+    enum class State { Stopped, Started, Paused } state = State::Stopped;
+    int start = 0, stop = 0, pause = 0, resume = 0, refresh = 0, flush = 0, frames = 0;
+};
+CORE_API MediaElementInfo MediaElementState(void* handle);
+
 // A session of the core's service base over a scripted link, as an IBluetoothService handle
 // (owned by the caller: delete_IBluetoothService). Opening its link answers `openResult`.
 CORE_API void* NewScriptedSession(std::int32_t openResult = 0);

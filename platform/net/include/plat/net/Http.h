@@ -48,6 +48,8 @@ struct HttpRequestMessage {
     // Present for a request with a body (even an empty one).
     std::optional<std::vector<std::uint8_t>> Content;
     HttpHeaders ContentHeaders;
+    // False: a redirect comes back as the answer it is (status and Location), unfollowed.
+    bool FollowRedirects = true;
 
     // "Method: GET, RequestUri: 'https://...'", for logs.
     [[nodiscard]] std::string ToString() const;

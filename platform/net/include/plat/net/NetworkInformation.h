@@ -95,4 +95,44 @@ private:
     std::unique_ptr<EventLoop> thread_;
 };
 
+// The machine's own answers: the host name from gethostname; one profile, with internet
+// access while a default route exists (/proc/net/route or /proc/net/ipv6_route). Link,
+// address and route changes arrive over netlink on the layer's own thread; a burst of them
+// raises NetworkStatusChanged once.
+class LinuxNetworkInformation final : public INetworkInformation {
+public:
+    // Without a netlink socket (a sandbox) NetworkStatusChanged is never raised.
+    LinuxNetworkInformation();
+    ~LinuxNetworkInformation() override;
+
+    [[nodiscard]] std::vector<ConnectionProfile> GetConnectionProfiles() const override;
+    [[nodiscard]] std::optional<ConnectionProfile> GetInternetConnectionProfile() const override;
+    [[nodiscard]] std::vector<HostName> GetHostNames() const override;
+
+private:
+    class Watcher;
+    std::unique_ptr<Watcher> watcher_;
+};
+
+// The process's network information, shaped like OsInfo::Current(): tests replace it.
+class NetworkInformation {
+public:
+    NetworkInformation() = delete;
+    [[nodiscard]] static std::shared_ptr<INetworkInformation> Current();
+    // Installs `info` (null: the default again) and returns the previous one.
+    static std::shared_ptr<INetworkInformation> SetCurrent(std::shared_ptr<INetworkInformation> info);
+};
+
+class ScopedNetworkInformation {
+public:
+    explicit ScopedNetworkInformation(std::shared_ptr<INetworkInformation> info)
+        : previous_(NetworkInformation::SetCurrent(std::move(info))) {}
+    ~ScopedNetworkInformation() { NetworkInformation::SetCurrent(std::move(previous_)); }
+    ScopedNetworkInformation(const ScopedNetworkInformation&) = delete;
+    ScopedNetworkInformation& operator=(const ScopedNetworkInformation&) = delete;
+
+private:
+    std::shared_ptr<INetworkInformation> previous_;
+};
+
 }  // namespace plat::net

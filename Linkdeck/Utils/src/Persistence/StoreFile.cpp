@@ -1,0 +1,147 @@
+#include "Utils/Persistence/StoreFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "plat/Exception.h"
+
+namespace Brindlewave::Utils::Persistence {
+namespace {
+
+[[nodiscard]] std::string ErrnoText(std::string_view what, const std::filesystem::path& path,
+                                    int error) {
+    return std::string(what) + " " + path.string() + ": " + std::strerror(error);
+}
+
+// Closes the descriptor it owns.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) noexcept : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    [[nodiscard]] int Get() const noexcept { return fd_; }
+    [[nodiscard]] bool Valid() const noexcept { return fd_ >= 0; }
+    // Closes now and reports the result: a deferred write error shows up here.
+    [[nodiscard]] int Close() noexcept { return ::close(std::exchange(fd_, -1)); }
+
+private:
+    int fd_;
+};
+
+// Creates the missing folders of `folder`, each with mode 0700.
+void MakeFolders(const std::filesystem::path& folder) {
+    std::filesystem::path partial;
+    for (const auto& part : folder) {
+        partial /= part;
+        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
+            throw plat::IOException(ErrnoText("Cannot create", partial, errno));
+        }
+    }
+}
+
+// Removes the new file unless the rename took it.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(std::string path) noexcept : path_(std::move(path)) {}
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile() {
+        if (!kept_) {
+            ::unlink(path_.c_str());
+        }
+    }
+    [[nodiscard]] const std::string& Path() const noexcept { return path_; }
+    void Keep() noexcept { kept_ = true; }
+
+private:
+    std::string path_;
+    bool kept_ = false;
+};
+
+}  // namespace
+
+StoreFile::StoreFile(std::filesystem::path path, ContentWriter writer)
+    : path_(std::move(path)), writer_(std::move(writer)) {
+    if (path_.empty() || !path_.has_filename()) {
+        throw plat::ArgumentException("The store needs a file path.", "path", nullptr);
+    }
+    if (!writer_) {
+        writer_ = &StoreFile::WriteAll;
+    }
+}
+
+void StoreFile::WriteAll(int fd, std::string_view text) {
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const auto step = ::write(fd, text.data() + written, text.size() - written);
+        if (step < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw plat::IOException(std::string("Cannot write the store: ") + std::strerror(errno));
+        }
+        written += static_cast<std::size_t>(step);
+    }
+}
+
+std::optional<std::string> StoreFile::ReadText() const {
+    Descriptor fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.Valid()) {
+        if (errno == ENOENT) {
+            return std::nullopt;
+        }
+        throw plat::IOException(ErrnoText("Cannot open", path_, errno));
+    }
+    std::string text;
+    char buffer[8192];
+    for (;;) {
+        const auto step = ::read(fd.Get(), buffer, sizeof buffer);
+        if (step < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw plat::IOException(ErrnoText("Cannot read", path_, errno));
+        }
+        if (step == 0) {
+            return text;
+        }
+        text.append(buffer, static_cast<std::size_t>(step));
+    }
+}
+
+void StoreFile::ReplaceText(std::string_view text) const {
+    const auto folder = path_.has_parent_path() ? path_.parent_path() : std::filesystem::path(".");
+    MakeFolders(folder);
+    std::string pattern = (folder / (path_.filename().string() + ".XXXXXX")).string();
+    // mkostemp creates the file with mode 0600 and a name no other writer holds.
+    Descriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
+    if (!fd.Valid()) {
+        throw plat::IOException(ErrnoText("Cannot create a file in", folder, errno));
+    }
+    TemporaryFile temporary(pattern);
+    writer_(fd.Get(), text);
+    if (::fsync(fd.Get()) != 0 || fd.Close() != 0) {
+        throw plat::IOException(ErrnoText("Cannot flush", temporary.Path(), errno));
+    }
+    if (::rename(temporary.Path().c_str(), path_.c_str()) != 0) {
+        throw plat::IOException(ErrnoText("Cannot replace", path_, errno));
+    }
+    temporary.Keep();
+    Descriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folderFd.Valid()) {
+        (void)::fsync(folderFd.Get());
+    }
+}
+
+}  // namespace Brindlewave::Utils::Persistence
