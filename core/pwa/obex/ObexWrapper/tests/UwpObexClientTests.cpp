@@ -10,6 +10,8 @@
 #include "ObexWrapper/UwpObexClient.h"
 #include "ObexWrapper/Testing/MemoryRfcomm.h"
 #include "ObexWrapperTestSupport.h"
+#include "peers/OpenObexPeer.h"
+#include "plat/net/AsioSockets.h"
 #include "plat/net/MemoryStreamSocket.h"
 #include "plat/EventLoop.h"
 #include "plat/bluetooth/LoopbackRfcomm.h"
@@ -37,10 +39,11 @@ Bytes Pattern(std::size_t size) {
     return bytes;
 }
 
-// The message-access service of a simulated phone, served by the phone's OBEX service.
-class UwpObexClientSimTest : public ::testing::Test {
+// A simulated phone the client finds by its address; the test decides what serves its
+// message-access service.
+class SimPhoneTest : public ::testing::Test {
 public:
-    UwpObexClientSimTest() {
+    SimPhoneTest() {
         plat::bluetooth::sim::SimPlatformOptions options;
         options.Clock = std::make_shared<plat::ManualClock>();
         options.Context = loop->Context();
@@ -50,35 +53,20 @@ public:
         config.ClassicAddress = kPhoneAddress;
         phone = sim->AddPhone(config);
         installation = sim->Install();
-        ObexLib::Testing::PhoneObexServiceOptions serviceOptions;
-        serviceOptions.target = plat::Guid::Parse(kMessageAccessTarget);
-        serviceOptions.connectionId = kPhoneConnectionId;
-        serviceOptions.maxPacketSize = 1024;
-        service = PhoneObexService::Create(serviceOptions, [this](const PhoneObexRequest& r) {
-            PhoneObexReply reply;
-            if (r.operation == PhoneObexOperation::Get) reply.body = getBody;
-            return reply;
-        });
-        auto offered = phone->OfferRfcomm(
-            plat::bluetooth::RfcommServiceId::FromShortId(0x1132),
-            [weak = std::weak_ptr<PhoneObexService>(service)](
-                std::shared_ptr<plat::net::IStreamSocket> socket) {
-                if (auto phoneService = weak.lock()) plat::Detach(phoneService->Serve(socket));
-            });
-        Await(offered);
         UseRfcomm(rfcomm);
     }
+    ~SimPhoneTest() override { client->Disconnect(false); }
 
+    void OfferMessageAccess(plat::bluetooth::sim::RfcommConnectionHandler handler) {
+        Await(phone->OfferRfcomm(plat::bluetooth::RfcommServiceId::FromShortId(0x1132),
+                                 std::move(handler)));
+    }
     void UseRfcomm(std::shared_ptr<plat::bluetooth::IRfcomm> pcRfcomm, ContinuationLimits limits = {}) {
         if (client) client->Disconnect(false);
         factory = std::make_shared<FakeClassFactory>(
             std::make_shared<Brindlewave::Bluetooth::BtDeviceFactory>(), std::move(pcRfcomm));
         client = UwpObexClient::Create(kPhoneAddress, factory, clock, limits);
         client->OnDisconnected.Add([this] { disconnects.Hit(); });
-    }
-    ~UwpObexClientSimTest() override {
-        client->Disconnect(false);
-        service->Stop();
     }
 
     UwpObexResponsePtr Connect(const char* target = kMessageAccessTarget) {
@@ -90,13 +78,38 @@ public:
     std::shared_ptr<plat::bluetooth::sim::SimBluetoothPlatform> sim;
     std::shared_ptr<plat::bluetooth::sim::SimPhone> phone;
     std::unique_ptr<plat::bluetooth::sim::SimBluetoothPlatform::Installation> installation;
-    std::shared_ptr<PhoneObexService> service;
     std::shared_ptr<FakeClassFactory> factory;
     std::shared_ptr<WatchedClock> clock = std::make_shared<WatchedClock>();
     std::shared_ptr<UwpObexClient> client;
     RaiseCounter disconnects;
     Bytes getBody = Pattern(5000);
     Brindlewave::Testing::ScopedRecordingLogger log;
+};
+
+// The message-access service of a simulated phone, served by the phone's OBEX service.
+class UwpObexClientSimTest : public SimPhoneTest {
+public:
+    UwpObexClientSimTest() {
+        ObexLib::Testing::PhoneObexServiceOptions serviceOptions;
+        serviceOptions.target = plat::Guid::Parse(kMessageAccessTarget);
+        serviceOptions.connectionId = kPhoneConnectionId;
+        serviceOptions.maxPacketSize = 1024;
+        service = PhoneObexService::Create(serviceOptions, [this](const PhoneObexRequest& r) {
+            PhoneObexReply reply;
+            if (r.operation == PhoneObexOperation::Get) reply.body = getBody;
+            return reply;
+        });
+        OfferMessageAccess([weak = std::weak_ptr<PhoneObexService>(service)](
+                               std::shared_ptr<plat::net::IStreamSocket> socket) {
+            if (auto phoneService = weak.lock()) plat::Detach(phoneService->Serve(socket));
+        });
+    }
+    ~UwpObexClientSimTest() override {
+        client->Disconnect(false);
+        service->Stop();
+    }
+
+    std::shared_ptr<PhoneObexService> service;
 };
 
 std::optional<std::uint32_t> ConnectionIdOf(const ObexLib::Packets::ObexRequest& request) {
@@ -201,6 +214,80 @@ TEST_F(UwpObexClientSimTest, AnUnknownDeviceOrServiceFailsTheConnectWithoutAResp
                                          kMessageAccessTarget)),
               nullptr);
     EXPECT_FALSE(client->IsConnected());
+}
+
+// Copies one direction of a bridged link until it ends or fails, then closes both sides so
+// the other direction ends too.
+plat::Task<void> Pump(std::shared_ptr<plat::net::IStreamSocket> from,
+                      std::shared_ptr<plat::net::IStreamSocket> to) {
+    const auto input = from->InputStream();
+    const auto output = to->OutputStream();
+    try {
+        for (;;) {
+            auto bytes = co_await input->ReadAsync(64 * 1024, plat::net::InputStreamOptions::Partial)
+                             .ConfigureAwait(false);
+            if (bytes.empty()) break;
+            const auto written = co_await output->WriteAsync(std::move(bytes)).ConfigureAwait(false);
+            (void)written;
+        }
+    } catch (const std::exception&) {
+        // Either side closing ends the bridge.
+    }
+    from->Close();
+    to->Close();
+}
+
+// Joins the phone's end of an RFCOMM link to a loopback TCP port.
+plat::Task<void> BridgeToTcp(std::shared_ptr<plat::net::IStreamSocket> phoneEnd, std::uint16_t port) {
+    auto tcp = plat::net::CreateTcpStreamSocket();
+    try {
+        co_await tcp->ConnectAsync("127.0.0.1", std::to_string(port)).ConfigureAwait(false);
+    } catch (const std::exception&) {
+        phoneEnd->Close();
+        co_return;
+    }
+    plat::Detach(Pump(phoneEnd, tcp));
+    plat::Detach(Pump(tcp, phoneEnd));
+}
+
+// The message-access service of a simulated phone, answered by openobex: the service hands
+// its stream to an openobex server on a loopback TCP port.
+class UwpObexClientOpenObexTest : public SimPhoneTest {
+public:
+    UwpObexClientOpenObexTest() {
+        OfferMessageAccess([port = peer.Port()](std::shared_ptr<plat::net::IStreamSocket> socket) {
+            plat::Detach(BridgeToTcp(std::move(socket), port));
+        });
+    }
+
+    static constexpr std::uint32_t kPeerConnectionId = 0x2A;
+    ObexLib::Testing::OpenObexTcpPeer peer{
+        {.getBody = getBody, .connectionId = kPeerConnectionId, .mtu = 1024}};
+};
+
+TEST_F(UwpObexClientOpenObexTest, ConnectsAndGetsAnObjectLargerThanThePeersPackets) {
+    const auto connected = Connect();
+    ASSERT_NE(connected, nullptr);
+    EXPECT_EQ(connected->ResponseCode, 0xA0);
+    EXPECT_TRUE(client->IsConnected());
+    ObexLib::Testing::OpenObexPeer* const openObex = Await(peer.Accepted());
+    ASSERT_NE(openObex, nullptr);
+    const auto target = plat::Guid::Parse(kMessageAccessTarget).ToBytes();
+    EXPECT_EQ(openObex->ConnectTarget(), Bytes(target.begin(), target.end()));
+
+    const auto got = Await(client->RequestAsync("telecom", UwpObexRequest{0x83, {}, {}, {}, {}}, 0));
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got->ResponseCode, 0xA0);
+    ASSERT_TRUE(got->Body.has_value());
+    EXPECT_EQ(*got->Body, getBody);
+    ASSERT_EQ(Await(client->RequestAsync("", UwpObexRequest{0x83, {}, {}, {}, {}}, 0))->ResponseCode,
+              0xA0);
+
+    const auto ids = openObex->ConnectionIds();
+    ASSERT_EQ(ids.size(), 3U);
+    EXPECT_EQ(ids[1], kPeerConnectionId);
+    EXPECT_EQ(ids[2], kPeerConnectionId);
+    EXPECT_EQ(disconnects.Count(), 0);
 }
 
 using ObexWrapper::Testing::MemoryRfcomm;

@@ -7,6 +7,7 @@
 #include "ObexWrapper/UwpObexServer.h"
 #include "ObexWrapperTestSupport.h"
 #include "plat/bluetooth/LoopbackRfcomm.h"
+#include "plat/net/MemoryStreamSocket.h"
 
 namespace ObexWrapper::Testing {
 namespace {
@@ -170,6 +171,16 @@ TEST_F(UwpObexServerTest, ASecondConnectionReplacesTheFirst) {
     EXPECT_TRUE(first.Closed());
     Await(firstLoop);
     EXPECT_EQ(second.Exchange(kConnectFolderBrowsing), ToHex(FromHex(kConnectAccepted)));
+}
+
+TEST_F(UwpObexServerTest, AConnectionArrivingAfterStopIsClosedWithoutServing) {
+    ASSERT_TRUE(Start());
+    server->Stop();
+    auto [local, peer] = plat::net::MemoryStreamSocket::CreatePair();
+    server->AcceptConnection(local);
+    EXPECT_TRUE(local->IsClosed());
+    EXPECT_FALSE(server->ServerTask().IsValid());
+    EXPECT_TRUE(Events().empty());
 }
 
 TEST_F(UwpObexServerTest, AFailingStepLeavesNothingAdvertised) {
