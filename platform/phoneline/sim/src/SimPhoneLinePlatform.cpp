@@ -1,0 +1,749 @@
+#include "plat/phoneline/sim/SimPhoneLinePlatform.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+#include "plat/Exception.h"
+#include "plat/TaskCompletionSource.h"
+
+namespace plat::phoneline::sim {
+namespace {
+
+constexpr std::int32_t kAccessDenied = static_cast<std::int32_t>(0x80070005);
+// Only transport devices carry this property, so the selector matches nothing else.
+constexpr const char* kTransportKindProperty = "System.Devices.PhoneLineTransportDevice.Transport";
+
+std::exception_ptr FailureOf(std::int32_t hresult) {
+    if (hresult == kAccessDenied) {
+        return std::make_exception_ptr(UnauthorizedAccessException());
+    }
+    return std::make_exception_ptr(PlatformException(hresult));
+}
+
+}  // namespace
+
+class SimCall;
+
+struct SimPhoneLinePlatform::State : std::enable_shared_from_this<State> {
+    struct Transport {
+        Guid Container;
+        bool Connected = false;
+        bool Registered = false;
+        std::optional<Guid> Line;
+    };
+
+    std::shared_ptr<SyncContext> context;
+    std::shared_ptr<devices::InMemoryDeviceStore> store;
+
+    mutable std::mutex mutex;
+    std::map<std::string, Transport> transports;
+    std::vector<std::shared_ptr<SimCall>> calls;
+    std::map<SimPhoneLineOperation, std::int32_t> failNext;
+    std::vector<std::string> journal;
+    bluetooth::DeviceAccessStatus access = bluetooth::DeviceAccessStatus::Allowed;
+    AppCapabilityAccessStatus capability = AppCapabilityAccessStatus::Allowed;
+    bool fromIdFails = false;
+    int nextTransport = 0;
+    int nextCall = 0;
+
+    Event<> callStateChanged;
+    Event<const std::string&, const Guid&> incomingCallNotice;
+    Event<std::int32_t, const std::string&, const std::string&, const std::string&> dismissed;
+    Event<const std::string&, const std::string&> origin;
+
+    void Post(std::function<void()> work) const { (void)context->TryPost(std::move(work)); }
+
+    // Under the lock: takes the failure queued for `operation`, if any.
+    std::optional<std::int32_t> TakeFailure(SimPhoneLineOperation operation) {
+        const auto found = failNext.find(operation);
+        if (found == failNext.end()) {
+            return std::nullopt;
+        }
+        const auto hresult = found->second;
+        failNext.erase(found);
+        return hresult;
+    }
+
+    // Under the lock.
+    std::shared_ptr<SimCall> FindCall(const std::string& id) const;
+    std::optional<Guid> AnyLine() const {
+        for (const auto& [id, transport] : transports) {
+            if (transport.Line) {
+                return transport.Line;
+            }
+        }
+        return std::nullopt;
+    }
+    bool LineRegistered(const Guid& line) const {
+        return std::any_of(transports.begin(), transports.end(), [&line](const auto& entry) {
+            return entry.second.Line == line && entry.second.Registered;
+        });
+    }
+
+    // Raises each changed call's StatusChanged and then CallStateChanged, after `then`.
+    void PostChanges(std::vector<std::shared_ptr<SimCall>> changed, std::function<void()> then);
+
+    // Under the lock: gives the transport device its line when registered and connected, and
+    // takes it (losing its calls) otherwise. Returns the calls it changed.
+    std::vector<std::shared_ptr<SimCall>> SyncLine(Transport& transport);
+};
+
+class SimCall final : public IPhoneCall, public std::enable_shared_from_this<SimCall> {
+public:
+    SimCall(std::weak_ptr<SimPhoneLinePlatform::State> state, std::string id)
+        : state_(std::move(state)), id_(std::move(id)) {}
+
+    // Guarded by the state's mutex.
+    PhoneCallStatus status = PhoneCallStatus::Incoming;
+    PhoneCallAudioDevice audio = PhoneCallAudioDevice::RemoteDevice;
+    bool muted = false;
+    PhoneCallInfo info;
+
+    [[nodiscard]] std::string CallId() const override { return id_; }
+    [[nodiscard]] PhoneCallStatus Status() const override {
+        return Read([this] { return status; }, PhoneCallStatus::Lost);
+    }
+    [[nodiscard]] PhoneCallAudioDevice AudioDevice() const override {
+        return Read([this] { return audio; }, PhoneCallAudioDevice::Unknown);
+    }
+    [[nodiscard]] bool IsMuted() const override {
+        return Read([this] { return muted; }, false);
+    }
+    Event<const std::shared_ptr<IPhoneCall>&>& StatusChanged() override { return statusChanged_; }
+    Event<const std::shared_ptr<IPhoneCall>&>& AudioDeviceChanged() override {
+        return audioChanged_;
+    }
+    Event<const std::shared_ptr<IPhoneCall>&>& IsMutedChanged() override { return mutedChanged_; }
+
+    Task<PhoneCallInfo> GetPhoneCallInfoAsync() override {
+        auto state = state_.lock();
+        if (!state) {
+            return FromException<PhoneCallInfo>(ObjectDisposedException());
+        }
+        TaskCompletionSource<PhoneCallInfo> done;
+        PhoneCallInfo copy;
+        {
+            std::lock_guard lock(state->mutex);
+            copy = info;
+        }
+        state->Post([done, copy] { done.SetResult(copy); });
+        return done.GetTask();
+    }
+
+    Task<PhoneCallOperationStatus> AcceptIncomingAsync() override {
+        return Operate(SimPhoneLineOperation::Accept, "Accept", [](SimCall& call, auto& changed,
+                                                                   auto& state) {
+            if (call.status != PhoneCallStatus::Incoming) {
+                return PhoneCallOperationStatus::InvalidCallState;
+            }
+            HoldTalking(state, changed);
+            call.status = PhoneCallStatus::Talking;
+            call.audio = PhoneCallAudioDevice::LocalDevice;
+            changed.push_back(call.shared_from_this());
+            return PhoneCallOperationStatus::Succeeded;
+        });
+    }
+    Task<PhoneCallOperationStatus> EndAsync() override {
+        return Operate(SimPhoneLineOperation::End, "End", [](SimCall& call, auto& changed, auto&) {
+            if (!IsLive(call.status)) {
+                return PhoneCallOperationStatus::InvalidCallState;
+            }
+            call.status = PhoneCallStatus::Ended;
+            changed.push_back(call.shared_from_this());
+            return PhoneCallOperationStatus::Succeeded;
+        });
+    }
+    Task<PhoneCallOperationStatus> HoldAsync() override {
+        return Operate(SimPhoneLineOperation::Hold, "Hold",
+                       HoldMove(PhoneCallStatus::Talking, PhoneCallStatus::Held));
+    }
+    Task<PhoneCallOperationStatus> ResumeFromHoldAsync() override {
+        return Operate(SimPhoneLineOperation::Resume, "Resume",
+                       HoldMove(PhoneCallStatus::Held, PhoneCallStatus::Talking));
+    }
+    Task<PhoneCallOperationStatus> MuteAsync() override { return SetMuted(true); }
+    Task<PhoneCallOperationStatus> UnmuteAsync() override { return SetMuted(false); }
+    Task<PhoneCallOperationStatus> ChangeAudioDeviceAsync(PhoneCallAudioDevice device) override {
+        return Side("Audio " + std::string(ToString(device)), [device](SimCall& call) {
+            const bool changed = call.audio != device;
+            call.audio = device;
+            return changed;
+        }, &SimCall::audioChanged_);
+    }
+    Task<PhoneCallOperationStatus> SendDtmfKeyAsync(DtmfKey key) override {
+        return Side("Dtmf " + std::to_string(static_cast<int>(key)),
+                    [](SimCall&) { return false; }, &SimCall::audioChanged_);
+    }
+
+    // Under the lock: every Talking call goes Held.
+    static void HoldTalking(SimPhoneLinePlatform::State& state,
+                            std::vector<std::shared_ptr<SimCall>>& changed) {
+        for (const auto& other : state.calls) {
+            if (other->status == PhoneCallStatus::Talking) {
+                other->status = PhoneCallStatus::Held;
+                changed.push_back(other);
+            }
+        }
+    }
+
+private:
+    using Transition = std::function<PhoneCallOperationStatus(
+        SimCall&, std::vector<std::shared_ptr<SimCall>>&, SimPhoneLinePlatform::State&)>;
+
+    // Holding and resuming: only from `from`, and only where the call supports hold.
+    static Transition HoldMove(PhoneCallStatus from, PhoneCallStatus to) {
+        return [from, to](SimCall& call, auto& changed, auto&) {
+            if (call.status != from) {
+                return PhoneCallOperationStatus::InvalidCallState;
+            }
+            if (!call.info.IsHoldSupported) {
+                return PhoneCallOperationStatus::OtherFailure;
+            }
+            call.status = to;
+            changed.push_back(call.shared_from_this());
+            return PhoneCallOperationStatus::Succeeded;
+        };
+    }
+
+    template <typename F, typename T>
+    T Read(F read, T fallback) const {
+        auto state = state_.lock();
+        if (!state) {
+            return fallback;
+        }
+        std::lock_guard lock(state->mutex);
+        return read();
+    }
+
+    Task<PhoneCallOperationStatus> Operate(SimPhoneLineOperation operation, const char* name,
+                                           const Transition& transition) {
+        auto state = state_.lock();
+        if (!state) {
+            return FromException<PhoneCallOperationStatus>(ObjectDisposedException());
+        }
+        TaskCompletionSource<PhoneCallOperationStatus> done;
+        std::vector<std::shared_ptr<SimCall>> changed;
+        std::optional<std::int32_t> failure;
+        auto result = PhoneCallOperationStatus::Succeeded;
+        {
+            std::lock_guard lock(state->mutex);
+            state->journal.push_back(std::string(name) + " " + id_);
+            failure = state->TakeFailure(operation);
+            if (!failure) {
+                result = transition(*this, changed, *state);
+            }
+        }
+        if (failure) {
+            state->Post([done, hresult = *failure] { done.SetException(FailureOf(hresult)); });
+        } else {
+            state->PostChanges(std::move(changed), [done, result] { done.SetResult(result); });
+        }
+        return done.GetTask();
+    }
+
+    Task<PhoneCallOperationStatus> SetMuted(bool mute) {
+        return Side(mute ? "Mute" : "Unmute", [mute](SimCall& call) {
+            const bool changed = call.muted != mute;
+            call.muted = mute;
+            return changed;
+        }, &SimCall::mutedChanged_);
+    }
+
+    // An operation on a live call that changes no status; `apply` says whether `event` fires.
+    Task<PhoneCallOperationStatus> Side(std::string entry, const std::function<bool(SimCall&)>& apply,
+                                        Event<const std::shared_ptr<IPhoneCall>&> SimCall::*event) {
+        auto state = state_.lock();
+        if (!state) {
+            return FromException<PhoneCallOperationStatus>(ObjectDisposedException());
+        }
+        TaskCompletionSource<PhoneCallOperationStatus> done;
+        auto result = PhoneCallOperationStatus::InvalidCallState;
+        bool raise = false;
+        {
+            std::lock_guard lock(state->mutex);
+            state->journal.push_back(entry + " " + id_);
+            if (IsLive(status)) {
+                result = PhoneCallOperationStatus::Succeeded;
+                raise = apply(*this);
+            }
+        }
+        state->Post([self = shared_from_this(), done, result, raise, event] {
+            if (raise) {
+                std::shared_ptr<IPhoneCall> sender = self;
+                ((*self).*event).Raise(sender);
+            }
+            done.SetResult(result);
+        });
+        return done.GetTask();
+    }
+
+    std::weak_ptr<SimPhoneLinePlatform::State> state_;
+    const std::string id_;
+    Event<const std::shared_ptr<IPhoneCall>&> statusChanged_;
+    Event<const std::shared_ptr<IPhoneCall>&> audioChanged_;
+    Event<const std::shared_ptr<IPhoneCall>&> mutedChanged_;
+};
+
+std::shared_ptr<SimCall> SimPhoneLinePlatform::State::FindCall(const std::string& id) const {
+    const auto found = std::find_if(calls.begin(), calls.end(),
+                                    [&id](const auto& call) { return call->CallId() == id; });
+    return found == calls.end() ? nullptr : *found;
+}
+
+void SimPhoneLinePlatform::State::PostChanges(std::vector<std::shared_ptr<SimCall>> changed,
+                                              std::function<void()> then) {
+    Post([self = shared_from_this(), changed = std::move(changed), then = std::move(then)] {
+        for (const auto& call : changed) {
+            std::shared_ptr<IPhoneCall> sender = call;
+            call->StatusChanged().Raise(sender);
+            self->callStateChanged.Raise();
+        }
+        if (then) {
+            then();
+        }
+    });
+}
+
+std::vector<std::shared_ptr<SimCall>> SimPhoneLinePlatform::State::SyncLine(Transport& transport) {
+    std::vector<std::shared_ptr<SimCall>> changed;
+    const bool wanted = transport.Connected && transport.Registered;
+    if (wanted && !transport.Line) {
+        transport.Line = Guid::NewGuid();
+    } else if (!wanted && transport.Line) {
+        for (const auto& call : calls) {
+            if (call->info.LineId == *transport.Line && IsLive(call->status)) {
+                call->status = PhoneCallStatus::Lost;
+                changed.push_back(call);
+            }
+        }
+        transport.Line.reset();
+    }
+    return changed;
+}
+
+namespace {
+
+class SimTransportDevice final : public IPhoneLineTransportDevice {
+public:
+    SimTransportDevice(std::shared_ptr<SimPhoneLinePlatform::State> state, std::string id)
+        : state_(std::move(state)), id_(std::move(id)) {}
+
+    [[nodiscard]] std::string DeviceId() const override { return id_; }
+
+    Task<bluetooth::DeviceAccessStatus> RequestAccessAsync() override {
+        TaskCompletionSource<bluetooth::DeviceAccessStatus> done;
+        std::optional<std::int32_t> failure;
+        bluetooth::DeviceAccessStatus status;
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->journal.push_back("RequestAccess " + id_);
+            failure = state_->TakeFailure(SimPhoneLineOperation::RequestAccess);
+            status = state_->access;
+        }
+        state_->Post([done, failure, status] {
+            if (failure) {
+                done.SetException(FailureOf(*failure));
+            } else {
+                done.SetResult(status);
+            }
+        });
+        return done.GetTask();
+    }
+
+    void RegisterApp() override { SetRegistered(true, "RegisterApp "); }
+    void UnregisterApp() override { SetRegistered(false, "UnregisterApp "); }
+
+    [[nodiscard]] bool IsRegistered() const override {
+        std::lock_guard lock(state_->mutex);
+        const auto found = state_->transports.find(id_);
+        return found != state_->transports.end() && found->second.Registered;
+    }
+
+private:
+    void SetRegistered(bool registered, const char* entry) {
+        std::vector<std::shared_ptr<SimCall>> changed;
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->journal.push_back(entry + id_);
+            if (registered) {
+                if (const auto failure = state_->TakeFailure(SimPhoneLineOperation::RegisterApp)) {
+                    std::rethrow_exception(FailureOf(*failure));
+                }
+            }
+            const auto found = state_->transports.find(id_);
+            if (found == state_->transports.end()) {
+                return;
+            }
+            found->second.Registered = registered;
+            changed = state_->SyncLine(found->second);
+        }
+        state_->PostChanges(std::move(changed), nullptr);
+    }
+
+    std::shared_ptr<SimPhoneLinePlatform::State> state_;
+    const std::string id_;
+};
+
+class SimLine final : public IPhoneLine {
+public:
+    SimLine(std::shared_ptr<SimPhoneLinePlatform::State> state, Guid id, std::string transportId)
+        : state_(std::move(state)), id_(id), transportId_(std::move(transportId)) {}
+
+    [[nodiscard]] Guid Id() const override { return id_; }
+    [[nodiscard]] PhoneLineTransport Transport() const override {
+        return PhoneLineTransport::Bluetooth;
+    }
+    [[nodiscard]] std::string TransportDeviceId() const override { return transportId_; }
+    Event<>& LineChanged() override { return lineChanged_; }
+
+    void EnableTextReply(bool enable) override {
+        std::lock_guard lock(state_->mutex);
+        state_->journal.push_back("EnableTextReply " + id_.ToString() + " " +
+                                  (enable ? "true" : "false"));
+    }
+
+    void Dial(const std::string& number, const std::string& displayName) override {
+        (void)DialWithResultAsync(number, displayName);
+    }
+
+    Task<PhoneLineDialResult> DialWithResultAsync(const std::string& number,
+                                                  const std::string& displayName) override {
+        TaskCompletionSource<PhoneLineDialResult> done;
+        std::optional<std::int32_t> failure;
+        std::shared_ptr<SimCall> call;
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->journal.push_back("Dial " + number + " " + displayName);
+            failure = state_->TakeFailure(SimPhoneLineOperation::Dial);
+            if (!failure) {
+                call = std::make_shared<SimCall>(state_, "call-" + std::to_string(++state_->nextCall));
+                call->status = PhoneCallStatus::Dialing;
+                call->audio = PhoneCallAudioDevice::LocalDevice;
+                call->info = {PhoneCallDirection::Outgoing, displayName, true, number,
+                              std::chrono::system_clock::now(), id_};
+                state_->calls.push_back(call);
+            }
+        }
+        if (failure) {
+            state_->Post([done, hresult = *failure] { done.SetException(FailureOf(hresult)); });
+        } else {
+            state_->PostChanges({call}, [done, call] {
+                done.SetResult(PhoneLineDialResult{PhoneCallOperationStatus::Succeeded, call});
+            });
+        }
+        return done.GetTask();
+    }
+
+    Task<PhoneCallsResult> GetAllActivePhoneCallsAsync() override {
+        TaskCompletionSource<PhoneCallsResult> done;
+        std::optional<std::int32_t> failure;
+        PhoneCallsResult result{PhoneLineOperationStatus::Succeeded, {}};
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->journal.push_back("EnumerateCalls " + id_.ToString());
+            failure = state_->TakeFailure(SimPhoneLineOperation::EnumerateCalls);
+            for (const auto& call : state_->calls) {
+                if (call->info.LineId == id_ && IsLive(call->status)) {
+                    result.AllActivePhoneCalls.push_back(call);
+                }
+            }
+        }
+        state_->Post([done, failure, result] {
+            if (failure) {
+                done.SetException(FailureOf(*failure));
+            } else {
+                done.SetResult(result);
+            }
+        });
+        return done.GetTask();
+    }
+
+private:
+    std::shared_ptr<SimPhoneLinePlatform::State> state_;
+    const Guid id_;
+    const std::string transportId_;
+    Event<> lineChanged_;
+};
+
+}  // namespace
+
+std::shared_ptr<SimPhoneLinePlatform> SimPhoneLinePlatform::Create(Options options) {
+    if (!options.Context || !options.Store) {
+        throw ArgumentNullException("options");
+    }
+    auto state = std::make_shared<State>();
+    state->context = std::move(options.Context);
+    state->store = std::move(options.Store);
+    return std::shared_ptr<SimPhoneLinePlatform>(new SimPhoneLinePlatform(std::move(state)));
+}
+
+SimPhoneLinePlatform::SimPhoneLinePlatform(std::shared_ptr<State> state)
+    : state_(std::move(state)) {}
+
+SimPhoneLinePlatform::~SimPhoneLinePlatform() = default;
+
+std::string SimPhoneLinePlatform::AddTransportDevice(const Guid& containerId) {
+    std::string id;
+    {
+        std::lock_guard lock(state_->mutex);
+        id = "PhoneLineTransport#" + std::to_string(++state_->nextTransport) + "-" +
+             containerId.ToString();
+        state_->transports[id] = State::Transport{containerId, false, false, std::nullopt};
+    }
+    devices::DeviceRecord record;
+    record.Id = id;
+    record.Name = "Hands-Free Audio Gateway";
+    record.Kind = devices::DeviceInformationKind::DeviceInterface;
+    record.Properties.Set(kContainerIdProperty, containerId);
+    record.Properties.Set(kTransportConnectedProperty, false);
+    record.Properties.Set(kTransportKindProperty,
+                          static_cast<std::int64_t>(PhoneLineTransport::Bluetooth));
+    state_->store->Add(std::move(record));
+    return id;
+}
+
+void SimPhoneLinePlatform::SetConnected(const std::string& transportDeviceId, bool connected) {
+    std::vector<std::shared_ptr<SimCall>> changed;
+    {
+        std::lock_guard lock(state_->mutex);
+        const auto found = state_->transports.find(transportDeviceId);
+        if (found == state_->transports.end()) {
+            return;
+        }
+        found->second.Connected = connected;
+        changed = state_->SyncLine(found->second);
+    }
+    devices::DeviceProperties update;
+    update.Set(kTransportConnectedProperty, connected);
+    (void)state_->store->UpdateProperties(transportDeviceId, update);
+    state_->PostChanges(std::move(changed), nullptr);
+}
+
+std::string SimPhoneLinePlatform::Ring(const std::string& number, const std::string& name) {
+    std::shared_ptr<SimCall> call;
+    bool notice = false;
+    {
+        std::lock_guard lock(state_->mutex);
+        call = std::make_shared<SimCall>(state_, "call-" + std::to_string(++state_->nextCall));
+        call->status = PhoneCallStatus::Incoming;
+        const auto line = state_->AnyLine();
+        call->info = {PhoneCallDirection::Incoming, name, true, number,
+                      std::chrono::system_clock::now(), line.value_or(Guid())};
+        notice = line && state_->LineRegistered(*line);
+        state_->calls.push_back(call);
+    }
+    const auto id = call->CallId();
+    const auto lineId = call->info.LineId;
+    state_->PostChanges({call}, [state = state_, notice, id, lineId] {
+        if (notice) {
+            state->incomingCallNotice.Raise(id, lineId);
+        }
+    });
+    return id;
+}
+
+std::string SimPhoneLinePlatform::PlaceFromPhone(const std::string& number,
+                                                 const std::string& name) {
+    std::shared_ptr<SimCall> call;
+    {
+        std::lock_guard lock(state_->mutex);
+        call = std::make_shared<SimCall>(state_, "call-" + std::to_string(++state_->nextCall));
+        call->status = PhoneCallStatus::Dialing;
+        call->info = {PhoneCallDirection::Outgoing, name, true, number,
+                      std::chrono::system_clock::now(), state_->AnyLine().value_or(Guid())};
+        state_->calls.push_back(call);
+    }
+    state_->PostChanges({call}, nullptr);
+    return call->CallId();
+}
+
+namespace {
+
+// Applies `change` to the call `id` under the lock and raises what changed.
+void PhoneSide(const std::shared_ptr<SimPhoneLinePlatform::State>& state, const std::string& id,
+               const std::function<void(SimCall&, std::vector<std::shared_ptr<SimCall>>&)>& change) {
+    std::vector<std::shared_ptr<SimCall>> changed;
+    {
+        std::lock_guard lock(state->mutex);
+        if (const auto call = state->FindCall(id)) {
+            change(*call, changed);
+        }
+    }
+    state->PostChanges(std::move(changed), nullptr);
+}
+
+// Moves the call from `from` to `to`.
+std::function<void(SimCall&, std::vector<std::shared_ptr<SimCall>>&)> Move(
+    std::vector<PhoneCallStatus> from, PhoneCallStatus to) {
+    return [from = std::move(from), to](SimCall& call, auto& changed) {
+        if (std::find(from.begin(), from.end(), call.status) != from.end()) {
+            call.status = to;
+            changed.push_back(call.shared_from_this());
+        }
+    };
+}
+
+}  // namespace
+
+void SimPhoneLinePlatform::RemoteAnswer(const std::string& id) {
+    PhoneSide(state_, id, Move({PhoneCallStatus::Dialing}, PhoneCallStatus::Talking));
+}
+
+void SimPhoneLinePlatform::AnswerOnPhone(const std::string& id, PhoneCallAudioDevice audio) {
+    PhoneSide(state_, id, [state = state_.get(), audio](SimCall& call, auto& changed) {
+        if (call.status != PhoneCallStatus::Incoming) {
+            return;
+        }
+        SimCall::HoldTalking(*state, changed);
+        call.status = PhoneCallStatus::Talking;
+        call.audio = audio;
+        changed.push_back(call.shared_from_this());
+    });
+}
+
+void SimPhoneLinePlatform::RejectOnPhone(const std::string& id) {
+    PhoneSide(state_, id, Move({PhoneCallStatus::Incoming}, PhoneCallStatus::Ended));
+}
+
+void SimPhoneLinePlatform::RemoteHangUp(const std::string& id) {
+    PhoneSide(state_, id,
+              Move({PhoneCallStatus::Incoming, PhoneCallStatus::Dialing, PhoneCallStatus::Talking,
+                    PhoneCallStatus::Held},
+                   PhoneCallStatus::Ended));
+}
+
+void SimPhoneLinePlatform::LoseCall(const std::string& id) {
+    PhoneSide(state_, id,
+              Move({PhoneCallStatus::Incoming, PhoneCallStatus::Dialing, PhoneCallStatus::Talking,
+                    PhoneCallStatus::Held},
+                   PhoneCallStatus::Lost));
+}
+
+void SimPhoneLinePlatform::HoldOnPhone(const std::string& id) {
+    PhoneSide(state_, id, Move({PhoneCallStatus::Talking}, PhoneCallStatus::Held));
+}
+
+void SimPhoneLinePlatform::ResumeOnPhone(const std::string& id) {
+    PhoneSide(state_, id, Move({PhoneCallStatus::Held}, PhoneCallStatus::Talking));
+}
+
+void SimPhoneLinePlatform::SetHoldSupported(const std::string& id, bool supported) {
+    std::lock_guard lock(state_->mutex);
+    if (const auto call = state_->FindCall(id)) {
+        call->info.IsHoldSupported = supported;
+    }
+}
+
+void SimPhoneLinePlatform::SetAccessStatus(bluetooth::DeviceAccessStatus status) {
+    std::lock_guard lock(state_->mutex);
+    state_->access = status;
+}
+
+void SimPhoneLinePlatform::SetCapabilityStatus(AppCapabilityAccessStatus status) {
+    std::lock_guard lock(state_->mutex);
+    state_->capability = status;
+}
+
+void SimPhoneLinePlatform::SetFromIdFails(bool fails) {
+    std::lock_guard lock(state_->mutex);
+    state_->fromIdFails = fails;
+}
+
+void SimPhoneLinePlatform::FailNext(SimPhoneLineOperation operation, std::int32_t hresult) {
+    std::lock_guard lock(state_->mutex);
+    state_->failNext[operation] = hresult;
+}
+
+std::vector<std::string> SimPhoneLinePlatform::Journal() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->journal;
+}
+
+std::vector<Guid> SimPhoneLinePlatform::Lines() const {
+    std::lock_guard lock(state_->mutex);
+    std::vector<Guid> lines;
+    for (const auto& [id, transport] : state_->transports) {
+        if (transport.Line) {
+            lines.push_back(*transport.Line);
+        }
+    }
+    return lines;
+}
+
+std::string SimPhoneLinePlatform::GetDeviceSelector(PhoneLineTransport transport) const {
+    return std::string(kTransportKindProperty) + ":=" +
+           std::to_string(static_cast<std::int64_t>(transport));
+}
+
+std::shared_ptr<IPhoneLineTransportDevice> SimPhoneLinePlatform::TransportDeviceFromId(
+    const std::string& id) {
+    std::lock_guard lock(state_->mutex);
+    if (state_->fromIdFails || !state_->transports.contains(id)) {
+        return nullptr;
+    }
+    return std::make_shared<SimTransportDevice>(state_, id);
+}
+
+Task<std::shared_ptr<IPhoneLine>> SimPhoneLinePlatform::PhoneLineFromIdAsync(Guid id) {
+    TaskCompletionSource<std::shared_ptr<IPhoneLine>> done;
+    std::shared_ptr<IPhoneLine> line;
+    {
+        std::lock_guard lock(state_->mutex);
+        for (const auto& [transportId, transport] : state_->transports) {
+            if (transport.Line == id) {
+                line = std::make_shared<SimLine>(state_, id, transportId);
+            }
+        }
+    }
+    state_->Post([done, line] { done.SetResult(line); });
+    return done.GetTask();
+}
+
+std::shared_ptr<IPhoneCall> SimPhoneLinePlatform::PhoneCallFromId(const std::string& id) {
+    std::lock_guard lock(state_->mutex);
+    return state_->FindCall(id);
+}
+
+AppCapabilityAccessStatus SimPhoneLinePlatform::CheckAppCapability(const std::string& capability) {
+    std::lock_guard lock(state_->mutex);
+    state_->journal.push_back("CheckAccess " + capability);
+    return state_->capability;
+}
+
+Event<>& SimPhoneLinePlatform::CallStateChanged() {
+    return state_->callStateChanged;
+}
+
+bool SimPhoneLinePlatform::IsCallIncoming() const {
+    std::lock_guard lock(state_->mutex);
+    return std::any_of(state_->calls.begin(), state_->calls.end(), [](const auto& call) {
+        return call->status == PhoneCallStatus::Incoming;
+    });
+}
+
+bool SimPhoneLinePlatform::IsCallActive() const {
+    std::lock_guard lock(state_->mutex);
+    return std::any_of(state_->calls.begin(), state_->calls.end(), [](const auto& call) {
+        return call->status == PhoneCallStatus::Dialing ||
+               call->status == PhoneCallStatus::Talking || call->status == PhoneCallStatus::Held;
+    });
+}
+
+Event<const std::string&, const Guid&>& SimPhoneLinePlatform::IncomingCallNotice() {
+    return state_->incomingCallNotice;
+}
+
+Event<std::int32_t, const std::string&, const std::string&, const std::string&>&
+SimPhoneLinePlatform::CallDismissedNotice() {
+    return state_->dismissed;
+}
+
+Event<const std::string&, const std::string&>& SimPhoneLinePlatform::CallOriginNotice() {
+    return state_->origin;
+}
+
+}  // namespace plat::phoneline::sim
