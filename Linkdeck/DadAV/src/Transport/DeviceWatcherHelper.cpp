@@ -20,6 +20,13 @@ std::string ConnectedText(const std::optional<bool>& connected) {
     return connected ? (*connected ? "True" : "False") : "";
 }
 
+// The first listed device with `id` (ordinal).
+std::vector<plat::devices::DeviceInformation>::iterator FindListed(
+    std::vector<plat::devices::DeviceInformation>& list, const std::string& id) {
+    return std::find_if(list.begin(), list.end(),
+                        [&id](const auto& listed) { return listed.Id() == id; });
+}
+
 }  // namespace
 
 struct DeviceWatcherHelper::Private {};
@@ -185,9 +192,7 @@ void DeviceWatcherHelper::OnUpdated(const plat::devices::DeviceInformationUpdate
     {
         std::lock_guard lock(_mutex);
         if (_deviceList) {
-            const auto device = std::find_if(
-                _deviceList->begin(), _deviceList->end(),
-                [&update](const auto& listed) { return listed.Id() == update.Id; });
+            const auto device = FindListed(*_deviceList, update.Id);
             if (device != _deviceList->end()) {
                 device->Update(update);
                 found = true;
@@ -204,9 +209,7 @@ void DeviceWatcherHelper::OnRemoved(const plat::devices::DeviceInformationUpdate
     {
         std::lock_guard lock(_mutex);
         if (_deviceList) {
-            const auto device = std::find_if(
-                _deviceList->begin(), _deviceList->end(),
-                [&update](const auto& listed) { return listed.Id() == update.Id; });
+            const auto device = FindListed(*_deviceList, update.Id);
             if (device != _deviceList->end()) {
                 _deviceList->erase(device);
             }
