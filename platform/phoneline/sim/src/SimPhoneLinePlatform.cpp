@@ -27,6 +27,9 @@ std::exception_ptr FailureOf(std::int32_t hresult) {
 }  // namespace
 
 class SimCall;
+namespace {
+class SimLineWatcher;
+}
 
 struct SimPhoneLinePlatform::State : std::enable_shared_from_this<State> {
     struct Transport {
@@ -47,6 +50,41 @@ struct SimPhoneLinePlatform::State : std::enable_shared_from_this<State> {
     bluetooth::DeviceAccessStatus access = bluetooth::DeviceAccessStatus::Allowed;
     AppCapabilityAccessStatus capability = AppCapabilityAccessStatus::Allowed;
     bool fromIdFails = false;
+    bool storeNull = false;
+    bool watcherNull = false;
+    std::vector<std::weak_ptr<SimLineWatcher>> lineWatchers;
+    // Lines added by AddLine: (transport, transport device id).
+    std::map<Guid, std::pair<PhoneLineTransport, std::string>> extraLines;
+
+    // Under the lock: tells every running line watcher about `line`.
+    void NotifyLine(const Guid& line, bool added);
+    // Under the lock: the line's transport and transport device id, if it exists.
+    [[nodiscard]] std::optional<std::pair<PhoneLineTransport, std::string>> FindLine(
+        const Guid& line) const {
+        for (const auto& [id, transport] : transports) {
+            if (transport.Line == line) {
+                return std::make_pair(PhoneLineTransport::Bluetooth, id);
+            }
+        }
+        const auto extra = extraLines.find(line);
+        if (extra != extraLines.end()) {
+            return extra->second;
+        }
+        return std::nullopt;
+    }
+    // Under the lock: every present line, transport devices' first.
+    [[nodiscard]] std::vector<Guid> AllLines() const {
+        std::vector<Guid> lines;
+        for (const auto& [id, transport] : transports) {
+            if (transport.Line) {
+                lines.push_back(*transport.Line);
+            }
+        }
+        for (const auto& [id, line] : extraLines) {
+            lines.push_back(id);
+        }
+        return lines;
+    }
     int nextTransport = 0;
     int nextCall = 0;
 
@@ -313,7 +351,9 @@ std::vector<std::shared_ptr<SimCall>> SimPhoneLinePlatform::State::SyncLine(Tran
     const bool wanted = transport.Connected && transport.Registered;
     if (wanted && !transport.Line) {
         transport.Line = Guid::NewGuid();
+        NotifyLine(*transport.Line, true);
     } else if (!wanted && transport.Line) {
+        NotifyLine(*transport.Line, false);
         for (const auto& call : calls) {
             if (call->info.LineId == *transport.Line && IsLive(call->status)) {
                 call->status = PhoneCallStatus::Lost;
@@ -390,13 +430,13 @@ private:
 
 class SimLine final : public IPhoneLine {
 public:
-    SimLine(std::shared_ptr<SimPhoneLinePlatform::State> state, Guid id, std::string transportId)
-        : state_(std::move(state)), id_(id), transportId_(std::move(transportId)) {}
+    SimLine(std::shared_ptr<SimPhoneLinePlatform::State> state, Guid id,
+            PhoneLineTransport transport, std::string transportId)
+        : state_(std::move(state)), id_(id), transport_(transport),
+          transportId_(std::move(transportId)) {}
 
     [[nodiscard]] Guid Id() const override { return id_; }
-    [[nodiscard]] PhoneLineTransport Transport() const override {
-        return PhoneLineTransport::Bluetooth;
-    }
+    [[nodiscard]] PhoneLineTransport Transport() const override { return transport_; }
     [[nodiscard]] std::string TransportDeviceId() const override { return transportId_; }
     Event<>& LineChanged() override { return lineChanged_; }
 
@@ -465,11 +505,147 @@ public:
 private:
     std::shared_ptr<SimPhoneLinePlatform::State> state_;
     const Guid id_;
+    const PhoneLineTransport transport_;
     const std::string transportId_;
     Event<> lineChanged_;
 };
 
+
+class SimLineWatcher final : public IPhoneLineWatcher,
+                             public std::enable_shared_from_this<SimLineWatcher> {
+public:
+    explicit SimLineWatcher(std::shared_ptr<SimPhoneLinePlatform::State> state)
+        : state_(std::move(state)) {}
+
+    // Guarded by the state's mutex.
+    PhoneLineWatcherStatus status = PhoneLineWatcherStatus::Created;
+
+    [[nodiscard]] PhoneLineWatcherStatus Status() const override {
+        std::lock_guard lock(state_->mutex);
+        return status;
+    }
+
+    void Start() override {
+        std::lock_guard lock(state_->mutex);
+        if (status != PhoneLineWatcherStatus::Created && status != PhoneLineWatcherStatus::Stopped) {
+            throw InvalidOperationException("The line watcher is already started.");
+        }
+        status = PhoneLineWatcherStatus::Started;
+        state_->journal.push_back("StartLineWatcher");
+        const auto lines = state_->AllLines();
+        state_->Post([self = shared_from_this(), lines] {
+            for (const auto& line : lines) {
+                self->added_.Raise(line);
+            }
+            {
+                std::lock_guard lock(self->state_->mutex);
+                if (self->status != PhoneLineWatcherStatus::Started) {
+                    return;
+                }
+                self->status = PhoneLineWatcherStatus::EnumerationCompleted;
+            }
+            self->completed_.Raise();
+        });
+    }
+
+    void Stop() override {
+        std::lock_guard lock(state_->mutex);
+        if (status != PhoneLineWatcherStatus::Started &&
+            status != PhoneLineWatcherStatus::EnumerationCompleted) {
+            return;
+        }
+        status = PhoneLineWatcherStatus::Stopped;
+        state_->Post([self = shared_from_this()] { self->stopped_.Raise(); });
+    }
+
+    // Under the state's mutex.
+    void Notify(const Guid& line, bool added) {
+        if (status != PhoneLineWatcherStatus::Started &&
+            status != PhoneLineWatcherStatus::EnumerationCompleted) {
+            return;
+        }
+        state_->Post([self = shared_from_this(), line, added] {
+            (added ? self->added_ : self->removed_).Raise(line);
+        });
+    }
+
+    Event<const Guid&>& LineAdded() override { return added_; }
+    Event<const Guid&>& LineRemoved() override { return removed_; }
+    Event<const Guid&>& LineUpdated() override { return updated_; }
+    Event<>& EnumerationCompleted() override { return completed_; }
+    Event<>& Stopped() override { return stopped_; }
+
+private:
+    std::shared_ptr<SimPhoneLinePlatform::State> state_;
+    Event<const Guid&> added_;
+    Event<const Guid&> removed_;
+    Event<const Guid&> updated_;
+    Event<> completed_;
+    Event<> stopped_;
+};
+
+class SimCallStore final : public IPhoneCallStore {
+public:
+    explicit SimCallStore(std::shared_ptr<SimPhoneLinePlatform::State> state)
+        : state_(std::move(state)) {}
+
+    std::shared_ptr<IPhoneLineWatcher> RequestLineWatcher() override {
+        std::lock_guard lock(state_->mutex);
+        if (state_->watcherNull) {
+            return nullptr;
+        }
+        auto watcher = std::make_shared<SimLineWatcher>(state_);
+        std::erase_if(state_->lineWatchers, [](const auto& weak) { return weak.expired(); });
+        state_->lineWatchers.push_back(watcher);
+        return watcher;
+    }
+
+private:
+    std::shared_ptr<SimPhoneLinePlatform::State> state_;
+};
+
 }  // namespace
+
+void SimPhoneLinePlatform::State::NotifyLine(const Guid& line, bool added) {
+    for (const auto& weak : lineWatchers) {
+        if (const auto watcher = weak.lock()) {
+            watcher->Notify(line, added);
+        }
+    }
+}
+
+Task<std::shared_ptr<IPhoneCallStore>> SimPhoneLinePlatform::RequestStoreAsync() {
+    TaskCompletionSource<std::shared_ptr<IPhoneCallStore>> done;
+    std::shared_ptr<IPhoneCallStore> store;
+    {
+        std::lock_guard lock(state_->mutex);
+        if (!state_->storeNull) {
+            store = std::make_shared<SimCallStore>(state_);
+        }
+    }
+    state_->Post([done, store] { done.SetResult(store); });
+    return done.GetTask();
+}
+
+void SimPhoneLinePlatform::SetStoreNull(bool null) {
+    std::lock_guard lock(state_->mutex);
+    state_->storeNull = null;
+}
+
+void SimPhoneLinePlatform::SetWatcherNull(bool null) {
+    std::lock_guard lock(state_->mutex);
+    state_->watcherNull = null;
+}
+
+Guid SimPhoneLinePlatform::AddLine(PhoneLineTransport transport,
+                                   const std::string& transportDeviceId) {
+    std::lock_guard lock(state_->mutex);
+    const auto id = Guid::NewGuid();
+    state_->extraLines[id] = {transport, transportDeviceId};
+    state_->NotifyLine(id, true);
+    return id;
+}
+
 
 std::shared_ptr<SimPhoneLinePlatform> SimPhoneLinePlatform::Create(Options options) {
     if (!options.Context || !options.Store) {
@@ -665,13 +841,7 @@ std::vector<std::string> SimPhoneLinePlatform::Journal() const {
 
 std::vector<Guid> SimPhoneLinePlatform::Lines() const {
     std::lock_guard lock(state_->mutex);
-    std::vector<Guid> lines;
-    for (const auto& [id, transport] : state_->transports) {
-        if (transport.Line) {
-            lines.push_back(*transport.Line);
-        }
-    }
-    return lines;
+    return state_->AllLines();
 }
 
 std::string SimPhoneLinePlatform::GetDeviceSelector(PhoneLineTransport transport) const {
@@ -693,10 +863,8 @@ Task<std::shared_ptr<IPhoneLine>> SimPhoneLinePlatform::PhoneLineFromIdAsync(Gui
     std::shared_ptr<IPhoneLine> line;
     {
         std::lock_guard lock(state_->mutex);
-        for (const auto& [transportId, transport] : state_->transports) {
-            if (transport.Line == id) {
-                line = std::make_shared<SimLine>(state_, id, transportId);
-            }
+        if (const auto found = state_->FindLine(id)) {
+            line = std::make_shared<SimLine>(state_, id, found->first, found->second);
         }
     }
     state_->Post([done, line] { done.SetResult(line); });

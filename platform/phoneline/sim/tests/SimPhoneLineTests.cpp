@@ -253,5 +253,40 @@ TEST_F(SimPhoneLineTest, FailNextFailsOnceWithThePlatformCode) {
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "Accept " + id), 2);
 }
 
+TEST_F(SimPhoneLineTest, TheLineWatcherEnumeratesThenFollowsLinesUntilStopped) {
+    const auto cellular = sim->AddLine(PhoneLineTransport::Cellular, "modem");
+    const auto store = Drain(sim->RequestStoreAsync());
+    ASSERT_NE(store, nullptr);
+    const auto watcher = store->RequestLineWatcher();
+    ASSERT_NE(watcher, nullptr);
+    std::vector<std::string> seen;
+    (void)watcher->LineAdded().Add([&seen](const Guid& id) { seen.push_back("+" + id.ToString()); });
+    (void)watcher->LineRemoved().Add(
+        [&seen](const Guid& id) { seen.push_back("-" + id.ToString()); });
+    (void)watcher->EnumerationCompleted().Add([&seen] { seen.push_back("done"); });
+    (void)watcher->Stopped().Add([&seen] { seen.push_back("stopped"); });
+    watcher->Start();
+    EXPECT_THROW(watcher->Start(), InvalidOperationException);
+    EXPECT_TRUE(seen.empty());
+    loop->RunUntilIdle();
+    EXPECT_EQ(watcher->Status(), PhoneLineWatcherStatus::EnumerationCompleted);
+    Connect();
+    const auto bluetooth = sim->Lines().at(0);
+    sim->SetConnected(transport, false);
+    watcher->Stop();
+    loop->RunUntilIdle();
+    sim->SetConnected(transport, true);
+    loop->RunUntilIdle();
+    EXPECT_EQ(seen, (std::vector<std::string>{"+" + cellular.ToString(), "done",
+                                              "+" + bluetooth.ToString(),
+                                              "-" + bluetooth.ToString(), "stopped"}));
+    const auto line = Drain(sim->PhoneLineFromIdAsync(cellular));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->Transport(), PhoneLineTransport::Cellular);
+
+    sim->SetStoreNull(true);
+    EXPECT_EQ(Drain(sim->RequestStoreAsync()), nullptr);
+}
+
 }  // namespace
 }  // namespace plat::phoneline::sim

@@ -105,6 +105,38 @@ public:
     [[nodiscard]] virtual bool IsRegistered() const = 0;
 };
 
+// Reports the lines of the phone-line store: every present line as LineAdded, then
+// EnumerationCompleted, then changes, until Stop (Stopped follows, never inside Stop).
+class IPhoneLineWatcher {
+public:
+    IPhoneLineWatcher() = default;
+    IPhoneLineWatcher(const IPhoneLineWatcher&) = delete;
+    IPhoneLineWatcher& operator=(const IPhoneLineWatcher&) = delete;
+    virtual ~IPhoneLineWatcher() = default;
+
+    [[nodiscard]] virtual PhoneLineWatcherStatus Status() const = 0;
+    // Only from Created or Stopped; otherwise plat::InvalidOperationException.
+    virtual void Start() = 0;
+    // From Started or EnumerationCompleted; otherwise nothing.
+    virtual void Stop() = 0;
+    [[nodiscard]] virtual Event<const Guid&>& LineAdded() = 0;
+    [[nodiscard]] virtual Event<const Guid&>& LineRemoved() = 0;
+    [[nodiscard]] virtual Event<const Guid&>& LineUpdated() = 0;
+    [[nodiscard]] virtual Event<>& EnumerationCompleted() = 0;
+    [[nodiscard]] virtual Event<>& Stopped() = 0;
+};
+
+class IPhoneCallStore {
+public:
+    IPhoneCallStore() = default;
+    IPhoneCallStore(const IPhoneCallStore&) = delete;
+    IPhoneCallStore& operator=(const IPhoneCallStore&) = delete;
+    virtual ~IPhoneCallStore() = default;
+
+    // Null when the platform gives none.
+    [[nodiscard]] virtual std::shared_ptr<IPhoneLineWatcher> RequestLineWatcher() = 0;
+};
+
 // Property keys of a transport device's record in the device enumeration.
 inline constexpr const char* kContainerIdProperty = "System.Devices.ContainerId";
 inline constexpr const char* kTransportConnectedProperty =

@@ -26,6 +26,8 @@ public:
     // Null when the device cannot be opened.
     [[nodiscard]] virtual std::shared_ptr<IPhoneLineTransportDevice> TransportDeviceFromId(
         const std::string& id) = 0;
+    // Null when the platform gives no store.
+    [[nodiscard]] virtual Task<std::shared_ptr<IPhoneCallStore>> RequestStoreAsync() = 0;
     // Null for a line that is not there.
     [[nodiscard]] virtual Task<std::shared_ptr<IPhoneLine>> PhoneLineFromIdAsync(Guid id) = 0;
     // Null for an unknown id; ended calls stay known.

@@ -40,6 +40,9 @@ public:
     // its calls are Lost.
     void SetConnected(const std::string& transportDeviceId, bool connected);
 
+    // Another line of the store (another phone's, a cellular modem's).
+    Guid AddLine(PhoneLineTransport transport, const std::string& transportDeviceId);
+
     // --- The phone's side of calls. Ids are returned; unknown ids are ignored.
     [[nodiscard]] std::string Ring(const std::string& number, const std::string& name);
     [[nodiscard]] std::string PlaceFromPhone(const std::string& number, const std::string& name);
@@ -57,6 +60,9 @@ public:
     void SetAccessStatus(bluetooth::DeviceAccessStatus status);
     void SetCapabilityStatus(AppCapabilityAccessStatus status);
     void SetFromIdFails(bool fails);
+    // The next store request answers null, or its line watcher request does.
+    void SetStoreNull(bool null);
+    void SetWatcherNull(bool null);
     // The next `operation` fails with plat::PlatformException(hresult) (0x80070005 as
     // plat::UnauthorizedAccessException).
     void FailNext(SimPhoneLineOperation operation, std::int32_t hresult);
@@ -68,6 +74,7 @@ public:
     [[nodiscard]] std::string GetDeviceSelector(PhoneLineTransport transport) const override;
     [[nodiscard]] std::shared_ptr<IPhoneLineTransportDevice> TransportDeviceFromId(
         const std::string& id) override;
+    [[nodiscard]] Task<std::shared_ptr<IPhoneCallStore>> RequestStoreAsync() override;
     [[nodiscard]] Task<std::shared_ptr<IPhoneLine>> PhoneLineFromIdAsync(Guid id) override;
     [[nodiscard]] std::shared_ptr<IPhoneCall> PhoneCallFromId(const std::string& id) override;
     [[nodiscard]] AppCapabilityAccessStatus CheckAppCapability(
