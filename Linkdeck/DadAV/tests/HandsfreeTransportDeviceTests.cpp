@@ -10,6 +10,7 @@
 #include "Common/Threading/DirectDispatcher.h"
 #include "CommonUniversal/Threading/DedicatedDispatcher.h"
 #include "DadAV/HandsfreeTransportDevice.h"
+#include "HfTestSupport.h"
 #include "DadAV/HfThreading.h"
 #include "plat/ManualLoop.h"
 #include "plat/phoneline/sim/SimPhoneLinePlatform.h"
@@ -20,29 +21,9 @@ namespace {
 using Brindlewave::Bluetooth::Threading::ScopedBtDispatcher;
 using plat::phoneline::sim::SimPhoneLineOperation;
 
-// Makes the hands-free thread's posts run inline, so a test draining its ManualLoop runs
-// them in order. The hands-free object is made first, over a dedicated dispatcher, because
-// its first use allocates one.
-class InlineHfThreading {
-public:
-    InlineHfThreading() {
-        {
-            auto dedicated =
-                std::make_shared<Brindlewave::Threading::DedicatedDispatcher>("HfSetUp", true);
-            ScopedBtDispatcher first(dedicated);
-            (void)HfThreading::T();
-            (void)dedicated->Quit().WaitFor(std::chrono::seconds(30));
-        }
-        direct_.emplace(std::make_shared<Brindlewave::Threading::DirectDispatcher>());
-    }
-
-private:
-    std::optional<ScopedBtDispatcher> direct_;
-};
-
 class HandsfreeTransportDeviceTest : public ::testing::Test {
 protected:
-    InlineHfThreading inlineThreading;
+    Testing::InlineHfThreading inlineThreading;
     Brindlewave::Testing::ScopedRecordingLogger log;
     std::shared_ptr<plat::ManualLoop> loop = plat::ManualLoop::Create();
     std::shared_ptr<plat::devices::InMemoryDeviceStore> store =

@@ -37,6 +37,10 @@ std::string_view ToString(PhoneCallOperationStatus value) noexcept {
         "Succeeded", "OtherFailure", "TimedOut", "ConnectionLost", "InvalidCallState"};
     return Name(names, value);
 }
+std::string_view ToString(PhoneLineOperationStatus value) noexcept {
+    // The same numbers and names as a call operation's.
+    return ToString(static_cast<PhoneCallOperationStatus>(value));
+}
 std::string_view ToString(PhoneLineWatcherStatus value) noexcept {
     static constexpr std::array<std::string_view, 4> names{"Created", "Started",
                                                            "EnumerationCompleted", "Stopped"};

@@ -2,6 +2,7 @@
 
 // Helpers shared by the hands-free classes.
 
+#include <cstdint>
 #include <optional>
 #include <source_location>
 #include <string_view>
@@ -21,6 +22,14 @@ public:
     static void DisposeToken(std::optional<plat::CancellationTokenSource>& source,
                              std::string_view member,
                              std::source_location file = std::source_location::current());
+
+    // Whether this Windows build has the phone-line features text replies need: build 19042
+    // or later, or 19041 from revision 546. Worked out once per version in force, so a test's
+    // scoped version is honoured.
+    [[nodiscard]] static bool IsTriggerSupported();
+    static constexpr std::uint64_t MIN_FIXED_BUILD = 19042;
+    static constexpr std::uint64_t MAX_BUGGY_BUILD = 19041;
+    static constexpr std::uint64_t TRIGGERS_REVISION = 546;
 };
 
 }  // namespace DadAV

@@ -31,6 +31,7 @@ enum class AppCapabilityAccessStatus : std::int32_t {
 [[nodiscard]] std::string_view ToString(PhoneCallAudioDevice value) noexcept;
 [[nodiscard]] std::string_view ToString(PhoneLineTransport value) noexcept;
 [[nodiscard]] std::string_view ToString(PhoneCallOperationStatus value) noexcept;
+[[nodiscard]] std::string_view ToString(PhoneLineOperationStatus value) noexcept;
 [[nodiscard]] std::string_view ToString(PhoneLineWatcherStatus value) noexcept;
 [[nodiscard]] std::string_view ToString(AppCapabilityAccessStatus value) noexcept;
 
