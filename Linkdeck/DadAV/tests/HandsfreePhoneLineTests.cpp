@@ -11,7 +11,7 @@
 #include "Common/Testing/RecordingLogger.h"
 #include "DadAV/HandsfreePhoneLine.h"
 #include "DadAV/PhoneLineWatcherHelper.h"
-#include "HfTestSupport.h"
+#include "DadAV/Testing/HfTestSupport.h"
 #include "plat/Clock.h"
 #include "plat/ManualLoop.h"
 #include "plat/phoneline/sim/SimPhoneLinePlatform.h"

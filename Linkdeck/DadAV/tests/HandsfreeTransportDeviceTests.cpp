@@ -10,7 +10,7 @@
 #include "Common/Threading/DirectDispatcher.h"
 #include "CommonUniversal/Threading/DedicatedDispatcher.h"
 #include "DadAV/HandsfreeTransportDevice.h"
-#include "HfTestSupport.h"
+#include "DadAV/Testing/HfTestSupport.h"
 #include "DadAV/HfThreading.h"
 #include "plat/ManualLoop.h"
 #include "plat/phoneline/sim/SimPhoneLinePlatform.h"

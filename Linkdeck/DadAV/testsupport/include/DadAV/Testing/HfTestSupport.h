@@ -2,16 +2,30 @@
 
 // Test support shared by the hands-free suites.
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "BluetoothUtils/Threading/BtThreading.h"
+#include "Common/Testing/RecordingLogger.h"
 #include "Common/Threading/DirectDispatcher.h"
 #include "CommonUniversal/Threading/DedicatedDispatcher.h"
 #include "DadAV/HfThreading.h"
 
 namespace DadAV::Testing {
+
+// How many logged lines hold `part`, in their text or their private value.
+[[nodiscard]] inline std::size_t CountLogged(const std::vector<Brindlewave::Testing::LoggedLine>& lines,
+                                             std::string_view part) {
+    return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [part](const auto& logged) {
+        return logged.line.find(part) != std::string::npos ||
+               logged.pii.find(part) != std::string::npos;
+    }));
+}
 
 // Makes the hands-free thread's posts run inline, so a test draining its ManualLoop runs
 // them in order. The hands-free object is made first, over a dedicated dispatcher, because
