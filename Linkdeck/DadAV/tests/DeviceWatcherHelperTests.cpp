@@ -21,7 +21,7 @@ protected:
     std::shared_ptr<plat::devices::InMemoryDeviceStore> store =
         plat::devices::InMemoryDeviceStore::Create(loop);
     std::shared_ptr<plat::phoneline::sim::SimPhoneLinePlatform> sim =
-        plat::phoneline::sim::SimPhoneLinePlatform::Create({loop, store});
+        plat::phoneline::sim::SimPhoneLinePlatform::Create({loop, store, nullptr});
     std::string transport = sim->AddTransportDevice(plat::Guid::NewGuid());
     std::shared_ptr<DeviceWatcherHelper> helper = DeviceWatcherHelper::Create(sim, store);
     // "<id or -> <connected or -> <devices listed>" per report.

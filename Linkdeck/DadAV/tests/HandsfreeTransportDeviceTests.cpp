@@ -29,7 +29,7 @@ protected:
     std::shared_ptr<plat::devices::InMemoryDeviceStore> store =
         plat::devices::InMemoryDeviceStore::Create(loop);
     std::shared_ptr<plat::phoneline::sim::SimPhoneLinePlatform> sim =
-        plat::phoneline::sim::SimPhoneLinePlatform::Create({loop, store});
+        plat::phoneline::sim::SimPhoneLinePlatform::Create({loop, store, nullptr});
     std::string transport = sim->AddTransportDevice(plat::Guid::NewGuid());
     std::shared_ptr<HandsfreeTransportDevice> device = HandsfreeTransportDevice::Create(sim, store);
     std::vector<std::string> events;

@@ -9,6 +9,7 @@
 
 #include "plat/Exception.h"
 #include "plat/TaskCompletionSource.h"
+#include "plat/bluetooth/BluetoothPlatform.h"
 
 namespace plat::phoneline::sim {
 namespace {
@@ -37,19 +38,40 @@ struct SimPhoneLinePlatform::State : std::enable_shared_from_this<State> {
         bool Connected = false;
         bool Registered = false;
         std::optional<Guid> Line;
+        // An attached phone's: the link it follows, its hands-free switch and settle time.
+        std::shared_ptr<bluetooth::sim::SimPhone> Phone;
+        bool HandsfreeEnabled = true;
+        Duration Settle{};
+        int Generation = 0;
     };
 
     std::shared_ptr<SyncContext> context;
     std::shared_ptr<devices::InMemoryDeviceStore> store;
+    std::shared_ptr<IClock> clock;
+    std::vector<std::shared_ptr<devices::IDeviceWatcher>> linkWatchers;
+
+    // Sets the transport device's connected flag (and its line) and raises what changed.
+    void SetConnected(const std::string& transportDeviceId, bool connected);
+    // An attached phone's transport device follows its link and hands-free switch: a drop at
+    // once, a connection after the settle time.
+    void Follow(const std::string& transportDeviceId);
+    static FireAndForget ConnectAfterSettle(std::shared_ptr<State> self, std::string id,
+                                            int generation, Duration settle);
 
     mutable std::mutex mutex;
     std::map<std::string, Transport> transports;
     std::vector<std::shared_ptr<SimCall>> calls;
     std::map<SimPhoneLineOperation, std::int32_t> failNext;
+    std::map<SimPhoneLineOperation, std::shared_ptr<SimGate>> pauseNext;
     std::vector<std::string> journal;
     bluetooth::DeviceAccessStatus access = bluetooth::DeviceAccessStatus::Allowed;
     AppCapabilityAccessStatus capability = AppCapabilityAccessStatus::Allowed;
     bool fromIdFails = false;
+    // What the next dial answers, and the status of the call it makes.
+    PhoneCallOperationStatus nextDialStatus = PhoneCallOperationStatus::Succeeded;
+    PhoneCallStatus nextDialedStatus = PhoneCallStatus::Dialing;
+    PhoneLineOperationStatus nextEnumerationStatus = PhoneLineOperationStatus::Succeeded;
+    int nextOrigin = 0;
     bool storeNull = false;
     bool watcherNull = false;
     std::vector<std::weak_ptr<SimLineWatcher>> lineWatchers;
@@ -94,6 +116,24 @@ struct SimPhoneLinePlatform::State : std::enable_shared_from_this<State> {
     Event<const std::string&, const std::string&> origin;
 
     void Post(std::function<void()> work) const { (void)context->TryPost(std::move(work)); }
+
+    // Runs `work` now, or once the gate PauseNext gave for `operation` opens.
+    void RunOrHold(SimPhoneLineOperation operation, std::function<void()> work) {
+        std::shared_ptr<SimGate> gate;
+        {
+            std::lock_guard lock(mutex);
+            const auto found = pauseNext.find(operation);
+            if (found != pauseNext.end()) {
+                gate = found->second;
+                pauseNext.erase(found);
+            }
+        }
+        if (gate) {
+            gate->Then(std::move(work));
+        } else {
+            work();
+        }
+    }
 
     // Under the lock: takes the failure queued for `operation`, if any.
     std::optional<std::int32_t> TakeFailure(SimPhoneLineOperation operation) {
@@ -264,22 +304,28 @@ private:
             return FromException<PhoneCallOperationStatus>(ObjectDisposedException());
         }
         TaskCompletionSource<PhoneCallOperationStatus> done;
-        std::vector<std::shared_ptr<SimCall>> changed;
-        std::optional<std::int32_t> failure;
-        auto result = PhoneCallOperationStatus::Succeeded;
         {
             std::lock_guard lock(state->mutex);
             state->journal.push_back(std::string(name) + " " + id_);
-            failure = state->TakeFailure(operation);
-            if (!failure) {
-                result = transition(*this, changed, *state);
+        }
+        state->RunOrHold(operation, [self = shared_from_this(), state, operation, transition,
+                                     done] {
+            std::vector<std::shared_ptr<SimCall>> changed;
+            std::optional<std::int32_t> failure;
+            auto result = PhoneCallOperationStatus::Succeeded;
+            {
+                std::lock_guard lock(state->mutex);
+                failure = state->TakeFailure(operation);
+                if (!failure) {
+                    result = transition(*self, changed, *state);
+                }
             }
-        }
-        if (failure) {
-            state->Post([done, hresult = *failure] { done.SetException(FailureOf(hresult)); });
-        } else {
-            state->PostChanges(std::move(changed), [done, result] { done.SetResult(result); });
-        }
+            if (failure) {
+                state->Post([done, hresult = *failure] { done.SetException(FailureOf(hresult)); });
+            } else {
+                state->PostChanges(std::move(changed), [done, result] { done.SetResult(result); });
+            }
+        });
         return done.GetTask();
     }
 
@@ -376,20 +422,25 @@ public:
 
     Task<bluetooth::DeviceAccessStatus> RequestAccessAsync() override {
         TaskCompletionSource<bluetooth::DeviceAccessStatus> done;
-        std::optional<std::int32_t> failure;
-        bluetooth::DeviceAccessStatus status;
         {
             std::lock_guard lock(state_->mutex);
             state_->journal.push_back("RequestAccess " + id_);
-            failure = state_->TakeFailure(SimPhoneLineOperation::RequestAccess);
-            status = state_->access;
         }
-        state_->Post([done, failure, status] {
-            if (failure) {
-                done.SetException(FailureOf(*failure));
-            } else {
-                done.SetResult(status);
+        state_->RunOrHold(SimPhoneLineOperation::RequestAccess, [state = state_, done] {
+            std::optional<std::int32_t> failure;
+            bluetooth::DeviceAccessStatus status;
+            {
+                std::lock_guard lock(state->mutex);
+                failure = state->TakeFailure(SimPhoneLineOperation::RequestAccess);
+                status = state->access;
             }
+            state->Post([done, failure, status] {
+                if (failure) {
+                    done.SetException(FailureOf(*failure));
+                } else {
+                    done.SetResult(status);
+                }
+            });
         });
         return done.GetTask();
     }
@@ -453,51 +504,71 @@ public:
     Task<PhoneLineDialResult> DialWithResultAsync(const std::string& number,
                                                   const std::string& displayName) override {
         TaskCompletionSource<PhoneLineDialResult> done;
-        std::optional<std::int32_t> failure;
-        std::shared_ptr<SimCall> call;
         {
             std::lock_guard lock(state_->mutex);
             state_->journal.push_back("Dial " + number + " " + displayName);
-            failure = state_->TakeFailure(SimPhoneLineOperation::Dial);
-            if (!failure) {
-                call = std::make_shared<SimCall>(state_, "call-" + std::to_string(++state_->nextCall));
-                call->status = PhoneCallStatus::Dialing;
-                call->audio = PhoneCallAudioDevice::LocalDevice;
-                call->info = {PhoneCallDirection::Outgoing, displayName, true, number,
-                              std::chrono::system_clock::now(), id_};
-                state_->calls.push_back(call);
+        }
+        state_->RunOrHold(SimPhoneLineOperation::Dial, [state = state_, id = id_, number,
+                                                        displayName, done] {
+            std::optional<std::int32_t> failure;
+            std::shared_ptr<SimCall> call;
+            auto status = PhoneCallOperationStatus::Succeeded;
+            {
+                std::lock_guard lock(state->mutex);
+                failure = state->TakeFailure(SimPhoneLineOperation::Dial);
+                status = std::exchange(state->nextDialStatus, PhoneCallOperationStatus::Succeeded);
+                if (!failure && status == PhoneCallOperationStatus::Succeeded) {
+                    call = std::make_shared<SimCall>(state,
+                                                     "call-" + std::to_string(++state->nextCall));
+                    call->status =
+                        std::exchange(state->nextDialedStatus, PhoneCallStatus::Dialing);
+                    call->audio = PhoneCallAudioDevice::LocalDevice;
+                    call->info = {PhoneCallDirection::Outgoing, displayName, true, number,
+                                  std::chrono::system_clock::now(), id};
+                    state->calls.push_back(call);
+                }
             }
-        }
-        if (failure) {
-            state_->Post([done, hresult = *failure] { done.SetException(FailureOf(hresult)); });
-        } else {
-            state_->PostChanges({call}, [done, call] {
-                done.SetResult(PhoneLineDialResult{PhoneCallOperationStatus::Succeeded, call});
-            });
-        }
+            if (failure) {
+                state->Post([done, hresult = *failure] { done.SetException(FailureOf(hresult)); });
+            } else if (!call) {
+                state->Post([done, status] { done.SetResult(PhoneLineDialResult{status, nullptr}); });
+            } else {
+                state->PostChanges({call}, [done, call] {
+                    done.SetResult(PhoneLineDialResult{PhoneCallOperationStatus::Succeeded, call});
+                });
+            }
+        });
         return done.GetTask();
     }
 
     Task<PhoneCallsResult> GetAllActivePhoneCallsAsync() override {
         TaskCompletionSource<PhoneCallsResult> done;
-        std::optional<std::int32_t> failure;
-        PhoneCallsResult result{PhoneLineOperationStatus::Succeeded, {}};
         {
             std::lock_guard lock(state_->mutex);
             state_->journal.push_back("EnumerateCalls " + id_.ToString());
-            failure = state_->TakeFailure(SimPhoneLineOperation::EnumerateCalls);
-            for (const auto& call : state_->calls) {
-                if (call->info.LineId == id_ && IsLive(call->status)) {
-                    result.AllActivePhoneCalls.push_back(call);
+        }
+        state_->RunOrHold(SimPhoneLineOperation::EnumerateCalls, [state = state_, id = id_, done] {
+            std::optional<std::int32_t> failure;
+            PhoneCallsResult result{PhoneLineOperationStatus::Succeeded, {}};
+            {
+                std::lock_guard lock(state->mutex);
+                failure = state->TakeFailure(SimPhoneLineOperation::EnumerateCalls);
+                result.OperationStatus = std::exchange(state->nextEnumerationStatus,
+                                                       PhoneLineOperationStatus::Succeeded);
+                for (const auto& call : state->calls) {
+                    if (result.OperationStatus == PhoneLineOperationStatus::Succeeded &&
+                        call->info.LineId == id && IsLive(call->status)) {
+                        result.AllActivePhoneCalls.push_back(call);
+                    }
                 }
             }
-        }
-        state_->Post([done, failure, result] {
-            if (failure) {
-                done.SetException(FailureOf(*failure));
-            } else {
-                done.SetResult(result);
-            }
+            state->Post([done, failure, result] {
+                if (failure) {
+                    done.SetException(FailureOf(*failure));
+                } else {
+                    done.SetResult(result);
+                }
+            });
         });
         return done.GetTask();
     }
@@ -558,6 +629,16 @@ public:
         state_->Post([self = shared_from_this()] { self->stopped_.Raise(); });
     }
 
+    // Under the state's mutex: ends a running watcher as the platform does when it fails.
+    void Abort() {
+        if (status != PhoneLineWatcherStatus::Started &&
+            status != PhoneLineWatcherStatus::EnumerationCompleted) {
+            return;
+        }
+        status = PhoneLineWatcherStatus::Stopped;
+        state_->Post([self = shared_from_this()] { self->stopped_.Raise(); });
+    }
+
     // Under the state's mutex.
     void Notify(const Guid& line, bool added) {
         if (status != PhoneLineWatcherStatus::Started &&
@@ -605,6 +686,15 @@ private:
 };
 
 }  // namespace
+
+void SimPhoneLinePlatform::AbortLineWatchers() {
+    std::lock_guard lock(state_->mutex);
+    for (const auto& weak : state_->lineWatchers) {
+        if (const auto watcher = weak.lock()) {
+            watcher->Abort();
+        }
+    }
+}
 
 void SimPhoneLinePlatform::State::NotifyLine(const Guid& line, bool added) {
     for (const auto& weak : lineWatchers) {
@@ -654,13 +744,23 @@ std::shared_ptr<SimPhoneLinePlatform> SimPhoneLinePlatform::Create(Options optio
     auto state = std::make_shared<State>();
     state->context = std::move(options.Context);
     state->store = std::move(options.Store);
+    state->clock = options.Clock ? std::move(options.Clock) : DefaultClock();
     return std::shared_ptr<SimPhoneLinePlatform>(new SimPhoneLinePlatform(std::move(state)));
 }
 
 SimPhoneLinePlatform::SimPhoneLinePlatform(std::shared_ptr<State> state)
     : state_(std::move(state)) {}
 
-SimPhoneLinePlatform::~SimPhoneLinePlatform() = default;
+SimPhoneLinePlatform::~SimPhoneLinePlatform() {
+    std::vector<std::shared_ptr<devices::IDeviceWatcher>> watchers;
+    {
+        std::lock_guard lock(state_->mutex);
+        watchers.swap(state_->linkWatchers);
+    }
+    for (const auto& watcher : watchers) {
+        watcher->Stop();
+    }
+}
 
 std::string SimPhoneLinePlatform::AddTransportDevice(const Guid& containerId) {
     std::string id;
@@ -668,7 +768,7 @@ std::string SimPhoneLinePlatform::AddTransportDevice(const Guid& containerId) {
         std::lock_guard lock(state_->mutex);
         id = "PhoneLineTransport#" + std::to_string(++state_->nextTransport) + "-" +
              containerId.ToString();
-        state_->transports[id] = State::Transport{containerId, false, false, std::nullopt};
+        state_->transports[id] = State::Transport{containerId, false, false, std::nullopt, nullptr, true, Duration{}, 0};
     }
     devices::DeviceRecord record;
     record.Id = id;
@@ -683,20 +783,128 @@ std::string SimPhoneLinePlatform::AddTransportDevice(const Guid& containerId) {
 }
 
 void SimPhoneLinePlatform::SetConnected(const std::string& transportDeviceId, bool connected) {
+    state_->SetConnected(transportDeviceId, connected);
+}
+
+void SimPhoneLinePlatform::State::SetConnected(const std::string& transportDeviceId,
+                                               bool connected) {
     std::vector<std::shared_ptr<SimCall>> changed;
+    {
+        std::lock_guard lock(mutex);
+        const auto found = transports.find(transportDeviceId);
+        if (found == transports.end()) {
+            return;
+        }
+        found->second.Connected = connected;
+        changed = SyncLine(found->second);
+    }
+    devices::DeviceProperties update;
+    update.Set(kTransportConnectedProperty, connected);
+    (void)store->UpdateProperties(transportDeviceId, update);
+    PostChanges(std::move(changed), nullptr);
+}
+
+void SimPhoneLinePlatform::State::Follow(const std::string& transportDeviceId) {
+    std::shared_ptr<bluetooth::sim::SimPhone> phone;
+    bool enabled = false;
+    {
+        std::lock_guard lock(mutex);
+        const auto found = transports.find(transportDeviceId);
+        if (found == transports.end() || !found->second.Phone) {
+            return;
+        }
+        phone = found->second.Phone;
+        enabled = found->second.HandsfreeEnabled;
+    }
+    // Read outside the lock: the phone has a lock of its own.
+    const bool up = enabled && phone->IsLinkUp(bluetooth::BluetoothTransport::Classic);
+    bool connected = false;
+    int generation = 0;
+    Duration settle{};
+    {
+        std::lock_guard lock(mutex);
+        auto& transport = transports.at(transportDeviceId);
+        connected = transport.Connected;
+        generation = ++transport.Generation;
+        settle = transport.Settle;
+    }
+    if (up == connected) {
+        return;
+    }
+    if (!up || settle <= Duration::zero()) {
+        SetConnected(transportDeviceId, up);
+        return;
+    }
+    ConnectAfterSettle(shared_from_this(), transportDeviceId, generation, settle);
+}
+
+FireAndForget SimPhoneLinePlatform::State::ConnectAfterSettle(std::shared_ptr<State> self,
+                                                              std::string id, int generation,
+                                                              Duration settle) {
+    co_await self->clock->Delay(settle);
+    {
+        std::lock_guard lock(self->mutex);
+        // A later change of the link decides instead.
+        if (self->transports.at(id).Generation != generation) {
+            co_return;
+        }
+    }
+    self->SetConnected(id, true);
+}
+
+std::string SimPhoneLinePlatform::AttachPhone(const std::shared_ptr<bluetooth::sim::SimPhone>& phone,
+                                              Duration settle) {
+    if (!phone) {
+        throw ArgumentNullException("phone");
+    }
+    const auto classicId = phone->DeviceId(bluetooth::BluetoothTransport::Classic);
+    const auto record = state_->store->Find(classicId);
+    const auto* container =
+        record ? record->Properties.FindAs<Guid>(bluetooth::AepProperties::ContainerId) : nullptr;
+    if (container == nullptr) {
+        throw InvalidOperationException("The phone has no classic record in the store.");
+    }
+    const auto id = AddTransportDevice(*container);
+    {
+        std::lock_guard lock(state_->mutex);
+        auto& transport = state_->transports.at(id);
+        transport.Phone = phone;
+        transport.Settle = settle;
+    }
+    // The classic record's connected property follows the link.
+    auto watcher = state_->store->CreateWatcher("", {bluetooth::AepProperties::IsConnected},
+                                                std::nullopt);
+    const std::weak_ptr<State> weak = state_;
+    (void)watcher->Added().Add([weak, classicId, id](const devices::DeviceInformation& device) {
+        if (const auto state = weak.lock(); state && device.Id() == classicId) {
+            state->Follow(id);
+        }
+    });
+    (void)watcher->Updated().Add(
+        [weak, classicId, id](const devices::DeviceInformationUpdate& update) {
+            if (const auto state = weak.lock(); state && update.Id == classicId) {
+                state->Follow(id);
+            }
+        });
+    watcher->Start();
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->linkWatchers.push_back(watcher);
+    }
+    return id;
+}
+
+void SimPhoneLinePlatform::SetHandsfreeEnabled(const std::string& transportDeviceId,
+                                               bool enabled) {
     {
         std::lock_guard lock(state_->mutex);
         const auto found = state_->transports.find(transportDeviceId);
         if (found == state_->transports.end()) {
             return;
         }
-        found->second.Connected = connected;
-        changed = state_->SyncLine(found->second);
+        found->second.HandsfreeEnabled = enabled;
     }
-    devices::DeviceProperties update;
-    update.Set(kTransportConnectedProperty, connected);
-    (void)state_->store->UpdateProperties(transportDeviceId, update);
-    state_->PostChanges(std::move(changed), nullptr);
+    state_->Follow(transportDeviceId);
 }
 
 std::string SimPhoneLinePlatform::Ring(const std::string& number, const std::string& name) {
@@ -805,6 +1013,143 @@ void SimPhoneLinePlatform::HoldOnPhone(const std::string& id) {
 
 void SimPhoneLinePlatform::ResumeOnPhone(const std::string& id) {
     PhoneSide(state_, id, Move({PhoneCallStatus::Held}, PhoneCallStatus::Talking));
+}
+
+namespace {
+
+// Applies `change` to every call under the lock and raises what changed.
+void AllCalls(const std::shared_ptr<SimPhoneLinePlatform::State>& state,
+              const std::function<void(SimCall&, std::vector<std::shared_ptr<SimCall>>&)>& change) {
+    std::vector<std::shared_ptr<SimCall>> changed;
+    {
+        std::lock_guard lock(state->mutex);
+        for (const auto& call : state->calls) {
+            change(*call, changed);
+        }
+    }
+    state->PostChanges(std::move(changed), nullptr);
+}
+
+}  // namespace
+
+void SimPhoneLinePlatform::SwapOnPhone() {
+    AllCalls(state_, [](SimCall& call, auto& changed) {
+        if (call.status == PhoneCallStatus::Talking || call.status == PhoneCallStatus::Held) {
+            call.status = call.status == PhoneCallStatus::Talking ? PhoneCallStatus::Held
+                                                                  : PhoneCallStatus::Talking;
+            changed.push_back(call.shared_from_this());
+        }
+    });
+}
+
+void SimPhoneLinePlatform::MergeOnPhone() {
+    AllCalls(state_, Move({PhoneCallStatus::Held}, PhoneCallStatus::Talking));
+}
+
+void SimPhoneLinePlatform::TransferAudio(const std::string& id, PhoneCallAudioDevice device) {
+    std::shared_ptr<SimCall> call;
+    {
+        std::lock_guard lock(state_->mutex);
+        call = state_->FindCall(id);
+        if (!call || !IsLive(call->status) || call->audio == device) {
+            return;
+        }
+        call->audio = device;
+    }
+    state_->Post([call] {
+        std::shared_ptr<IPhoneCall> sender = call;
+        call->AudioDeviceChanged().Raise(sender);
+    });
+}
+
+void SimPhoneLinePlatform::SetCallerId(const std::string& id, const std::string& number,
+                                       const std::string& name) {
+    std::lock_guard lock(state_->mutex);
+    if (const auto call = state_->FindCall(id)) {
+        call->info.PhoneNumber = number;
+        call->info.DisplayName = name;
+    }
+}
+
+void SimPhoneLinePlatform::DismissIncoming(const std::string& id, std::int32_t reason,
+                                           const std::string& text) {
+    std::string number;
+    std::string name;
+    {
+        std::lock_guard lock(state_->mutex);
+        const auto call = state_->FindCall(id);
+        if (!call) {
+            return;
+        }
+        number = call->info.PhoneNumber;
+        name = call->info.DisplayName;
+    }
+    state_->Post([state = state_, reason, number, name, text] {
+        state->dismissed.Raise(reason, number, name, text);
+    });
+}
+
+std::string SimPhoneLinePlatform::RequestCallOrigin(const std::string& id) {
+    std::string number;
+    std::string request;
+    {
+        std::lock_guard lock(state_->mutex);
+        const auto call = state_->FindCall(id);
+        if (!call) {
+            return {};
+        }
+        number = call->info.PhoneNumber;
+        request = "origin-" + std::to_string(++state_->nextOrigin);
+    }
+    state_->Post([state = state_, request, number] { state->origin.Raise(request, number); });
+    return request;
+}
+
+void SimPhoneLinePlatform::SetNextDialResult(PhoneCallOperationStatus status,
+                                             PhoneCallStatus dialedStatus) {
+    std::lock_guard lock(state_->mutex);
+    state_->nextDialStatus = status;
+    state_->nextDialedStatus = dialedStatus;
+}
+
+void SimPhoneLinePlatform::SetNextEnumerationStatus(PhoneLineOperationStatus status) {
+    std::lock_guard lock(state_->mutex);
+    state_->nextEnumerationStatus = status;
+}
+
+std::shared_ptr<SimGate> SimPhoneLinePlatform::PauseNext(SimPhoneLineOperation operation) {
+    auto gate = std::make_shared<SimGate>();
+    std::lock_guard lock(state_->mutex);
+    state_->pauseNext[operation] = gate;
+    return gate;
+}
+
+void SimGate::Then(std::function<void()> work) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!open_) {
+            held_.push_back(std::move(work));
+            return;
+        }
+    }
+    work();
+}
+
+void SimGate::Open() {
+    std::vector<std::function<void()>> held;
+    {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        held.swap(held_);
+    }
+    for (auto& work : held) {
+        work();
+    }
+}
+
+bool SimGate::IsHolding() const {
+    std::lock_guard lock(mutex_);
+    return !held_.empty();
 }
 
 void SimPhoneLinePlatform::SetHoldSupported(const std::string& id, bool supported) {

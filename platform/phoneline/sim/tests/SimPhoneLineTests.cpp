@@ -19,7 +19,7 @@ class SimPhoneLineTest : public ::testing::Test {
 protected:
     std::shared_ptr<ManualLoop> loop = ManualLoop::Create();
     std::shared_ptr<devices::InMemoryDeviceStore> store = devices::InMemoryDeviceStore::Create(loop);
-    std::shared_ptr<SimPhoneLinePlatform> sim = SimPhoneLinePlatform::Create({loop, store});
+    std::shared_ptr<SimPhoneLinePlatform> sim = SimPhoneLinePlatform::Create({loop, store, nullptr});
     std::string transport = sim->AddTransportDevice(Guid::NewGuid());
     std::vector<std::string> events;
 
@@ -83,7 +83,7 @@ TEST_F(SimPhoneLineTest, PhoneControlsRaiseStatusThenCallStateOnTheLoopInOrder) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // A fresh phone per case, so call ids restart.
-        sim = SimPhoneLinePlatform::Create({loop, store});
+        sim = SimPhoneLinePlatform::Create({loop, store, nullptr});
         transport = sim->AddTransportDevice(Guid::NewGuid());
         (void)sim->CallStateChanged().Add([this] { events.push_back("state"); });
         Connect();

@@ -67,7 +67,7 @@ public:
         containerId = config.ContainerId;
         phone = bluetooth->AddPhone(config);
         installation = bluetooth->Install();
-        phoneLine = plat::phoneline::sim::SimPhoneLinePlatform::Create({loop, bluetooth->Store()});
+        phoneLine = plat::phoneline::sim::SimPhoneLinePlatform::Create({loop, bluetooth->Store(), clock});
         transportDeviceId = phoneLine->AddTransportDevice(containerId);
     }
 

@@ -10,11 +10,15 @@
 // change raises the call's StatusChanged, then CallStateChanged, in one posted item.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "plat/Clock.h"
 #include "plat/SyncContext.h"
+#include "plat/bluetooth/sim/SimPhone.h"
 #include "plat/devices/InMemoryDeviceStore.h"
 #include "plat/phoneline/PhoneLinePlatform.h"
 
@@ -24,11 +28,29 @@ namespace plat::phoneline::sim {
 enum class SimPhoneLineOperation {
     RequestAccess, RegisterApp, Accept, End, Hold, Resume, Dial, EnumerateCalls };
 
+// Holds a paused operation until the test opens it; the operation then runs as if just
+// called. Safe from any thread.
+class SimGate {
+public:
+    void Open();
+    // A paused operation waits here.
+    [[nodiscard]] bool IsHolding() const;
+    // Runs `work` at once when open, else when opened.
+    void Then(std::function<void()> work);
+
+private:
+    mutable std::mutex mutex_;
+    bool open_ = false;
+    std::vector<std::function<void()>> held_;
+};
+
 class SimPhoneLinePlatform final : public IPhoneLinePlatform {
 public:
     struct Options {
         std::shared_ptr<SyncContext> Context;
         std::shared_ptr<devices::InMemoryDeviceStore> Store;
+        // Times an attached phone's settle wait; the process's clock when null.
+        std::shared_ptr<IClock> Clock;
     };
     [[nodiscard]] static std::shared_ptr<SimPhoneLinePlatform> Create(Options options);
     ~SimPhoneLinePlatform() override;
@@ -39,6 +61,14 @@ public:
     // The classic link with hands-free on: Connected; off: Connected false, the line goes and
     // its calls are Lost.
     void SetConnected(const std::string& transportDeviceId, bool connected);
+
+    // A phone of the Bluetooth simulator offering the hands-free audio gateway: adds its
+    // transport device (the id is returned), Connected while its classic link is up and its
+    // hands-free is on, `settle` after the link comes up; a drop or switching hands-free off
+    // counts at once (the line goes, its calls are Lost).
+    std::string AttachPhone(const std::shared_ptr<bluetooth::sim::SimPhone>& phone,
+                            Duration settle = Duration::zero());
+    void SetHandsfreeEnabled(const std::string& transportDeviceId, bool enabled);
 
     // Another line of the store (another phone's, a cellular modem's).
     Guid AddLine(PhoneLineTransport transport, const std::string& transportDeviceId);
@@ -55,6 +85,20 @@ public:
     void HoldOnPhone(const std::string& id);
     void ResumeOnPhone(const std::string& id);
     void SetHoldSupported(const std::string& id, bool supported);
+    // Every Talking call goes Held and every Held one Talking.
+    void SwapOnPhone();
+    // The conference: every Held call goes Talking beside the Talking ones.
+    void MergeOnPhone();
+    // Moves a live call's audio (AudioDeviceChanged when it changes).
+    void TransferAudio(const std::string& id, PhoneCallAudioDevice device);
+    // What GetPhoneCallInfoAsync answers from now on; raises nothing.
+    void SetCallerId(const std::string& id, const std::string& number, const std::string& name);
+    // The phone's user dismissed the ringing call: CallDismissedNotice (reason, number, name,
+    // text).
+    void DismissIncoming(const std::string& id, std::int32_t reason, const std::string& text);
+    // The phone asks who is calling: CallOriginNotice (request id, number); returns the
+    // request id ("" for an unknown call).
+    std::string RequestCallOrigin(const std::string& id);
 
     // --- Controls.
     void SetAccessStatus(bluetooth::DeviceAccessStatus status);
@@ -66,6 +110,16 @@ public:
     // The next `operation` fails with plat::PlatformException(hresult) (0x80070005 as
     // plat::UnauthorizedAccessException).
     void FailNext(SimPhoneLineOperation operation, std::int32_t hresult);
+    // The next dial answers `status` (no call unless Succeeded); its call starts in
+    // `dialedStatus`.
+    void SetNextDialResult(PhoneCallOperationStatus status,
+                           PhoneCallStatus dialedStatus = PhoneCallStatus::Dialing);
+    // The next GetAllActivePhoneCallsAsync answers `status` (and no calls unless Succeeded).
+    void SetNextEnumerationStatus(PhoneLineOperationStatus status);
+    // Holds the next `operation` (one that answers asynchronously) until the gate opens.
+    [[nodiscard]] std::shared_ptr<SimGate> PauseNext(SimPhoneLineOperation operation);
+    // Every running line watcher stops as on a platform failure (Stopped, nothing more).
+    void AbortLineWatchers();
     // What the PC asked, in order ("RegisterApp <id>", "Accept <call>", ...).
     [[nodiscard]] std::vector<std::string> Journal() const;
     [[nodiscard]] std::vector<Guid> Lines() const;
