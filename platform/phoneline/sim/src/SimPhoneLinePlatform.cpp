@@ -49,6 +49,8 @@ struct SimPhoneLinePlatform::State : std::enable_shared_from_this<State> {
     std::shared_ptr<devices::InMemoryDeviceStore> store;
     std::shared_ptr<IClock> clock;
     std::vector<std::shared_ptr<devices::IDeviceWatcher>> linkWatchers;
+    // Ends the settle waits when the platform goes.
+    CancellationTokenSource settleCancel;
 
     // Sets the transport device's connected flag (and its line) and raises what changed.
     void SetConnected(const std::string& transportDeviceId, bool connected);
@@ -752,6 +754,7 @@ SimPhoneLinePlatform::SimPhoneLinePlatform(std::shared_ptr<State> state)
     : state_(std::move(state)) {}
 
 SimPhoneLinePlatform::~SimPhoneLinePlatform() {
+    state_->settleCancel.Cancel();
     std::vector<std::shared_ptr<devices::IDeviceWatcher>> watchers;
     {
         std::lock_guard lock(state_->mutex);
@@ -841,7 +844,11 @@ void SimPhoneLinePlatform::State::Follow(const std::string& transportDeviceId) {
 FireAndForget SimPhoneLinePlatform::State::ConnectAfterSettle(std::shared_ptr<State> self,
                                                               std::string id, int generation,
                                                               Duration settle) {
-    co_await self->clock->Delay(settle);
+    try {
+        co_await self->clock->Delay(settle, self->settleCancel.Token());
+    } catch (const OperationCanceledException&) {
+        co_return;
+    }
     {
         std::lock_guard lock(self->mutex);
         // A later change of the link decides instead.

@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "plat/Clock.h"
 #include "plat/Exception.h"
 #include "plat/ManualLoop.h"
+#include "plat/bluetooth/sim/SimBluetoothPlatform.h"
+#include "plat/bluetooth/sim/SimPhone.h"
 #include "plat/phoneline/sim/SimPhoneLinePlatform.h"
 
 namespace plat::phoneline::sim {
@@ -78,6 +81,19 @@ TEST_F(SimPhoneLineTest, PhoneControlsRaiseStatusThenCallStateOnTheLoopInOrder) 
         {"the network loses it", {[](auto& s, auto& id) { s.LoseCall(id); }},
          {"call-1 Lost", "state"}},
         {"hold on a ringing call changes nothing", {[](auto& s, auto& id) { s.HoldOnPhone(id); }},
+         {}},
+        {"swap on the phone",
+         {[](auto& s, auto& id) { s.AnswerOnPhone(id); }, [](auto& s, auto&) { s.SwapOnPhone(); },
+          [](auto& s, auto&) { s.SwapOnPhone(); }},
+         {"call-1 Talking", "state", "call-1 Held", "state", "call-1 Talking", "state"}},
+        {"merge brings the held call back",
+         {[](auto& s, auto& id) { s.AnswerOnPhone(id); },
+          [](auto& s, auto& id) { s.HoldOnPhone(id); }, [](auto& s, auto&) { s.MergeOnPhone(); }},
+         {"call-1 Talking", "state", "call-1 Held", "state", "call-1 Talking", "state"}},
+        {"caller id and notices raise no status",
+         {[](auto& s, auto& id) { s.SetCallerId(id, "+15550199", "Zed"); },
+          [](auto& s, auto& id) { s.DismissIncoming(id, 1, "busy"); },
+          [](auto& s, auto& id) { (void)s.RequestCallOrigin(id); }},
          {}},
     };
     for (const auto& c : cases) {
@@ -286,6 +302,169 @@ TEST_F(SimPhoneLineTest, TheLineWatcherEnumeratesThenFollowsLinesUntilStopped) {
 
     sim->SetStoreNull(true);
     EXPECT_EQ(Drain(sim->RequestStoreAsync()), nullptr);
+}
+
+TEST_F(SimPhoneLineTest, PhoneSideNoticesAndCallerId) {
+    Connect();
+    std::vector<std::string> notices;
+    (void)sim->CallDismissedNotice().Add([&notices](std::int32_t reason, const std::string& number,
+                                                    const std::string& name,
+                                                    const std::string& text) {
+        notices.push_back("dismissed " + std::to_string(reason) + " " + number + " " + name +
+                          " " + text);
+    });
+    (void)sim->CallOriginNotice().Add([&notices](const std::string& request,
+                                                 const std::string& number) {
+        notices.push_back("origin " + request + " " + number);
+    });
+    const auto id = sim->Ring("+15550100", "Ann");
+    loop->RunUntilIdle();
+    const auto call = sim->PhoneCallFromId(id);
+    sim->SetCallerId(id, "+15550199", "Zed");
+    const auto info = Drain(call->GetPhoneCallInfoAsync());
+    EXPECT_EQ(info.PhoneNumber, "+15550199");
+    EXPECT_EQ(info.DisplayName, "Zed");
+    sim->DismissIncoming(id, 2, "Can't talk now");
+    const auto request = sim->RequestCallOrigin(id);
+    EXPECT_TRUE(notices.empty()) << "raised inside the control";
+    loop->RunUntilIdle();
+    EXPECT_EQ(notices, (std::vector<std::string>{"dismissed 2 +15550199 Zed Can't talk now",
+                                                 "origin " + request + " +15550199"}));
+
+    std::vector<PhoneCallAudioDevice> audio;
+    (void)call->AudioDeviceChanged().Add(
+        [&audio](const std::shared_ptr<IPhoneCall>& sender) { audio.push_back(sender->AudioDevice()); });
+    sim->TransferAudio(id, PhoneCallAudioDevice::LocalDevice);
+    sim->TransferAudio(id, PhoneCallAudioDevice::LocalDevice);
+    loop->RunUntilIdle();
+    EXPECT_EQ(audio, std::vector<PhoneCallAudioDevice>{PhoneCallAudioDevice::LocalDevice});
+}
+
+TEST_F(SimPhoneLineTest, PausedOperationsWaitForTheirGate) {
+    Connect();
+    const auto id = sim->Ring("+15550100", "Ann");
+    loop->RunUntilIdle();
+    const auto call = sim->PhoneCallFromId(id);
+    const auto gate = sim->PauseNext(SimPhoneLineOperation::Accept);
+    const auto accepted = call->AcceptIncomingAsync();
+    loop->RunUntilIdle();
+    EXPECT_FALSE(accepted.IsCompleted());
+    EXPECT_TRUE(gate->IsHolding());
+    EXPECT_EQ(call->Status(), Status::Incoming);
+    gate->Open();
+    EXPECT_FALSE(accepted.IsCompleted()) << "completed inside Open";
+    EXPECT_EQ(Drain(accepted), OpStatus::Succeeded);
+    EXPECT_EQ(call->Status(), Status::Talking);
+    // Only the next one was paused.
+    EXPECT_EQ(Drain(call->EndAsync()), OpStatus::Succeeded);
+}
+
+TEST_F(SimPhoneLineTest, DialAndEnumerationResultsCanBeSet) {
+    Connect();
+    const auto line = Drain(sim->PhoneLineFromIdAsync(sim->Lines().at(0)));
+    ASSERT_NE(line, nullptr);
+    sim->SetNextDialResult(OpStatus::OtherFailure);
+    const auto refused = Drain(line->DialWithResultAsync("+15550100", "Ann"));
+    EXPECT_EQ(refused.DialCallStatus, OpStatus::OtherFailure);
+    EXPECT_EQ(refused.DialedCall, nullptr);
+    sim->SetNextDialResult(OpStatus::Succeeded, Status::Talking);
+    const auto dialed = Drain(line->DialWithResultAsync("+15550100", "Ann"));
+    ASSERT_NE(dialed.DialedCall, nullptr);
+    EXPECT_EQ(dialed.DialedCall->Status(), Status::Talking);
+
+    sim->SetNextEnumerationStatus(PhoneLineOperationStatus::TimedOut);
+    const auto timedOut = Drain(line->GetAllActivePhoneCallsAsync());
+    EXPECT_EQ(timedOut.OperationStatus, PhoneLineOperationStatus::TimedOut);
+    EXPECT_TRUE(timedOut.AllActivePhoneCalls.empty());
+    EXPECT_EQ(Drain(line->GetAllActivePhoneCallsAsync()).AllActivePhoneCalls.size(), 1U);
+
+    const auto watcher = Drain(sim->RequestStoreAsync())->RequestLineWatcher();
+    std::vector<std::string> seen;
+    (void)watcher->EnumerationCompleted().Add([&seen] { seen.push_back("done"); });
+    (void)watcher->Stopped().Add([&seen] { seen.push_back("stopped"); });
+    watcher->Start();
+    sim->AbortLineWatchers();
+    loop->RunUntilIdle();
+    EXPECT_EQ(watcher->Status(), PhoneLineWatcherStatus::Stopped);
+    EXPECT_EQ(seen, std::vector<std::string>{"stopped"});
+}
+
+// A phone of the Bluetooth simulator whose transport device follows its link.
+class AttachedPhoneTest : public ::testing::Test {
+protected:
+    AttachedPhoneTest() {
+        bluetooth::sim::SimPlatformOptions options;
+        options.Clock = clock;
+        options.Context = loop;
+        bt = bluetooth::sim::SimBluetoothPlatform::Create(options);
+        bluetooth::sim::SimPhoneConfig config;
+        config.ClassicAddress = 0xA4C3F0112233ULL;
+        config.LeAddress = 0x5D2E11445566ULL;
+        phone = bt->AddPhone(config);
+        sim = SimPhoneLinePlatform::Create({loop, bt->Store(), clock});
+        transport = sim->AttachPhone(phone, std::chrono::seconds(1));
+        sim->TransportDeviceFromId(transport)->RegisterApp();
+        loop->RunUntilIdle();
+    }
+
+    [[nodiscard]] bool Connected() const {
+        const auto record = bt->Store()->Find(transport);
+        const auto* connected =
+            record ? record->Properties.FindAs<bool>(kTransportConnectedProperty) : nullptr;
+        return connected != nullptr && *connected;
+    }
+    void Advance(Duration step) {
+        clock->Advance(step);
+        loop->RunUntilIdle();
+    }
+
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<ManualLoop> loop = ManualLoop::Create();
+    std::shared_ptr<bluetooth::sim::SimBluetoothPlatform> bt;
+    std::shared_ptr<bluetooth::sim::SimPhone> phone;
+    std::shared_ptr<SimPhoneLinePlatform> sim;
+    std::string transport;
+};
+
+TEST_F(AttachedPhoneTest, TheTransportDeviceFollowsTheLinkAndTheHandsfreeSwitch) {
+    using std::chrono::milliseconds;
+    const auto classic = bluetooth::BluetoothTransport::Classic;
+    EXPECT_FALSE(Connected());
+    ASSERT_TRUE(phone->ConnectLink(classic));
+    loop->RunUntilIdle();
+    Advance(milliseconds(999));
+    EXPECT_FALSE(Connected()) << "connected before the settle time";
+    Advance(milliseconds(1));
+    EXPECT_TRUE(Connected());
+    ASSERT_EQ(sim->Lines().size(), 1U);
+    const auto id = sim->Ring("+15550100", "Ann");
+    loop->RunUntilIdle();
+
+    phone->DropLink(classic);
+    loop->RunUntilIdle();
+    EXPECT_FALSE(Connected());
+    EXPECT_TRUE(sim->Lines().empty());
+    EXPECT_EQ(sim->PhoneCallFromId(id)->Status(), Status::Lost);
+
+    // Up and down within the settle time: never connected.
+    ASSERT_TRUE(phone->ConnectLink(classic));
+    loop->RunUntilIdle();
+    Advance(milliseconds(500));
+    phone->DropLink(classic);
+    Advance(std::chrono::seconds(2));
+    EXPECT_FALSE(Connected());
+
+    ASSERT_TRUE(phone->ConnectLink(classic));
+    loop->RunUntilIdle();
+    Advance(std::chrono::seconds(1));
+    EXPECT_TRUE(Connected());
+    sim->SetHandsfreeEnabled(transport, false);
+    loop->RunUntilIdle();
+    EXPECT_FALSE(Connected());
+    EXPECT_TRUE(sim->Lines().empty());
+    sim->SetHandsfreeEnabled(transport, true);
+    Advance(std::chrono::seconds(1));
+    EXPECT_TRUE(Connected());
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 // The simulated phone as the hands-free classes see it, on a test-driven loop and clock: the
 // Bluetooth simulator with one phone, the phone-line simulator over the same device store
-// with the phone's transport device, the hands-free thread running its posts inline, and a
+// with the phone attached (its transport device follows the classic link), the hands-free thread running its posts inline, and a
 // recorder of events in the order they were raised. Platform answers and events arrive when
 // the test drains the loop; simulated time passes only through Advance.
 
@@ -68,7 +68,7 @@ public:
         phone = bluetooth->AddPhone(config);
         installation = bluetooth->Install();
         phoneLine = plat::phoneline::sim::SimPhoneLinePlatform::Create({loop, bluetooth->Store(), clock});
-        transportDeviceId = phoneLine->AddTransportDevice(containerId);
+        transportDeviceId = phoneLine->AttachPhone(phone);
     }
 
     [[nodiscard]] std::string ClassicId() const {
