@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,6 +94,44 @@ TEST_F(HandsfreePhoneLineTest, NoMatchingLineGivesNullAfterTheWait) {
     ASSERT_TRUE(found.IsCompleted());
     EXPECT_FALSE(found.Get());
     EXPECT_EQ(Logged("Phone line not found within timeout"), 1);
+}
+
+TEST_F(HandsfreePhoneLineTest, APlatformWithoutStoreWatcherOrEnumerationGivesNoLine) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        const char* logged;
+    };
+    const std::vector<Case> cases{
+        {"no store", [this] { sim->SetStoreNull(true); },
+         "PhoneCallManager.RequestStoreAsync failed. Unable to get store"},
+        {"no watcher", [this] { sim->SetWatcherNull(true); },
+         "PhoneCallStore.RequestLineWatcher failed. Unable to get watcher"},
+        {"watcher aborted", [this] { sim->AbortLineWatchers(); }, "Phone Line Enumeration failed"},
+    };
+    Connect();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim->SetStoreNull(false);
+        sim->SetWatcherNull(false);
+        auto phoneLine = HandsfreePhoneLine::Create(sim, clock);
+        const bool afterStart = std::string_view(c.name) == "watcher aborted";
+        if (!afterStart) {
+            c.arrange();
+        }
+        const auto found = phoneLine->GetLine(transport, false);
+        if (afterStart) {
+            // Aborted once started, before its enumeration is delivered.
+            while (Journaled("StartLineWatcher") < 1 && loop->RunOne()) {
+            }
+            c.arrange();
+        }
+        loop->RunUntilIdle();
+        ASSERT_TRUE(found.IsCompleted());
+        EXPECT_FALSE(found.Get());
+        EXPECT_FALSE(phoneLine->HasLine());
+        EXPECT_EQ(Logged(c.logged), 1);
+    }
 }
 
 TEST_F(HandsfreePhoneLineTest, TextRepliesAreSwitchedOnlyFromTheFixedBuild) {
