@@ -181,6 +181,8 @@ public:
     PhoneCallStatus status = PhoneCallStatus::Incoming;
     PhoneCallAudioDevice audio = PhoneCallAudioDevice::RemoteDevice;
     bool muted = false;
+    // Lost because its line went with the link: the PC's operations answer ConnectionLost.
+    bool lostWithLink = false;
     PhoneCallInfo info;
 
     [[nodiscard]] std::string CallId() const override { return id_; }
@@ -319,7 +321,8 @@ private:
                 std::lock_guard lock(state->mutex);
                 failure = state->TakeFailure(operation);
                 if (!failure) {
-                    result = transition(*self, changed, *state);
+                    result = self->lostWithLink ? PhoneCallOperationStatus::ConnectionLost
+                                                : transition(*self, changed, *state);
                 }
             }
             if (failure) {
@@ -352,7 +355,9 @@ private:
         {
             std::lock_guard lock(state->mutex);
             state->journal.push_back(entry + " " + id_);
-            if (IsLive(status)) {
+            if (lostWithLink) {
+                result = PhoneCallOperationStatus::ConnectionLost;
+            } else if (IsLive(status)) {
                 result = PhoneCallOperationStatus::Succeeded;
                 raise = apply(*this);
             }
@@ -405,6 +410,7 @@ std::vector<std::shared_ptr<SimCall>> SimPhoneLinePlatform::State::SyncLine(Tran
         for (const auto& call : calls) {
             if (call->info.LineId == *transport.Line && IsLive(call->status)) {
                 call->status = PhoneCallStatus::Lost;
+                call->lostWithLink = true;
                 changed.push_back(call);
             }
         }
@@ -519,6 +525,9 @@ public:
                 std::lock_guard lock(state->mutex);
                 failure = state->TakeFailure(SimPhoneLineOperation::Dial);
                 status = std::exchange(state->nextDialStatus, PhoneCallOperationStatus::Succeeded);
+                if (!state->FindLine(id)) {
+                    status = PhoneCallOperationStatus::ConnectionLost;  // the line went
+                }
                 if (!failure && status == PhoneCallOperationStatus::Succeeded) {
                     call = std::make_shared<SimCall>(state,
                                                      "call-" + std::to_string(++state->nextCall));
@@ -526,7 +535,7 @@ public:
                         std::exchange(state->nextDialedStatus, PhoneCallStatus::Dialing);
                     call->audio = PhoneCallAudioDevice::LocalDevice;
                     call->info = {PhoneCallDirection::Outgoing, displayName, true, number,
-                                  std::chrono::system_clock::now(), id};
+                                  state->clock->WallNow(), id};
                     state->calls.push_back(call);
                 }
             }
@@ -557,6 +566,9 @@ public:
                 failure = state->TakeFailure(SimPhoneLineOperation::EnumerateCalls);
                 result.OperationStatus = std::exchange(state->nextEnumerationStatus,
                                                        PhoneLineOperationStatus::Succeeded);
+                if (!state->FindLine(id)) {
+                    result.OperationStatus = PhoneLineOperationStatus::ConnectionLost;
+                }
                 for (const auto& call : state->calls) {
                     if (result.OperationStatus == PhoneLineOperationStatus::Succeeded &&
                         call->info.LineId == id && IsLive(call->status)) {
@@ -923,7 +935,7 @@ std::string SimPhoneLinePlatform::Ring(const std::string& number, const std::str
         call->status = PhoneCallStatus::Incoming;
         const auto line = state_->AnyLine();
         call->info = {PhoneCallDirection::Incoming, name, true, number,
-                      std::chrono::system_clock::now(), line.value_or(Guid())};
+                      state_->clock->WallNow(), line.value_or(Guid())};
         notice = line && state_->LineRegistered(*line);
         state_->calls.push_back(call);
     }
@@ -945,7 +957,7 @@ std::string SimPhoneLinePlatform::PlaceFromPhone(const std::string& number,
         call = std::make_shared<SimCall>(state_, "call-" + std::to_string(++state_->nextCall));
         call->status = PhoneCallStatus::Dialing;
         call->info = {PhoneCallDirection::Outgoing, name, true, number,
-                      std::chrono::system_clock::now(), state_->AnyLine().value_or(Guid())};
+                      state_->clock->WallNow(), state_->AnyLine().value_or(Guid())};
         state_->calls.push_back(call);
     }
     state_->PostChanges({call}, nullptr);

@@ -233,6 +233,22 @@ TEST_F(SimPhoneLineTest, LinkLossRemovesTheLineAndLosesItsCalls) {
     EXPECT_EQ(dialed.DialedCall->Status(), Status::Lost);
     EXPECT_EQ(sim->PhoneCallFromId(ringing)->Status(), Status::Lost);
     EXPECT_EQ(Drain(sim->PhoneLineFromIdAsync(lineId)), nullptr);
+    // What the PC asks of the lost calls and the gone line answers ConnectionLost.
+    EXPECT_EQ(Drain(dialed.DialedCall->EndAsync()), OpStatus::ConnectionLost);
+    EXPECT_EQ(Drain(dialed.DialedCall->MuteAsync()), OpStatus::ConnectionLost);
+    EXPECT_EQ(Drain(line->DialWithResultAsync("+15550100", "Ann")).DialCallStatus,
+              OpStatus::ConnectionLost);
+    EXPECT_EQ(Drain(line->GetAllActivePhoneCallsAsync()).OperationStatus,
+              PhoneLineOperationStatus::ConnectionLost);
+    // Lost by the network instead, a call answers as any ended one.
+    sim->SetConnected(transport, true);
+    loop->RunUntilIdle();
+    const auto dropped = sim->Ring("+15550122", "Cy");
+    sim->LoseCall(dropped);
+    loop->RunUntilIdle();
+    EXPECT_EQ(Drain(sim->PhoneCallFromId(dropped)->EndAsync()), OpStatus::InvalidCallState);
+    sim->SetConnected(transport, false);
+    loop->RunUntilIdle();
     const auto record = store->Find(transport);
     ASSERT_TRUE(record.has_value());
     const auto* connected = record->Properties.Find(kTransportConnectedProperty);
