@@ -44,8 +44,6 @@ public:
 private:
     static plat::Task<void> OnLineAdded(std::shared_ptr<PhoneLineWatcherHelper> self,
                                         plat::Guid lineId);
-    static plat::Task<bool> TimeOut(std::shared_ptr<plat::IClock> clock,
-                                    plat::CancellationToken token);
 
     const std::string _phoneDeviceId;
     const bool _enableTextReply;

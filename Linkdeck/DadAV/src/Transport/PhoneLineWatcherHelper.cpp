@@ -2,7 +2,6 @@
 
 #include <exception>
 #include <utility>
-#include <vector>
 
 #include <fmt/format.h>
 
@@ -11,7 +10,6 @@
 #include "DadAV/HandsfreeUtil.h"
 #include "DadAV/HfThreading.h"
 #include "plat/Exception.h"
-#include "plat/TaskCombinators.h"
 
 namespace DadAV {
 namespace {
@@ -157,12 +155,6 @@ plat::Task<void> PhoneLineWatcherHelper::OnLineAdded(std::shared_ptr<PhoneLineWa
     }
 }
 
-plat::Task<bool> PhoneLineWatcherHelper::TimeOut(std::shared_ptr<plat::IClock> clock,
-                                                 plat::CancellationToken token) {
-    co_await clock->Delay(kLineFoundWait, token);
-    throw plat::TimeoutException();
-}
-
 plat::Task<std::shared_ptr<plat::phoneline::IPhoneLine>> PhoneLineWatcherHelper::GetLine() {
     const auto self = shared_from_this();
     try {
@@ -177,14 +169,13 @@ plat::Task<std::shared_ptr<plat::phoneline::IPhoneLine>> PhoneLineWatcherHelper:
         co_await _watcherStopped.GetTask();
         Logger::Log("PhoneLineWatcher stopped", "GetLine");
 
-        plat::CancellationTokenSource wait;
-        std::vector<plat::Task<bool>> racing{_lineFound.GetTask(), TimeOut(_clock, wait.Token())};
-        const auto first = co_await plat::WhenAny(std::move(racing));
-        wait.Cancel();
-        const bool found = co_await first;
-        Logger::Log(fmt::format("Phone line {0}found", found ? "" : "not "), "GetLine");
-    } catch (const plat::TimeoutException&) {
-        Logger::Log(level_enum::err, "Phone line not found within timeout", "GetLine");
+        const auto found =
+            co_await HandsfreeUtil::WithTimeout(_lineFound.GetTask(), _clock, kLineFoundWait);
+        if (found) {
+            Logger::Log(fmt::format("Phone line {0}found", *found ? "" : "not "), "GetLine");
+        } else {
+            Logger::Log(level_enum::err, "Phone line not found within timeout", "GetLine");
+        }
     } catch (...) {
         Logger::Log(level_enum::err, "Exception: " + MessageOf(std::current_exception()),
                     "GetLine");
