@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -77,6 +79,13 @@ protected:
         (void)device->ReconnectionDisallowed().Add(
             [this] { rig.events.Record("disallowed"); });
     }
+
+    // A settle wait still running holds work on the clock: let it end.
+    ~HandsfreeBluetoothDeviceTest() override {
+        (void)device->Stop();
+        rig.Advance(std::chrono::seconds(kSettleSeconds));
+    }
+    static constexpr int kSettleSeconds = HandsfreeBluetoothDevice::DELAY_BTEVENTPROC_PERIOD;
 
     [[nodiscard]] bool StartOnPhone(bool isBtAddress = true) {
         const auto started =
@@ -328,6 +337,23 @@ TEST_F(HandsfreeBluetoothDeviceTest, OneReconnectionQueryAtATime) {
     device->ReconnectBluetoothAsync();
     rig.Drain();
     EXPECT_EQ(Logged("BT device is null 1"), 1U);
+}
+
+TEST_F(HandsfreeBluetoothDeviceTest, AFailingReconnectionQueryIsLoggedAndAllowsTheNext) {
+    ASSERT_TRUE(StartOnPhone());
+    rig.bluetooth->FailNext(SimOperation::GetRfcommServices, static_cast<std::int32_t>(0x800706BA));
+    device->ReconnectBluetoothAsync();
+    rig.Drain();
+    EXPECT_EQ(Logged("Result of BluetoothDevice.GetRfcommServicesForIdAsync"), 0U);
+    const auto errors = log->Lines();
+    EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [](const auto& line) {
+        return line.level == Brindlewave::UiCommon::level_enum::err &&
+               line.tag.find("HandsfreeBluetoothDevice") != std::string::npos;
+    }));
+    device->ReconnectBluetoothAsync();
+    rig.Drain();
+    EXPECT_EQ(Logged("Already trying to reconnect BT"), 0U);
+    EXPECT_EQ(Logged("Result of BluetoothDevice.GetRfcommServicesForIdAsync"), 1U);
 }
 
 }  // namespace
