@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -130,6 +131,35 @@ private:
     std::vector<plat::net::Bytes> chunks_;
     std::size_t next_ = 0;
     bool closed_ = false;
+};
+
+// Output that takes every write at once.
+class DiscardingOutputStream final : public plat::net::IOutputStream {
+public:
+    plat::Task<std::uint32_t> WriteAsync(plat::net::Bytes bytes) override {
+        return plat::FromResult(static_cast<std::uint32_t>(bytes.size()));
+    }
+    void Close() override {}
+};
+
+// A connected socket whose peer sent `bytes` and then shut down; what is written is dropped.
+class BytesSocket final : public plat::net::IStreamSocket {
+public:
+    explicit BytesSocket(plat::net::Bytes bytes)
+        : bytes_(std::move(bytes)),
+          input_(std::make_shared<BytesInputStream>(ByteSpan(bytes_.data(), bytes_.size()))) {}
+    plat::Task<void> ConnectAsync(std::string, std::string,
+                                  plat::net::SocketProtectionLevel) override {
+        return plat::CompletedTask();
+    }
+    std::shared_ptr<plat::net::IInputStream> InputStream() override { return input_; }
+    std::shared_ptr<plat::net::IOutputStream> OutputStream() override { return output_; }
+    void Close() override { input_->Close(); }
+
+private:
+    plat::net::Bytes bytes_;
+    std::shared_ptr<BytesInputStream> input_;
+    std::shared_ptr<DiscardingOutputStream> output_ = std::make_shared<DiscardingOutputStream>();
 };
 
 }  // namespace Fuzz

@@ -46,6 +46,7 @@ struct BackgroundTaskPlatform::Record {
     bool one_shot = false;
     bool fired = false;  // a one-shot system trigger that has fired
     std::optional<Guid> application_trigger;
+    Json described_fields;  // a described trigger's fields
 
     [[nodiscard]] Json ToJson() const {
         Json json = Json::object();
@@ -58,8 +59,10 @@ struct BackgroundTaskPlatform::Record {
             trigger["type"] = static_cast<std::int32_t>(system_type);
             trigger["oneShot"] = one_shot;
             trigger["fired"] = fired;
-        } else {
+        } else if (trigger_kind == "application") {
             trigger["id"] = application_trigger->ToString();
+        } else {
+            trigger["fields"] = described_fields;
         }
         json["trigger"] = std::move(trigger);
         return json;
@@ -83,6 +86,9 @@ struct BackgroundTaskPlatform::Record {
                 record.fired = trigger.at("fired").get<bool>();
             } else if (record.trigger_kind == "application") {
                 record.application_trigger = Guid::Parse(trigger.at("id").get<std::string>());
+            } else if (const auto fields = trigger.find("fields");
+                       fields != trigger.end() && fields->is_object()) {
+                record.described_fields = *fields;
             } else {
                 return std::nullopt;
             }
@@ -299,6 +305,12 @@ std::shared_ptr<BackgroundTaskRegistration> BackgroundTaskPlatform::Register(
         }
         binding.platform = weak_from_this();
         record.application_trigger = binding.id;
+    } else if (const auto* described = dynamic_cast<const IDescribedTrigger*>(trigger.get())) {
+        record.trigger_kind = described->KindName();
+        if (record.trigger_kind == "system" || record.trigger_kind == "application") {
+            throw ArgumentException("A described trigger needs a kind of its own.");
+        }
+        record.described_fields = Json::parse(described->Fields().ToJsonString());
     } else {
         throw NotSupportedException("This platform cannot register that kind of trigger.");
     }
@@ -442,6 +454,41 @@ std::size_t BackgroundTaskPlatform::FireSystemTrigger(SystemTriggerType type) {
         Start(registration, nullptr);
     }
     return fired.size();
+}
+
+std::size_t BackgroundTaskPlatform::FireDescribedTrigger(
+    const std::string& kind, std::shared_ptr<const IBackgroundTriggerDetails> details) {
+    std::vector<std::shared_ptr<BackgroundTaskRegistration>> fired;
+    {
+        const auto records = ReadRecords();
+        std::lock_guard lock(mutex_);
+        for (const auto& record : records) {
+            if (record.trigger_kind == kind && kind != "system" && kind != "application") {
+                fired.push_back(LiveRegistration(record));
+            }
+        }
+    }
+    for (const auto& registration : fired) {
+        Start(registration, details);
+    }
+    return fired.size();
+}
+
+std::optional<ValueSet> BackgroundTaskPlatform::DescribedTriggerFields(const std::string& name) {
+    for (const auto& record : ReadRecords()) {
+        if (record.name == name && record.trigger_kind != "system" &&
+            record.trigger_kind != "application") {
+            return ValueSet::FromJsonString(record.described_fields.dump());
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> BackgroundTaskPlatform::EntryPointOf(const std::string& name) {
+    for (const auto& record : ReadRecords()) {
+        if (record.name == name) return record.entry_point;
+    }
+    return std::nullopt;
 }
 
 ApplicationTriggerResult BackgroundTaskPlatform::FireApplicationTrigger(const Guid& trigger_id,

@@ -76,6 +76,47 @@ TEST(BackgroundTaskPlatformTest, RegistrationsPersistAndAreTheSameObjectsWhileRe
     EXPECT_TRUE(std::filesystem::exists(folder.Path() / "BackgroundTasks" / "registrations.json"));
 }
 
+// A device event the platform knows only by its description.
+class DeviceTrigger final : public IDescribedTrigger {
+public:
+    [[nodiscard]] std::string KindName() const override { return "deviceEvent"; }
+    [[nodiscard]] ValueSet Fields() const override {
+        ValueSet fields;
+        fields.Insert("device", std::string("phone"));
+        fields.Insert("record", Value(std::vector<std::uint8_t>{1, 2, 3}));
+        return fields;
+    }
+};
+
+struct DeviceDetails final : IBackgroundTriggerDetails {
+    int number = 7;
+};
+
+TEST(BackgroundTaskPlatformTest, DescribedTriggersKeepTheirFieldsAndStartWithGivenDetails) {
+    testing::TempFolder folder;
+    auto platform = BackgroundTaskPlatform::OpenFile(folder.Path());
+    Activations activations(platform);
+    ASSERT_NE(RegisterTask(platform, "DeviceTask", std::make_shared<DeviceTrigger>()), nullptr);
+    ASSERT_NE(RegisterTask(platform, "AppTask", std::make_shared<ApplicationTrigger>()), nullptr);
+
+    auto reopened = BackgroundTaskPlatform::OpenFile(folder.Path());
+    const auto fields = reopened->DescribedTriggerFields("DeviceTask");
+    ASSERT_TRUE(fields.has_value());
+    EXPECT_EQ(*fields, DeviceTrigger().Fields());
+    EXPECT_EQ(reopened->DescribedTriggerFields("AppTask"), std::nullopt);
+    EXPECT_EQ(reopened->EntryPointOf("DeviceTask"),
+              std::optional<std::string>("BackgroundWork.Tasks.BackgroundTask"));
+
+    EXPECT_EQ(platform->FireDescribedTrigger("otherEvent", nullptr), 0U);
+    EXPECT_EQ(platform->FireDescribedTrigger("application", nullptr), 0U);
+    auto details = std::make_shared<const DeviceDetails>();
+    EXPECT_EQ(platform->FireDescribedTrigger("deviceEvent", details), 1U);
+    auto [instance, deferral] = Await(activations.next.GetTask());
+    EXPECT_EQ(instance->Task()->Name(), "DeviceTask");
+    EXPECT_EQ(instance->TriggerDetails(), details);
+    deferral->Complete();
+}
+
 TEST(BackgroundTaskPlatformTest, FiredInstanceEndsWhenItsDeferralCompletesAlsoAfterUnregister) {
     auto platform = BackgroundTaskPlatform::CreateInMemory();
     Activations activations(platform);

@@ -10,6 +10,7 @@
 #include "plat/TaskCompletionSource.h"
 #include "plat/net/AsioSockets.h"
 #include "plat/net/MemoryStreamSocket.h"
+#include "plat/net/SocketError.h"
 
 namespace plat::net {
 namespace {
@@ -200,6 +201,22 @@ TEST(MemorySockets, CompletionsNeverRunInsideTheCall) {
     (void)a->OutputStream()->WriteAsync(Text("x"));
     Await(waiter);
     EXPECT_NE(resumedOn, std::this_thread::get_id());
+}
+
+TEST(SocketErrorTest, TheLayersCodesMapToTheirStatusAndOthersToUnknown) {
+    struct Case {
+        std::int32_t hresult;
+        SocketErrorStatus status;
+        std::string_view name;
+    };
+    for (const auto& c : {Case{kOperationAborted, SocketErrorStatus::OperationAborted, "OperationAborted"},
+                          Case{kConnectionRefused, SocketErrorStatus::ConnectionRefused, "ConnectionRefused"},
+                          Case{0, SocketErrorStatus::Unknown, "Unknown"},
+                          Case{-2147467259, SocketErrorStatus::Unknown, "Unknown"}}) {
+        EXPECT_EQ(SocketError::GetStatus(c.hresult), c.status) << c.hresult;
+        EXPECT_EQ(ToString(SocketError::GetStatus(c.hresult)), c.name);
+    }
+    EXPECT_EQ(ToString(static_cast<SocketErrorStatus>(99)), "Unknown");
 }
 
 }  // namespace

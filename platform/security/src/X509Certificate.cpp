@@ -1,5 +1,7 @@
 #include "plat/security/X509Certificate.h"
 
+#include <algorithm>
+
 #include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -38,17 +40,29 @@ X509Certificate X509Certificate::FromDer(std::span<const std::uint8_t> der) {
     if (cursor != der.data() + der.size()) {
         throw ArgumentException("The DER-encoded certificate is followed by other data.");
     }
-    return X509Certificate(std::move(owned));
+    X509Certificate certificate(std::move(owned));
+    // OpenSSL reads some BER forms it writes back differently (a constructed empty parameter
+    // comes back as an end-of-contents it then refuses). Such a certificate's own DER would not
+    // load again, and its thumbprint would not be the digest of the bytes it came as.
+    const auto canonical = certificate.ToDer();
+    if (!std::equal(canonical.begin(), canonical.end(), der.begin(), der.end())) {
+        throw ArgumentException("The data is not a DER-encoded X.509 certificate.");
+    }
+    return certificate;
 }
 
 X509Certificate X509Certificate::FromPem(std::string_view pem) {
     std::unique_ptr<BIO, decltype(&BIO_free)> in(
         BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())), BIO_free);
-    X509* parsed = in ? PEM_read_bio_X509(in.get(), nullptr, nullptr, nullptr) : nullptr;
-    if (parsed == nullptr) {
+    unsigned char* body = nullptr;
+    long length = 0;
+    if (!in || PEM_bytes_read_bio(&body, &length, nullptr, PEM_STRING_X509, in.get(), nullptr,
+                                  nullptr) != 1) {
         throw ArgumentException("The text holds no PEM-encoded X.509 certificate.");
     }
-    return X509Certificate(Own(parsed));
+    const std::unique_ptr<unsigned char, void (*)(unsigned char*)> owned(
+        body, [](unsigned char* bytes) { OPENSSL_free(bytes); });
+    return FromDer(std::span<const std::uint8_t>(body, static_cast<std::size_t>(length)));
 }
 
 X509Certificate X509Certificate::FromBytes(std::span<const std::uint8_t> bytes) {

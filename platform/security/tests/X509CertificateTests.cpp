@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -70,6 +71,19 @@ TEST(X509Certificate, RefusesBytesThatAreNoCertificate) {
     EXPECT_THROW((void)X509Certificate::FromPem("-----BEGIN CERTIFICATE-----\nAAAA\n"),
                  ArgumentException);
     EXPECT_THROW((void)X509Certificate::FromPem("no certificate"), ArgumentException);
+}
+
+// The outer signature algorithm's NULL parameter rewritten as an empty constructed element:
+// OpenSSL reads it, then writes it back as an end-of-contents it refuses to read.
+TEST(X509Certificate, RefusesAnEncodingItCannotWriteBackAsItCame) {
+    auto der = Read("cert.der");
+    const std::vector<std::uint8_t> nullParameter{0x01, 0x01, 0x0b, 0x05, 0x00};
+    const auto last =
+        std::find_end(der.begin(), der.end(), nullParameter.begin(), nullParameter.end());
+    ASSERT_NE(last, der.end());
+    *(last + 3) = 0x20;
+    EXPECT_THROW((void)X509Certificate::FromDer(der), ArgumentException);
+    EXPECT_THROW((void)X509Certificate::FromBytes(der), ArgumentException);
 }
 
 }  // namespace

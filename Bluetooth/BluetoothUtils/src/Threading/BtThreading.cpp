@@ -48,7 +48,8 @@ std::string Describe(const std::shared_ptr<IDispatcher>& dispatcher) {
     if (!dispatcher) {
         return "null";
     }
-    const auto& type = typeid(*dispatcher);
+    const IDispatcher& object = *dispatcher;  // clang warns on typeid of an expression
+    const auto& type = typeid(object);
     int status = 0;
     std::unique_ptr<char, decltype(&std::free)> demangled(
         abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), &std::free);

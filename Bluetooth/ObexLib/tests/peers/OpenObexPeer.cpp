@@ -40,6 +40,11 @@ std::vector<int> OpenObexPeer::Commands() const {
     return commands_;
 }
 
+std::vector<std::optional<std::uint32_t>> OpenObexPeer::ConnectionIds() const {
+    std::lock_guard lock(mutex_);
+    return connectionIds_;
+}
+
 Bytes OpenObexPeer::ConnectTarget() const {
     std::lock_guard lock(mutex_);
     return target_;
@@ -56,20 +61,24 @@ void OpenObexPeer::Handle(obex_object_t* object, int event, int command) {
             OBEX_ObjectSetRsp(object, OBEX_RSP_CONTINUE, OBEX_RSP_SUCCESS);
             break;
         case OBEX_EV_REQ: {
+            std::optional<std::uint32_t> connectionId;
+            std::uint8_t id = 0;
+            obex_headerdata_t value;
+            std::uint32_t size = 0;
+            while (OBEX_ObjectGetNextHeader(handle_, object, &id, &value, &size) != 0) {
+                if (id == OBEX_HDR_CONNECTION) {
+                    connectionId = value.bq4;
+                } else if (id == OBEX_HDR_TARGET && command == OBEX_CMD_CONNECT) {
+                    std::lock_guard lock(mutex_);
+                    target_.assign(value.bs, value.bs + size);
+                }
+            }
             {
                 std::lock_guard lock(mutex_);
                 commands_.push_back(command);
+                connectionIds_.push_back(connectionId);
             }
             if (command == OBEX_CMD_CONNECT) {
-                std::uint8_t id = 0;
-                obex_headerdata_t value;
-                std::uint32_t size = 0;
-                while (OBEX_ObjectGetNextHeader(handle_, object, &id, &value, &size) != 0) {
-                    if (id == OBEX_HDR_TARGET) {
-                        std::lock_guard lock(mutex_);
-                        target_.assign(value.bs, value.bs + size);
-                    }
-                }
                 if (options_.refuseConnect) {
                     OBEX_ObjectSetRsp(object, OBEX_RSP_FORBIDDEN, OBEX_RSP_FORBIDDEN);
                     break;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -36,6 +37,8 @@ public:
     [[nodiscard]] plat::Task<void> Finished() const { return finished_.GetTask(); }
     // The operation codes (without the final flag) of the requests served, in order.
     [[nodiscard]] std::vector<int> Commands() const;
+    // The Connection Id each served request named (none when it named none), in order.
+    [[nodiscard]] std::vector<std::optional<std::uint32_t>> ConnectionIds() const;
     // The Target of the last CONNECT.
     [[nodiscard]] Bytes ConnectTarget() const;
 
@@ -51,6 +54,7 @@ private:
     std::atomic<bool> stop_{false};
     mutable std::mutex mutex_;
     std::vector<int> commands_;
+    std::vector<std::optional<std::uint32_t>> connectionIds_;
     Bytes target_;
     plat::TaskCompletionSource<void> finished_{
         plat::TaskCreationOptions::RunContinuationsAsynchronously};

@@ -125,11 +125,14 @@ TEST_F(AppServicePipeTest, TheTwoPhaseProtocolRunsOverAppServicePipesBothWays) {
     ui_.Run([&] { providerPipe->AssociateConnection(activation.details->AppServiceConnection()); });
     Ipc::AsyncIpcPipe app(pipe_, {}, std::make_shared<Tasks::PendingTasksStore>());
     Ipc::AsyncIpcPipe companion(providerPipe, {}, std::make_shared<Tasks::PendingTasksStore>());
-    auto answerWith = [](std::string key) {
-        return [key](const plat::ValueSet& message, const Ipc::Respond& respond) {
+    // The answers' own sends are kept and awaited: a send still in flight when the loops end
+    // would leave its frames suspended for good.
+    WaitQueue<plat::Task<void>> answersSent;
+    auto answerWith = [&answersSent](std::string key) {
+        return [key, &answersSent](const plat::ValueSet& message, const Ipc::Respond& respond) {
             auto answer = message;
             answer.Insert(key, true);
-            (void)respond(answer);
+            answersSent.Push(respond(answer));
         };
     };
     (void)app.MessageReceived().Add(answerWith("byApp"));
@@ -143,6 +146,8 @@ TEST_F(AppServicePipeTest, TheTwoPhaseProtocolRunsOverAppServicePipesBothWays) {
     expected = Set("q", 2);
     expected.Insert("byApp", true);
     EXPECT_EQ(Await(toApp), expected);
+    Await(answersSent.Next());
+    Await(answersSent.Next());
     app.Dispose();
     companion.Dispose();
     providerPipe->ReleaseConnection();

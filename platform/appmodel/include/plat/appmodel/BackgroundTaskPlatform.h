@@ -85,6 +85,16 @@ public:
     // Starts an instance of every registration with a system trigger of `type`; returns how
     // many were started.
     std::size_t FireSystemTrigger(SystemTriggerType type);
+    // Starts an instance, with `details`, of every registration whose described trigger is of
+    // `kind`; returns how many were started.
+    std::size_t FireDescribedTrigger(const std::string& kind,
+                                     std::shared_ptr<const IBackgroundTriggerDetails> details);
+    // The fields kept for the registration named `name` with a described trigger; none when
+    // there is no such registration.
+    [[nodiscard]] std::optional<ValueSet> DescribedTriggerFields(const std::string& name);
+    // The entry point kept for the registration named `name` (none for an in-process task or
+    // when there is no such registration).
+    [[nodiscard]] std::optional<std::string> EntryPointOf(const std::string& name);
     // Raises Canceled(reason) on the running instance `instanceId`; false when none runs.
     bool CancelInstance(const Guid& instanceId, BackgroundTaskCancellationReason reason);
     [[nodiscard]] std::vector<std::shared_ptr<IBackgroundTaskInstance>> RunningInstances() const;

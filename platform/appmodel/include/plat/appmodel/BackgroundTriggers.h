@@ -4,6 +4,7 @@
 // deriving from IBackgroundTrigger; the platform here knows system and application triggers.
 
 #include <memory>
+#include <string>
 #include <mutex>
 #include <optional>
 
@@ -22,6 +23,17 @@ public:
     IBackgroundTrigger(const IBackgroundTrigger&) = delete;
     IBackgroundTrigger& operator=(const IBackgroundTrigger&) = delete;
     virtual ~IBackgroundTrigger() = default;
+};
+
+// A trigger of a kind the platform does not know itself (a device or phone event): it names
+// its kind and the fields a registration keeps of it. Only the platform's test control
+// FireDescribedTrigger fires these on Linux.
+class IDescribedTrigger : public IBackgroundTrigger {
+public:
+    // The kind's name in the registrations document ("rfcommConnection"); not "system" or
+    // "application".
+    [[nodiscard]] virtual std::string KindName() const = 0;
+    [[nodiscard]] virtual ValueSet Fields() const = 0;
 };
 
 // A system event. On Linux only the platform's test controls fire these.

@@ -1,0 +1,19 @@
+#include "DadAV/PhoneConnectionState.h"
+
+namespace DadAV {
+
+std::string_view ToString(PhoneConnectionState state) noexcept {
+    switch (state) {
+        case PhoneConnectionState::DISCONNECTED: return "DISCONNECTED";
+        case PhoneConnectionState::CANNOT_FIND_PHONE: return "CANNOT_FIND_PHONE";
+        case PhoneConnectionState::LINE_ACCESS_DENIED: return "LINE_ACCESS_DENIED";
+        case PhoneConnectionState::DIAL_ACCESS_DENIED: return "DIAL_ACCESS_DENIED";
+        case PhoneConnectionState::READY: return "READY";
+        case PhoneConnectionState::FAILED_TO_CONNECT: return "FAILED_TO_CONNECT";
+        case PhoneConnectionState::BWV_DRIVERS: return "BWV_DRIVERS";
+        case PhoneConnectionState::BT_PHONE_OFF: return "BT_PHONE_OFF";
+    }
+    return "UNKNOWN";
+}
+
+}  // namespace DadAV
