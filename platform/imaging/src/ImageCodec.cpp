@@ -56,12 +56,12 @@ SoftwareBitmap DecodePng(std::span<const std::uint8_t> bytes, std::uint64_t maxP
 
 SoftwareBitmap DecodeJpeg(std::span<const std::uint8_t> bytes, std::uint64_t maxPixels) {
     detail::JpegHeader header;
-    if (detail::ReadJpegHeader(bytes.data(), bytes.size(), &header) != 0) {
+    if (detail::DecodeJpegRgba(bytes.data(), bytes.size(), &header, nullptr) != 0) {
         throw FormatException("The JPEG image could not be read.");
     }
     CheckPixelCount(header.width, header.height, maxPixels);
     std::vector<std::uint8_t> pixels(std::size_t{header.width} * header.height * kBytesPerPixel);
-    if (detail::DecodeJpegRgba(bytes.data(), bytes.size(), pixels.data(), header.width, header.height) != 0) {
+    if (detail::DecodeJpegRgba(bytes.data(), bytes.size(), &header, pixels.data()) != 0) {
         throw FormatException("The JPEG image could not be decoded.");
     }
     return SoftwareBitmap(header.width, header.height, std::move(pixels));

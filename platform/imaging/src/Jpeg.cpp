@@ -37,7 +37,7 @@ void Install(ErrorManager* manager) {
 
 }  // namespace
 
-int ReadJpegHeader(const std::uint8_t* data, std::size_t size, JpegHeader* header) noexcept {
+int DecodeJpegRgba(const std::uint8_t* data, std::size_t size, JpegHeader* header, std::uint8_t* pixels) noexcept {
     jpeg_decompress_struct info;
     ErrorManager manager;
     Install(&manager);
@@ -49,33 +49,20 @@ int ReadJpegHeader(const std::uint8_t* data, std::size_t size, JpegHeader* heade
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
-    header->width = info.image_width;
-    header->height = info.image_height;
-    jpeg_destroy_decompress(&info);
-    return 0;
-}
-
-int DecodeJpegRgba(const std::uint8_t* data, std::size_t size, std::uint8_t* pixels, std::uint32_t width,
-                   std::uint32_t height) noexcept {
-    jpeg_decompress_struct info;
-    ErrorManager manager;
-    Install(&manager);
-    info.err = &manager.base;
-    if (setjmp(manager.jump) != 0) {
+    if (pixels == nullptr) {
+        header->width = info.image_width;
+        header->height = info.image_height;
         jpeg_destroy_decompress(&info);
-        return 1;
+        return 0;
     }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
-    jpeg_read_header(&info, TRUE);
     info.out_color_space = JCS_EXT_RGBA;
     jpeg_start_decompress(&info);
-    if (info.output_width != width || info.output_height != height || info.output_components != 4) {
+    if (info.output_width != header->width || info.output_height != header->height || info.output_components != 4) {
         jpeg_destroy_decompress(&info);
         return 1;
     }
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = pixels + static_cast<std::size_t>(info.output_scanline) * width * 4;
+        JSAMPROW row = pixels + static_cast<std::size_t>(info.output_scanline) * header->width * 4;
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_destroy_decompress(&info);

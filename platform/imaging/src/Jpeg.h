@@ -15,12 +15,9 @@ struct JpegHeader {
     std::uint32_t height = 0;
 };
 
-// 0 on success. Reads the header only.
-int ReadJpegHeader(const std::uint8_t* data, std::size_t size, JpegHeader* header) noexcept;
-// 0 on success. Writes width * height RGBA pixels into `pixels`; fails unless the decoded
-// size is the header's.
-int DecodeJpegRgba(const std::uint8_t* data, std::size_t size, std::uint8_t* pixels, std::uint32_t width,
-                   std::uint32_t height) noexcept;
+// 0 on success. With no `pixels`, fills `header`; with them, writes header->width *
+// header->height RGBA pixels there, and fails unless the decoded size is the header's.
+int DecodeJpegRgba(const std::uint8_t* data, std::size_t size, JpegHeader* header, std::uint8_t* pixels) noexcept;
 // 0 on success. Compresses width * height RGB pixels; `*out` is malloc'd (the caller frees it,
 // also on failure) and `*outSize` its length.
 int EncodeJpegRgb(const std::uint8_t* rgb, std::uint32_t width, std::uint32_t height, int quality,
