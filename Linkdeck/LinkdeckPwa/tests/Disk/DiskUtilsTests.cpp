@@ -165,7 +165,12 @@ TEST_F(DiskUtilsTest, AMediaSourceIsAOneItemListOfTheFile) {
     const auto items = stream->GetPlaylist()->Items();
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0]->Source()->StorageFile(), file->StorageFile());
-    EXPECT_TRUE(Logged("Returning MediaStreamSource"));
+    const auto lines = log_->Lines();
+    const auto returning = std::find_if(lines.begin(), lines.end(), [](const auto& logged) {
+        return logged.line.find("Returning MediaStreamSource") != std::string::npos;
+    });
+    ASSERT_NE(returning, lines.end());
+    EXPECT_EQ(returning->tag, "LinkdeckPwa.DiskUtils");
 }
 
 }  // namespace
