@@ -2,11 +2,10 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
-#include <limits>
 
 #include "Common/Errors/ExceptionUtils.h"
 #include "Common/Logging/Logger.h"
+#include "DeclaredBytes.h"
 #include "plat/Exception.h"
 #include "plat/TaskCombinators.h"
 #include "plat/ThreadPool.h"
@@ -48,25 +47,6 @@ std::shared_ptr<plat::SyncContext> RequireContext() {
     return context;
 }
 
-// Reads the thumbnail stream until a read gives nothing; a stream shorter than its declared
-// size gives the bytes it had, never a zero tail.
-plat::Task<std::vector<std::uint8_t>> ReadThumbnail(plat::storage::StorageItemThumbnail& thumbnail) {
-    const auto size = thumbnail.Size();
-    if (size > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
-        throw plat::ArgumentOutOfRangeException("The thumbnail is too large.");
-    }
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(size));
-    std::size_t filled = 0;
-    while (true) {
-        const auto chunk = co_await thumbnail.ReadAsync(static_cast<std::uint32_t>(buffer.size() - filled));
-        if (chunk.empty()) break;
-        std::copy(chunk.begin(), chunk.end(), buffer.begin() + static_cast<std::ptrdiff_t>(filled));
-        filled += chunk.size();
-    }
-    buffer.resize(filled);
-    co_return buffer;
-}
-
 plat::Task<DiskUtils::ReadResult> Attempt(std::shared_ptr<plat::storage::StorageFile> file,
                                           std::optional<std::uint32_t> edge, ThumbnailMode mode,
                                           bool preventException) {
@@ -91,7 +71,7 @@ plat::Task<DiskUtils::ReadResult> Attempt(std::shared_ptr<plat::storage::Storage
     Logger::LogPrivate(fmt::format("Created thumbnail. Props: fileName={0} Thumb size={1} width={2} height={3} isIcon={4}",
                                    file->Name(), thumbnail->Size(), thumbnail->OriginalWidth(),
                                    thumbnail->OriginalHeight(), isIcon));
-    auto bytes = co_await ReadThumbnail(*thumbnail);
+    auto bytes = co_await ReadDeclaredBytes(*thumbnail);
     Logger::Log("Finished writing thumb into pwa buffer");
     const auto size = static_cast<std::uint32_t>(bytes.size());
     co_return std::make_shared<ReadFromDiskResult>(size, std::move(bytes), isIcon);
