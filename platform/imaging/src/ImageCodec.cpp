@@ -54,17 +54,31 @@ SoftwareBitmap DecodePng(std::span<const std::uint8_t> bytes, std::uint64_t maxP
     return SoftwareBitmap(image.width, image.height, std::move(pixels));
 }
 
-SoftwareBitmap DecodeJpeg(std::span<const std::uint8_t> bytes, std::uint64_t maxPixels) {
+// The largest of libjpeg's scale denominators that keeps the longer edge at least `edge`.
+unsigned DenominatorFor(std::uint32_t width, std::uint32_t height, std::uint32_t edge) {
+    const auto longest = std::max(width, height);
+    for (const unsigned denominator : {8U, 4U, 2U}) {
+        if (edge != 0 && longest / denominator >= edge) return denominator;
+    }
+    return 1;
+}
+
+SoftwareBitmap DecodeJpeg(std::span<const std::uint8_t> bytes, std::uint64_t maxPixels, std::uint32_t atLeastEdge) {
     detail::JpegHeader header;
-    if (detail::DecodeJpegRgba(bytes.data(), bytes.size(), &header, nullptr) != 0) {
+    if (detail::DecodeJpegRgba(bytes.data(), bytes.size(), 1, &header, nullptr) != 0) {
         throw FormatException("The JPEG image could not be read.");
     }
     CheckPixelCount(header.width, header.height, maxPixels);
-    std::vector<std::uint8_t> pixels(std::size_t{header.width} * header.height * kBytesPerPixel);
-    if (detail::DecodeJpegRgba(bytes.data(), bytes.size(), &header, pixels.data()) != 0) {
+    const auto denominator = DenominatorFor(header.width, header.height, atLeastEdge);
+    if (denominator != 1 && detail::DecodeJpegRgba(bytes.data(), bytes.size(), denominator, &header, nullptr) != 0) {
+        throw FormatException("The JPEG image could not be read.");
+    }
+    CheckPixelCount(header.outputWidth, header.outputHeight, maxPixels);
+    std::vector<std::uint8_t> pixels(std::size_t{header.outputWidth} * header.outputHeight * kBytesPerPixel);
+    if (detail::DecodeJpegRgba(bytes.data(), bytes.size(), denominator, &header, pixels.data()) != 0) {
         throw FormatException("The JPEG image could not be decoded.");
     }
-    return SoftwareBitmap(header.width, header.height, std::move(pixels));
+    return SoftwareBitmap(header.outputWidth, header.outputHeight, std::move(pixels));
 }
 
 std::uint8_t OverWhite(std::uint8_t colour, std::uint8_t alpha) {
@@ -73,9 +87,9 @@ std::uint8_t OverWhite(std::uint8_t colour, std::uint8_t alpha) {
 
 }  // namespace
 
-SoftwareBitmap DecodeImage(std::span<const std::uint8_t> bytes, std::uint64_t maxPixels) {
+SoftwareBitmap DecodeImage(std::span<const std::uint8_t> bytes, std::uint64_t maxPixels, std::uint32_t atLeastEdge) {
     if (StartsWith(bytes, kPngSignature)) return DecodePng(bytes, maxPixels);
-    if (StartsWith(bytes, kJpegSignature)) return DecodeJpeg(bytes, maxPixels);
+    if (StartsWith(bytes, kJpegSignature)) return DecodeJpeg(bytes, maxPixels, atLeastEdge);
     throw FormatException("The image is neither PNG nor JPEG.");
 }
 

@@ -37,7 +37,8 @@ void Install(ErrorManager* manager) {
 
 }  // namespace
 
-int DecodeJpegRgba(const std::uint8_t* data, std::size_t size, JpegHeader* header, std::uint8_t* pixels) noexcept {
+int DecodeJpegRgba(const std::uint8_t* data, std::size_t size, unsigned denominator, JpegHeader* header,
+                   std::uint8_t* pixels) noexcept {
     jpeg_decompress_struct info;
     ErrorManager manager;
     Install(&manager);
@@ -49,20 +50,26 @@ int DecodeJpegRgba(const std::uint8_t* data, std::size_t size, JpegHeader* heade
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_EXT_RGBA;
+    info.scale_num = 1;
+    info.scale_denom = denominator;
     if (pixels == nullptr) {
+        jpeg_calc_output_dimensions(&info);
         header->width = info.image_width;
         header->height = info.image_height;
+        header->outputWidth = info.output_width;
+        header->outputHeight = info.output_height;
         jpeg_destroy_decompress(&info);
         return 0;
     }
-    info.out_color_space = JCS_EXT_RGBA;
     jpeg_start_decompress(&info);
-    if (info.output_width != header->width || info.output_height != header->height || info.output_components != 4) {
+    if (info.output_width != header->outputWidth || info.output_height != header->outputHeight ||
+        info.output_components != 4) {
         jpeg_destroy_decompress(&info);
         return 1;
     }
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = pixels + static_cast<std::size_t>(info.output_scanline) * header->width * 4;
+        JSAMPROW row = pixels + static_cast<std::size_t>(info.output_scanline) * header->outputWidth * 4;
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_destroy_decompress(&info);

@@ -13,11 +13,15 @@ namespace plat::imaging::detail {
 struct JpegHeader {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
+    std::uint32_t outputWidth = 0;
+    std::uint32_t outputHeight = 0;
 };
 
-// 0 on success. With no `pixels`, fills `header`; with them, writes header->width *
-// header->height RGBA pixels there, and fails unless the decoded size is the header's.
-int DecodeJpegRgba(const std::uint8_t* data, std::size_t size, JpegHeader* header, std::uint8_t* pixels) noexcept;
+// 0 on success. With no `pixels`, fills `header` with the declared size and the size the
+// picture decodes to at 1/`denominator` (1, 2, 4 or 8: libjpeg scales while it decodes); with
+// them, writes that many RGBA pixels there, and fails unless the decoded size is the header's.
+int DecodeJpegRgba(const std::uint8_t* data, std::size_t size, unsigned denominator, JpegHeader* header,
+                   std::uint8_t* pixels) noexcept;
 // 0 on success. Compresses width * height RGB pixels; `*out` is malloc'd (the caller frees it,
 // also on failure) and `*outSize` its length.
 int EncodeJpegRgb(const std::uint8_t* rgb, std::uint32_t width, std::uint32_t height, int quality,

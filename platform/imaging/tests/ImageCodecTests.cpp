@@ -52,6 +52,25 @@ TEST(ImageCodecTest, DecodesPngAndJpegFixtures) {
     ExpectNear(PixelAt(photo, 639, 479), {254, 254, 128, 255}, 8);
 }
 
+TEST(ImageCodecTest, AJpegDecodesNoSmallerThanTheEdgeItIsNeededAt) {
+    const auto jpeg = Fixture("photo.jpg");
+    struct Case {
+        std::uint32_t atLeast;
+        std::uint32_t width;
+        std::uint32_t height;
+    };
+    for (const auto& c : {Case{0, 640, 480}, Case{50, 80, 60}, Case{100, 160, 120}, Case{300, 320, 240},
+                          Case{640, 640, 480}, Case{1000, 640, 480}}) {
+        SCOPED_TRACE(c.atLeast);
+        const auto bitmap = DecodeImage(jpeg, kMaxDecodedPixels, c.atLeast);
+        EXPECT_EQ(bitmap.PixelWidth(), c.width);
+        EXPECT_EQ(bitmap.PixelHeight(), c.height);
+        ExpectNear(PixelAt(bitmap, 0, 0), {0, 0, 128, 255}, 10);
+    }
+    // A PNG is always decoded whole.
+    EXPECT_EQ(DecodeImage(Fixture("tiny.png"), kMaxDecodedPixels, 1).PixelWidth(), 4u);
+}
+
 TEST(ImageCodecTest, RefusesWhatItCannotOrMustNotDecode) {
     const auto png = Fixture("tiny.png");
     const auto jpeg = Fixture("photo.jpg");

@@ -41,7 +41,8 @@ std::shared_ptr<StorageItemThumbnail> PictureThumbnail(const RandomAccessStream:
     const auto bytes = content.ReadAt(0, static_cast<std::uint32_t>(size));
     std::optional<imaging::SoftwareBitmap> picture;
     try {
-        picture.emplace(imaging::DecodeImage(bytes));
+        // Decoded no larger than the thumbnail needs: a big photo costs a fraction of its pixels.
+        picture.emplace(imaging::DecodeImage(bytes, imaging::kMaxDecodedPixels, edge));
     } catch (const FormatException&) {
         return nullptr;
     } catch (const NotSupportedException&) {

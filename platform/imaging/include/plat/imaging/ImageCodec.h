@@ -15,9 +15,12 @@ namespace plat::imaging {
 // A PNG (any bit depth or colour type; the first frame) or a JPEG (grey, YCbCr or RGB; a
 // truncated scan keeps what the library could decode) as RGBA. Throws FormatException for
 // anything else or a malformed file, NotSupportedException when the header declares more
-// than `maxPixels` pixels (never above kMaxDecodedPixels).
+// than `maxPixels` pixels (never above kMaxDecodedPixels). With `atLeastEdge`, a JPEG may
+// come out smaller than declared (by 1/2, 1/4 or 1/8, decoded at that scale), its longer
+// edge still at least `atLeastEdge`: for callers that shrink the picture anyway.
 [[nodiscard]] SoftwareBitmap DecodeImage(std::span<const std::uint8_t> bytes,
-                                         std::uint64_t maxPixels = kMaxDecodedPixels);
+                                         std::uint64_t maxPixels = kMaxDecodedPixels,
+                                         std::uint32_t atLeastEdge = 0);
 
 // A baseline JPEG of `bitmap` at `quality` (1 to 100; ArgumentOutOfRangeException else).
 // JPEG has no alpha: the picture is laid over white first.
