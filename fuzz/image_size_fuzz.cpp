@@ -21,7 +21,9 @@ constexpr std::uint32_t kThumbnailEdge = 64;
 
 void DecodeAndShrink(std::span<const std::uint8_t> bytes) {
     try {
-        const auto bitmap = plat::imaging::DecodeImage(bytes, kFuzzMaxPixels);
+        // Half the inputs decode at the scale a thumbnail asks for, half at full size.
+        const std::uint32_t atLeast = bytes.size() % 2 == 0 ? 0 : kThumbnailEdge;
+        const auto bitmap = plat::imaging::DecodeImage(bytes, kFuzzMaxPixels, atLeast);
         if (bitmap.Pixels().size() != std::size_t{bitmap.PixelWidth()} * bitmap.PixelHeight() * 4) std::abort();
         const auto size = plat::imaging::FitLongestEdge({bitmap.PixelWidth(), bitmap.PixelHeight()}, kThumbnailEdge);
         const auto scaled = plat::imaging::Scale(bitmap, size.Width, size.Height);
