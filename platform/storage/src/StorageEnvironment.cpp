@@ -95,6 +95,18 @@ std::uint64_t StorageEnvironment::AllowedWrite(std::uint64_t written, std::uint6
     return allowed;
 }
 
+void StorageEnvironment::ScriptThumbnails(ThumbnailMode mode, ThumbnailOutcome outcome) {
+    std::lock_guard lock(mutex_);
+    thumbnails_[mode] = std::move(outcome);
+}
+
+std::optional<ThumbnailOutcome> StorageEnvironment::ScriptedThumbnail(ThumbnailMode mode) const {
+    std::lock_guard lock(mutex_);
+    const auto found = thumbnails_.find(mode);
+    if (found == thumbnails_.end()) return std::nullopt;
+    return found->second;
+}
+
 void StorageEnvironment::SetVideoProperties(const fs::path& path, std::uint32_t width, std::uint32_t height) {
     std::lock_guard lock(mutex_);
     videos_[path] = {width, height};

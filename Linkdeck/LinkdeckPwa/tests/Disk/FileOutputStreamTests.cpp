@@ -14,6 +14,7 @@
 #include "Support/Loops.h"
 #include "plat/EventLoop.h"
 #include "plat/Exception.h"
+#include "plat/storage/InMemoryRandomAccessStream.h"
 #include "plat/storage/StorageEnvironment.h"
 #include "plat/storage/StorageItems.h"
 
@@ -126,6 +127,22 @@ TEST_F(FileOutputStreamTest, WithoutAContextResultsArriveOnThePool) {
     ASSERT_TRUE(written.WaitFor(std::chrono::seconds(20)));
     EXPECT_TRUE(written.Get());
     EXPECT_THROW((void)FileOutputStream::Create(nullptr, nullptr), plat::ArgumentNullException);
+}
+
+TEST(FileOutputStreamOverMemoryTest, AnyStreamTakesTheWritesInOrder) {
+    const auto memory = std::make_shared<plat::storage::InMemoryRandomAccessStream>();
+    const auto writer = FileOutputStream::Create(memory, nullptr);
+    auto first = writer->Write({1});
+    auto second = writer->Write({2, 3});
+    auto third = writer->Write({4, 5, 6});
+    ASSERT_TRUE(third.WaitFor(std::chrono::seconds(20)));
+    EXPECT_TRUE(first.Get() && second.Get() && third.Get());
+    EXPECT_EQ(memory->Bytes(), (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6}));
+    auto closed = writer->Close();
+    ASSERT_TRUE(closed.WaitFor(std::chrono::seconds(20)));
+    auto late = writer->Write({});
+    ASSERT_TRUE(late.WaitFor(std::chrono::seconds(20)));
+    EXPECT_THROW((void)late.Get(), plat::ObjectDisposedException);
 }
 
 }  // namespace

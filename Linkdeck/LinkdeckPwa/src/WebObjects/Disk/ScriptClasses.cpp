@@ -3,6 +3,7 @@
 
 #include <plat/jsengine/ScriptClass.h>
 
+#include "LinkdeckPwa/DiskUtils.h"
 #include "LinkdeckPwa/FileOutputStream.h"
 #include "LinkdeckPwa/ScriptClasses.h"
 #include "LinkdeckPwa/WebObjects/Disk/DiskSettings.h"
@@ -66,7 +67,13 @@ void RegisterDiskScriptClasses(plat::jsengine::ClassRegistry& registry) {
         .Implements<CommonComponent::ISubscribable>()
         .Event("ItemFailed", &VideoMediaStream::add_ItemFailed, &VideoMediaStream::remove_ItemFailed)
         .Method("GetPlaylist", &VideoMediaStream::GetPlaylist);
-    // Made by native code: their factories take objects script cannot hold.
+    ScriptClass<DiskUtils>(registry, "LinkdeckPwa.DiskUtils")
+        .DefaultConstructor()
+        .Method("GetStorageFileThumbnailWrapper", &DiskUtils::GetStorageFileThumbnailWrapper)
+        .Method("GetStorageFileThumbnailWithLength", &DiskUtils::GetStorageFileThumbnailWithLength)
+        .Method("FetchIMediaSource", &DiskUtils::FetchIMediaSource);
+    // Opaque: script only hands a property set on to the settings store.
+    ScriptClass<plat::appmodel::IPropertySet>(registry, "Windows.Foundation.Collections.IPropertySet");
     ScriptClass<UserSelectedDownloadsFolderPathProvider>(registry, ns + "UserSelectedDownloadsFolderPathProvider")
         .Factory(&UserSelectedDownloadsFolderPathProvider::CreateUserSelectedDownloadsFolderPathProvider)
         .Method("GetPath", &UserSelectedDownloadsFolderPathProvider::GetPath)

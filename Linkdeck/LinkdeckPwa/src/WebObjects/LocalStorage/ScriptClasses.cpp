@@ -15,6 +15,7 @@ namespace {
 template <typename Storage>
 plat::jsengine::ScriptClass<Storage>& DeclareStorage(plat::jsengine::ScriptClass<Storage>& storage) {
     return storage.DefaultConstructor()
+        .template Implements<ILocalStorage>()
         .Method("SetCipher", &Storage::SetCipher)
         .Method("GetItem", &Storage::GetItem)
         .Method("SetItem", &Storage::SetItem)
@@ -31,6 +32,8 @@ plat::jsengine::ScriptClass<Storage>& DeclareStorage(plat::jsengine::ScriptClass
 
 void RegisterLocalStorageScriptClasses(plat::jsengine::ClassRegistry& registry) {
     const std::string ns = "LinkdeckPwa.WebObjects.LocalStorage.";
+    // Only a type: either storage may go where a native member takes the interface.
+    plat::jsengine::ScriptInterface<ILocalStorage>(registry, ns + "ILocalStorage");
     plat::jsengine::ScriptClass<LocalStorageOverJson> json(registry, ns + "LocalStorageOverJson");
     DeclareStorage(json);
     plat::jsengine::ScriptClass<LocalStorageOverSettings> settings(registry,

@@ -1,6 +1,6 @@
 #pragma once
 
-// A random-access stream over one open file. Reads and writes go by offset (pread/pwrite), so
+// A random-access stream over one open file; its tasks complete on the thread pool. Reads and writes go by offset (pread/pwrite), so
 // reads running at once never disturb each other; each asynchronous call runs on the thread
 // pool and holds the descriptor until it ends, so Dispose during a read closes the file only
 // when that read is done. Every member after Dispose throws ObjectDisposedException. Safe from
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "plat/Task.h"
+#include "plat/storage/IRandomAccessStream.h"
 #include "plat/storage/StorageTypes.h"
 
 namespace plat::storage {
@@ -22,20 +23,21 @@ namespace detail {
 class SharedFd;
 }
 
-class RandomAccessStream : public std::enable_shared_from_this<RandomAccessStream> {
+class RandomAccessStream final : public IRandomAccessStream,
+                                 public std::enable_shared_from_this<RandomAccessStream> {
 public:
     RandomAccessStream(std::shared_ptr<detail::SharedFd> fd, FileAccessMode mode, std::string contentType);
     RandomAccessStream(const RandomAccessStream&) = delete;
     RandomAccessStream& operator=(const RandomAccessStream&) = delete;
 
-    [[nodiscard]] std::uint64_t Size() const;
-    [[nodiscard]] std::uint64_t Position() const;
-    void Seek(std::uint64_t position);
-    [[nodiscard]] bool CanWrite() const noexcept { return mode_ == FileAccessMode::ReadWrite; }
-    [[nodiscard]] const std::string& ContentType() const noexcept { return contentType_; }
+    [[nodiscard]] std::uint64_t Size() const override;
+    [[nodiscard]] std::uint64_t Position() const override;
+    void Seek(std::uint64_t position) override;
+    [[nodiscard]] bool CanWrite() const noexcept override { return mode_ == FileAccessMode::ReadWrite; }
+    [[nodiscard]] const std::string& ContentType() const noexcept override { return contentType_; }
 
     // Up to `count` bytes at `offset` (fewer at the end of the file); the position is kept.
-    Task<std::vector<std::uint8_t>> ReadAtAsync(std::uint64_t offset, std::uint32_t count);
+    Task<std::vector<std::uint8_t>> ReadAtAsync(std::uint64_t offset, std::uint32_t count) override;
     // The open file, held for a reader even when the stream is disposed meanwhile; its calls
     // block (for callers already on a worker thread).
     class Lease {
@@ -49,15 +51,15 @@ public:
     };
     [[nodiscard]] Lease Hold() const { return Lease(Descriptor()); }
     // Up to `count` bytes at the position, which moves past them.
-    Task<std::vector<std::uint8_t>> ReadAsync(std::uint32_t count);
+    Task<std::vector<std::uint8_t>> ReadAsync(std::uint32_t count) override;
     // Writes at the position in place and moves it; a failure keeps what came before.
-    Task<std::uint32_t> WriteAsync(std::vector<std::uint8_t> bytes);
+    Task<std::uint32_t> WriteAsync(std::vector<std::uint8_t> bytes) override;
     // fdatasync.
-    Task<bool> FlushAsync();
+    Task<bool> FlushAsync() override;
     // WriteAsync and FlushAsync, blocking: for callers already on a worker thread.
     std::uint32_t Write(const std::vector<std::uint8_t>& bytes);
     void Flush();
-    void Dispose();
+    void Dispose() override;
 
 private:
     [[nodiscard]] std::shared_ptr<detail::SharedFd> Descriptor() const;

@@ -15,6 +15,7 @@
 
 #include "plat/appmodel/AppDataPaths.h"
 #include "plat/storage/StorageTypes.h"
+#include "plat/storage/Thumbnails.h"
 
 namespace plat::storage {
 
@@ -51,6 +52,11 @@ public:
     void SetVideoProperties(const std::filesystem::path& path, std::uint32_t width, std::uint32_t height);
     [[nodiscard]] std::pair<std::uint32_t, std::uint32_t> VideoPropertiesOf(const std::filesystem::path& path) const;
 
+    // Thumbnails asked for in `mode` give `outcome` for every file, in place of the platform's
+    // thumbnail service, until the environment ends.
+    void ScriptThumbnails(ThumbnailMode mode, ThumbnailOutcome outcome);
+    [[nodiscard]] std::optional<ThumbnailOutcome> ScriptedThumbnail(ThumbnailMode mode) const;
+
     // Used by the storage layer: throws the armed fault of `operation` for `path`, if any.
     void ThrowIfFaulted(StorageOperation operation, const std::filesystem::path& path);
     // How many of `wanted` bytes a write may take after `written` bytes of the same stream;
@@ -71,6 +77,7 @@ private:
     std::vector<Fault> faults_;
     std::optional<std::uint64_t> writeLimit_;
     std::map<std::filesystem::path, std::pair<std::uint32_t, std::uint32_t>> videos_;
+    std::map<ThumbnailMode, ThumbnailOutcome> thumbnails_;
     bool crossFileSystem_ = false;
 };
 

@@ -23,6 +23,7 @@
 #include "plat/Task.h"
 #include "plat/storage/RandomAccessStream.h"
 #include "plat/storage/StorageTypes.h"
+#include "plat/storage/Thumbnails.h"
 
 namespace plat::storage {
 
@@ -108,6 +109,15 @@ public:
     Task<MediaSize> GetImagePropertiesAsync() const;
     // The video's frame size as the platform reports it (0, 0 here unless a test sets one).
     Task<MediaSize> GetVideoPropertiesAsync() const;
+
+    // A thumbnail for `mode`, null when the mode has none for this file. Without a size the
+    // longest edge is kDefaultThumbnailEdge. Here: a PNG or JPEG picture is shrunk (never
+    // grown) to the requested longest edge and given as a JPEG of type Image; any other file
+    // gets a generic icon, except in PicturesView, which gives nothing. Fails as the file's
+    // reads fail (FileNotFoundException for a deleted file).
+    Task<std::shared_ptr<StorageItemThumbnail>> GetScaledImageAsThumbnailAsync(ThumbnailMode mode) const;
+    Task<std::shared_ptr<StorageItemThumbnail>> GetScaledImageAsThumbnailAsync(
+        ThumbnailMode mode, std::uint32_t requestedSize, ThumbnailOptions options = ThumbnailOptions::None) const;
 
     // The file's bytes in one read (for tests and small files).
     Task<std::vector<std::uint8_t>> ReadAllBytesAsync() const;

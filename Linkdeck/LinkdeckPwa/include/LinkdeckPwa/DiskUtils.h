@@ -1,0 +1,55 @@
+#pragma once
+
+// The page's disk utilities: thumbnails of files and media sources for videos. Lives on the
+// thread that made it, which must have a SyncContext (the UI thread): its posted operations
+// run there and resume there after each wait; the thumbnail attempts themselves run on the
+// thread pool. Holds no state between calls; several operations may run at once.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "LinkdeckPwa/WebObjects/Disk/ReadFromDiskResult.h"
+#include "LinkdeckPwa/WebObjects/Disk/StorageItemWrapper.h"
+#include "LinkdeckPwa/WebObjects/Disk/VideoMediaStream.h"
+#include "plat/SyncContext.h"
+#include "plat/Task.h"
+#include "plat/storage/Thumbnails.h"
+
+namespace LinkdeckPwa {
+
+class DiskUtils {
+public:
+    using ReadResult = std::shared_ptr<WebObjects::Disk::ReadFromDiskResult>;
+    using FileWrapper = std::shared_ptr<WebObjects::Disk::StorageItemWrapper>;
+
+    // Throws InvalidOperationException on a thread without a current SyncContext.
+    DiskUtils();
+
+    // Posted: the file's thumbnail at the mode's default size (or the given longest edge), an
+    // icon when the file has no picture, or null; fails when the last attempt fails.
+    plat::Task<ReadResult> GetStorageFileThumbnailWrapper(FileWrapper file);
+    plat::Task<ReadResult> GetStorageFileThumbnailWithLength(FileWrapper file, std::uint32_t requestedEdgeLength);
+    // Synchronous: a one-item playback list of the video, wrapped for the page. The calling
+    // thread must have a SyncContext (failures are raised there).
+    std::shared_ptr<WebObjects::Disk::VideoMediaStream> FetchIMediaSource(FileWrapper src);
+
+    // Worker: a PicturesView attempt whose failure only leads on to a SingleItem attempt,
+    // whose failure fails the routine.
+    static plat::Task<ReadResult> InternalGetStorageFileThumbnailWrapper(
+        std::shared_ptr<plat::storage::StorageFile> file, std::optional<std::uint32_t> requestedEdgeLength);
+    // Worker: one attempt in `mode`; null when the platform gives no thumbnail, and also on
+    // failure when `preventException`. The result's size is the bytes actually read.
+    static plat::Task<ReadResult> InternalGetStorageFileThumbnail(std::shared_ptr<plat::storage::StorageFile> file,
+                                                                  std::optional<std::uint32_t> requestedEdgeLength,
+                                                                  plat::storage::ThumbnailMode mode,
+                                                                  bool preventException);
+
+private:
+    static plat::Task<ReadResult> PostedThumbnail(std::shared_ptr<plat::SyncContext> context, FileWrapper file,
+                                                  std::optional<std::uint32_t> requestedEdgeLength);
+
+    const std::shared_ptr<plat::SyncContext> syncContext_;
+};
+
+}  // namespace LinkdeckPwa
