@@ -9,6 +9,13 @@
 
 namespace Brindlewave::Bluetooth::BleClient::detail {
 
+// Completes as `operation` does, on the context current at the call: platform tasks may
+// complete on a thread of their own, and the helpers that race them complete inline there.
+template <typename T>
+[[nodiscard]] plat::Task<T> OnCallerContext(plat::Task<T> operation) {
+    co_return co_await operation;
+}
+
 // Runs `work` on `dispatcher` and completes with its outcome. On the dispatcher's own thread
 // it starts inline, up to its first suspension. A refused post fails the task with the
 // dispatcher's failure.

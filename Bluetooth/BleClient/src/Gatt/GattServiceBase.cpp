@@ -252,7 +252,7 @@ plat::Task<std::optional<Characteristics>> GattServiceBase::GetCharacs(
     plat::CancellationToken cancellationToken, BluetoothCacheMode cacheMode) {
     Log("", "GetCharacs");
     const auto result = co_await TaskCancellationExtensions::ThrowIfCancelled(
-        service->GetCharacteristicsAsync(cacheMode), cancellationToken);
+        detail::OnCallerContext(service->GetCharacteristicsAsync(cacheMode)), cancellationToken);
     if (result.Status != GattCommunicationStatus::Success) {
         Log(fmt::format("Failed getting characteristics {}", static_cast<std::int32_t>(result.Status)),
             "GetCharacs", level_enum::err);
@@ -305,6 +305,11 @@ void GattServiceBase::OnSessionStatusChanged(
             self->_serviceInvalidated.Raise();
         }
     });
+}
+
+plat::Task<void> GattServiceBase::InitCharacteristics(const Characteristics&,
+                                                      plat::CancellationToken) {
+    throw plat::Exception("Must override InitCharacteristics");
 }
 
 void GattServiceBase::HandleServiceCommunicationError() {

@@ -33,7 +33,7 @@ namespace Brindlewave::Bluetooth::BleClient::Gatt {
 
 using Characteristics = std::vector<std::shared_ptr<plat::bluetooth::IGattCharacteristic>>;
 
-class GattServiceBase : public IGattService,
+class GattServiceBase : public virtual IGattService,
                         public std::enable_shared_from_this<GattServiceBase> {
 public:
     enum class CharacStatus : std::int32_t {
