@@ -9,6 +9,7 @@
 #include "BleClient/Gatt/GattServiceContainer.h"
 #include "BleClient/Gatt/GattUtils.h"
 #include "BleFixture.h"
+#include "CommonUniversal/Threading/DedicatedDispatcher.h"
 
 namespace Brindlewave::Bluetooth::BleClient::Gatt {
 namespace {
@@ -355,6 +356,52 @@ TEST(GattUtilsTest, BuffersReadAsUtf8AndRecordsAreWrittenLittleEndianWithoutPadd
     EXPECT_EQ(GattUtils::GetStringFromBuffer({'a', 'b', 'c'}), "abc");
     EXPECT_EQ(GattUtils::StructureToBuffer(WireSample{0x01, 0x0203, 0x04050607}),
               (plat::bluetooth::Bytes{0x01, 0x03, 0x02, 0x07, 0x06, 0x05, 0x04}));
+}
+
+}  // namespace
+}  // namespace Brindlewave::Bluetooth::BleClient::Gatt
+
+namespace Brindlewave::Bluetooth::BleClient::Gatt {
+namespace {
+
+// Records on which thread the services register and leave.
+class ThreadRecordingContainer final : public IGattServiceContainer {
+public:
+    explicit ThreadRecordingContainer(std::shared_ptr<Brindlewave::Threading::IDispatcher> dispatcher)
+        : _dispatcher(std::move(dispatcher)) {}
+    std::atomic<int> addedOnDispatcher{0};
+    std::atomic<int> removedOnDispatcher{0};
+
+    plat::Event<>& ServiceInvalidated() override { return _invalidated; }
+    void AddService(const std::shared_ptr<IGattService>&) override {
+        addedOnDispatcher += _dispatcher->HasThreadAccess() ? 1 : 0;
+    }
+    void RemoveService(IGattService&) override {
+        removedOnDispatcher += _dispatcher->HasThreadAccess() ? 1 : 0;
+    }
+    plat::Task<void> UpdateServices(std::shared_ptr<Proxies::IBluetoothLEDeviceProxy>,
+                                    plat::CancellationToken) override {
+        co_return;
+    }
+    void DisposeServices() override {}
+
+private:
+    std::shared_ptr<Brindlewave::Threading::IDispatcher> _dispatcher;
+    plat::Event<> _invalidated;
+};
+
+TEST(GattServiceThreadsTest, ConstructionAndDisposeFromAnotherThreadWaitForTheDispatcher) {
+    const auto dispatcher = std::make_shared<Brindlewave::Threading::DedicatedDispatcher>("BtThreading", true);
+    Threading::ScopedBtDispatcher onBluetoothThread{dispatcher};
+    const auto container = std::make_shared<ThreadRecordingContainer>(dispatcher);
+    const auto service =
+        GattServiceBase::Construct<RecordingService>(container, plat::Guid::NewGuid(), false);
+    EXPECT_EQ(container->addedOnDispatcher, 1);
+    service->Dispose();
+    EXPECT_EQ(container->removedOnDispatcher, 1);
+    service->Dispose();
+    EXPECT_EQ(container->removedOnDispatcher, 1);
+    dispatcher->Quit();
 }
 
 }  // namespace
