@@ -19,10 +19,22 @@ BleHealthMonitorWin10::BleHealthMonitorWin10(std::shared_ptr<IBlePairingState> p
                                              std::shared_ptr<IBleSettings> bleSettings)
     : _pairingState(std::move(pairingState)), _bleSettings(std::move(bleSettings)) {
     Logger::LogFunction(".ctor");
-    // The state lives as long as the monitor's owner; Dispose (or the destructor) ends the
-    // subscription before the monitor goes.
-    _pairingToken =
-        _pairingState->DevicePairingChanged().Add([this](bool paired) { OnDevicePairingChanged(paired); });
+}
+
+std::shared_ptr<BleHealthMonitorWin10> BleHealthMonitorWin10::Make(
+    std::shared_ptr<IBlePairingState> pairingState, std::shared_ptr<IBleSettings> bleSettings) {
+    auto monitor = std::make_shared<BleHealthMonitorWin10>(std::move(pairingState), std::move(bleSettings));
+    monitor->Start();
+    return monitor;
+}
+
+void BleHealthMonitorWin10::Start() {
+    std::weak_ptr<BleHealthMonitorWin10> weak = weak_from_this();
+    _pairingToken = _pairingState->DevicePairingChanged().Add([weak](bool paired) {
+        if (const auto self = weak.lock()) {
+            self->OnDevicePairingChanged(paired);
+        }
+    });
     _subscribed = true;
     if (_bleSettings->WasPcBleUnpairedSinceBoot()) {
         SetPcWasUnpairedSinceBoot();
@@ -36,8 +48,7 @@ BleHealthMonitorWin10::~BleHealthMonitorWin10() {
 }
 
 std::shared_ptr<BleHealthMonitorWin10> BleHealthMonitorWin10::Create(plat::ioc::Resolver& resolver) {
-    return std::make_shared<BleHealthMonitorWin10>(
-        resolver.Component<IBlePairingState>("pairingState"),
+    return Make(resolver.Component<IBlePairingState>("pairingState"),
         resolver.Component<IBleSettings>("bleSettings"));
 }
 

@@ -102,6 +102,11 @@ TEST_F(ConnectionManagerTest, ANameThePcDoesNotKnowIsSearchedForAndConnected) {
     EXPECT_EQ(ids.back(), LeId());
     EXPECT_GE(Logged("finished update services."), 1U);
     ExpectBleError(BleError::AlreadyConnected, [&] { ConnectByName(); });
+    // One manager answers for both of its interfaces.
+    EXPECT_EQ(std::dynamic_pointer_cast<IBlePairingValidator>(manager),
+              composition->Resolve<IBlePairingValidator>());
+    EXPECT_NE(std::dynamic_pointer_cast<BleHealthMonitorWin11>(composition->Resolve<IBleHealthMonitor>()),
+              nullptr);
 }
 
 TEST_F(ConnectionManagerTest, ADropWhilePairedRetriesTheSameCentralAfterASecondOfChecks) {

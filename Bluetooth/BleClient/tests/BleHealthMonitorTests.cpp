@@ -21,7 +21,9 @@ protected:
 
     plat::WallTime now{};
     std::shared_ptr<BlePairingState> pairing = std::make_shared<BlePairingState>();
-    BleHealthMonitorWin10 monitor{pairing, std::make_shared<BleSettingsDummy>()};
+    std::shared_ptr<BleHealthMonitorWin10> made =
+        BleHealthMonitorWin10::Make(pairing, std::make_shared<BleSettingsDummy>());
+    BleHealthMonitorWin10& monitor = *made;
 };
 
 TEST_F(HealthMonitorWin10Test, ConnectionLengthsDriveTheCountersAndFlags) {
@@ -52,7 +54,8 @@ TEST_F(HealthMonitorWin10Test, ConnectionLengthsDriveTheCountersAndFlags) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         pairing->Reset();
-        BleHealthMonitorWin10 fresh{pairing, std::make_shared<BleSettingsDummy>()};
+        const auto made = BleHealthMonitorWin10::Make(pairing, std::make_shared<BleSettingsDummy>());
+        auto& fresh = *made;
         fresh.InitConnectionStats();
         for (const auto duration : c.sessions) {
             fresh.UpdateDeviceConnectedStats(now);
@@ -98,6 +101,26 @@ TEST_F(HealthMonitorWin10Test, LosingThePcPairingMarksTheStackStuckForGood) {
     monitor.InitConnectionStats();
     pairing->SetIsPcPaired(true);
     EXPECT_TRUE(monitor.IsWindowsRpcHang());
+}
+
+// Remembers an unpairing from an earlier run.
+class UnpairedSinceBoot final : public IBleSettings {
+public:
+    int unpairedSaves = 0;
+    void SaveBleWasPaired() override {}
+    void SaveBleWasUnpaired() override { ++unpairedSaves; }
+    bool WasPcBleEverPaired() const override { return true; }
+    bool WasPcBleUnpairedSinceBoot() const override { return true; }
+    void SaveBleDeviceId(const std::string&, std::uint64_t) override {}
+    std::optional<std::string> GetBleDeviceId(std::uint64_t) const override { return std::nullopt; }
+};
+
+TEST(HealthMonitorWin10HistoryTest, AnUnpairingRememberedFromBeforeMarksTheStackStuckAtOnce) {
+    const auto settings = std::make_shared<UnpairedSinceBoot>();
+    const auto monitor = BleHealthMonitorWin10::Make(std::make_shared<BlePairingState>(), settings);
+    EXPECT_TRUE(monitor->IsWindowsRpcHang());
+    EXPECT_TRUE(monitor->WasPcUnpairedSinceBoot());
+    EXPECT_EQ(settings->unpairedSaves, 1);
 }
 
 TEST(HealthMonitorWin11Test, OnlyRemembersThatTheServiceWentDown) {

@@ -70,7 +70,9 @@ public:
     }
 };
 
-class BleHealthMonitorWin10 final : public IBleHealthMonitor, public plat::IDisposable {
+class BleHealthMonitorWin10 final : public IBleHealthMonitor,
+                                    public plat::IDisposable,
+                                    public std::enable_shared_from_this<BleHealthMonitorWin10> {
 public:
     static constexpr std::int64_t VERY_SHORT_SESSION_HIGH_BOUND = 2000;
     static constexpr std::int64_t SHORT_SESSION_HIGH_BOUND = 22000;
@@ -80,8 +82,11 @@ public:
     static constexpr std::int32_t MIN_SHORT_SESSION_FOR_PC_UNPAIR = 4;
     static constexpr std::int32_t MIN_30_SEC_SESSION_FOR_WIN_BUG = 2;
 
+    // Use Make (or Create): the monitor subscribes to the pairing state once it is owned.
     BleHealthMonitorWin10(std::shared_ptr<IBlePairingState> pairingState,
                           std::shared_ptr<IBleSettings> bleSettings);
+    [[nodiscard]] static std::shared_ptr<BleHealthMonitorWin10> Make(
+        std::shared_ptr<IBlePairingState> pairingState, std::shared_ptr<IBleSettings> bleSettings);
     ~BleHealthMonitorWin10() override;
     BleHealthMonitorWin10(const BleHealthMonitorWin10&) = delete;
     BleHealthMonitorWin10& operator=(const BleHealthMonitorWin10&) = delete;
@@ -107,6 +112,7 @@ public:
     }
 
 private:
+    void Start();
     void SetPcWasUnpairedSinceBoot();
     void OnDevicePairingChanged(bool paired);
 
