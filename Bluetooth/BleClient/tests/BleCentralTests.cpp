@@ -47,6 +47,14 @@ public:
     plat::Task<bool> WasBleUnpaired() override { co_return false; }
 };
 
+class FailingValidator final : public IBlePairingValidator {
+public:
+    plat::Task<bool> WasBleUnpaired() override {
+        throw plat::InvalidOperationException("validator broke");
+        co_return false;
+    }
+};
+
 class NoSession final : public IGattSessionFactory {
 public:
     plat::Task<std::shared_ptr<Proxies::IGattSessionProxy>> FromDeviceId(std::string) override {
@@ -86,6 +94,17 @@ TEST_F(CentralTest, EventsOfAnotherDeviceAreIgnored) {
     peripheral->Raise(peripheral);
     loop->RunUntilIdle();
     EXPECT_EQ(statuses, std::vector<BluetoothConnectionStatus>{BluetoothConnectionStatus::Connected});
+}
+
+TEST_F(CentralTest, AFailingHandlerIsLoggedAndGoesNoFurther) {
+    const auto own = BleCentral::Make(peripheral, std::make_shared<FailingValidator>(),
+                                      composition.Resolve<Gatt::IGattServiceContainer>(),
+                                      composition.Resolve<Factory::IClassFactory>(),
+                                      composition.Resolve<IGattSessionFactory>());
+    peripheral->Raise(peripheral);
+    loop->RunUntilIdle();
+    EXPECT_GE(LoggedAt(UiCommon::level_enum::err, "validator broke"), 1U);
+    own->Dispose();
 }
 
 TEST_F(CentralTest, ADisconnectionThatIsAlreadyOverKeepsTheWaitGoing) {

@@ -163,6 +163,8 @@ TEST_F(ConnectionManagerTest, AnUnknownIdOnlyDeviceEndsAtOnceAndLeavesTheManager
     manager->Connect(BleDeviceInfo(std::nullopt, unknown));
     loop->RunUntilIdle();
     ExpectStates({State::TERMINATED});
+    Drain(manager->Disconnect());  // nothing runs: only the pass through the lock
+    EXPECT_TRUE(states.empty());
 }
 
 TEST_F(ConnectionManagerTest, ALoopThatCouldNotGetTheDeviceAcceptsTheNextConnect) {
