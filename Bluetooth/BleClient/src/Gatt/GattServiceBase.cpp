@@ -69,12 +69,13 @@ void GattServiceBase::Log(std::string_view text, UiCommon::Member member, level_
 
 void GattServiceBase::Register() {
     const auto self = shared_from_this();
+    // Marked initialized on the dispatcher, before any UpdateServices there can reach it.
     detail::RunBlocking(*_dispatcher, [self] {
+        self->_initialized = true;
         if (self->_serviceContainer) {
             self->_serviceContainer->AddService(self);
         }
     });
-    _initialized = true;
 }
 
 std::shared_ptr<plat::bluetooth::IGattDeviceService> GattServiceBase::PeripheralService() const {
