@@ -139,6 +139,21 @@ TEST_F(GattServicesTest, AReadThatHangsFailsAfterFiveSecondsAndInvalidatesTheSer
     EXPECT_EQ(states, (std::vector<bool>{true, false}));
 }
 
+TEST_F(GattServicesTest, AWriteWaitingWhenTheServiceIsCleanedUpCompletesWithoutWriting) {
+    const auto service = MakeEcho("", echo, "");
+    Run(service->InitService(device, plat::CancellationToken::None()));
+    sim->Delay(SimOperation::WriteValue, std::chrono::seconds(1));
+    auto first = service->WriteData({1});
+    auto waiting = service->WriteData({2});
+    loop->RunUntilIdle();
+    Run(service->DisposeService());
+    EXPECT_TRUE(waiting.IsCompletedSuccessfully());
+    Advance(std::chrono::seconds(1));
+    EXPECT_TRUE(first.IsCompleted());
+    EXPECT_EQ(Calls(SimOperation::WriteValue).size(), 1U);
+    EXPECT_EQ(phone->Gatt()->Value(echoCharacteristic), (Bytes{1}));
+}
+
 TEST_F(GattServicesTest, TheContainerBuildsGenericServicesFromNamedArguments) {
     plat::bluetooth::sim::AddEchoService(phone->Gatt(), echoService, echoCharacteristic);
     plat::ioc::Container composition;
