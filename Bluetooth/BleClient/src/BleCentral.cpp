@@ -53,9 +53,9 @@ std::shared_ptr<BleCentral> BleCentral::Make(
     std::shared_ptr<Gatt::IGattServiceContainer> serviceContainer,
     std::shared_ptr<Factory::IClassFactory> classFactory,
     std::shared_ptr<IGattSessionFactory> gattSessionFactory) {
-    auto central = std::make_shared<BleCentral>(std::move(peripheral), std::move(pairingValidator),
-                                                std::move(serviceContainer), std::move(classFactory),
-                                                std::move(gattSessionFactory));
+    auto central = std::make_shared<BleCentral>(
+        std::move(peripheral), std::move(pairingValidator), std::move(serviceContainer),
+        std::move(classFactory), std::move(gattSessionFactory));
     central->Subscribe();
     return central;
 }
@@ -159,9 +159,10 @@ plat::Task<void> BleCentral::ConnectToPeripheral(plat::CancellationToken token) 
         if (!BtExceptionExtenstions::IsNonFatalBluetoothException(failure)) {
             std::rethrow_exception(failure);
         }
-        Logger::Log(level_enum::err,
-                    "got exception getting session factory " + ExceptionUtils::ToStringNoStack(failure),
-                    "ConnectToPeripheral");
+        Logger::Log(
+            level_enum::err,
+            "got exception getting session factory " + ExceptionUtils::ToStringNoStack(failure),
+            "ConnectToPeripheral");
     }
     if (!_session) {
         Logger::Log(level_enum::err, "Failed to get session", "ConnectToPeripheral");
@@ -173,7 +174,8 @@ plat::Task<void> BleCentral::ConnectToPeripheral(plat::CancellationToken token) 
     Logger::Log("checking connected.", "ConnectToPeripheral");
     if (_peripheral->ConnectionStatus() != BluetoothConnectionStatus::Connected) {
         Logger::Log("not connected, waiting", "ConnectToPeripheral");
-        co_await TaskCancellationExtensions::ThrowIfCancelled(_deviceConnectedTask.GetTask(), token);
+        co_await TaskCancellationExtensions::ThrowIfCancelled(_deviceConnectedTask.GetTask(),
+                                                              token);
     }
     Logger::Log("connected", "ConnectToPeripheral");
     co_await UpdateServices(token);
@@ -205,11 +207,13 @@ plat::Task<void> BleCentral::WaitForDisconnection(plat::CancellationToken token)
         const auto completed = co_await TaskCancellationExtensions::ThrowIfCancelled(first, token);
         if (completed == disconnected) {
             Logger::Log("disconnection task triggered.", "WaitForDisconnection");
-            if (!_peripheral || _peripheral->ConnectionStatus() == BluetoothConnectionStatus::Disconnected) {
+            if (!_peripheral ||
+                _peripheral->ConnectionStatus() == BluetoothConnectionStatus::Disconnected) {
                 Logger::Log("Disconnected task set", "WaitForDisconnection");
                 co_return;
             }
-            Logger::Log("Disconnected task set but already reconnected, ignoring", "WaitForDisconnection");
+            Logger::Log("Disconnected task set but already reconnected, ignoring",
+                        "WaitForDisconnection");
             _deviceDisconnectedTask = NewSignal();
             disconnected = _deviceDisconnectedTask.GetTask();
             continue;
@@ -246,7 +250,8 @@ void BleCentral::HandleStatusChangedOnBtThread(bool unpaired, const Peripheral& 
                            "OnConnectionStatusChanged");
     }
     if (!_peripheral || !sender) {
-        Logger::Log(level_enum::warn, "peripheral already cleared, ignoring", "OnConnectionStatusChanged");
+        Logger::Log(level_enum::warn, "peripheral already cleared, ignoring",
+                    "OnConnectionStatusChanged");
         return;
     }
     if (sender->DeviceId() != _peripheral->DeviceId()) {

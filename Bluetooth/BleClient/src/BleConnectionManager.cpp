@@ -17,11 +17,12 @@ using Threading::BtThreading;
 using UiCommon::level_enum;
 using UiCommon::Logger;
 
-BleConnectionManager::BleConnectionManager(std::shared_ptr<IBlePairingState> pairingState,
-                                           std::shared_ptr<IBleHealthMonitor> healthMonitor,
-                                           std::shared_ptr<Factory::IClassFactory> sessionFactory,
-                                           std::shared_ptr<IBlePeripheralProvider> peripheralProvider,
-                                           std::shared_ptr<IBleDeviceInfoProvider> deviceInfoProvider)
+BleConnectionManager::BleConnectionManager(
+    std::shared_ptr<IBlePairingState> pairingState,
+    std::shared_ptr<IBleHealthMonitor> healthMonitor,
+    std::shared_ptr<Factory::IClassFactory> sessionFactory,
+    std::shared_ptr<IBlePeripheralProvider> peripheralProvider,
+    std::shared_ptr<IBleDeviceInfoProvider> deviceInfoProvider)
     : _pairingState(std::move(pairingState)),
       _healthMonitor(std::move(healthMonitor)),
       _sessionFactory(std::move(sessionFactory)),
@@ -65,8 +66,8 @@ void BleConnectionManager::Connect(BleDeviceInfo deviceInfo) {
     BtThreading::ObserveFireAndForget(BtThreading::PostAsync(std::move(loop)));
 }
 
-plat::Task<void> BleConnectionManager::RunLoop(BleDeviceInfo deviceInfo,
-                                               std::shared_ptr<plat::CancellationTokenSource> source) {
+plat::Task<void> BleConnectionManager::RunLoop(
+    BleDeviceInfo deviceInfo, std::shared_ptr<plat::CancellationTokenSource> source) {
     std::exception_ptr unhandled;
     try {
         const auto grant = co_await _mutex.LockAsync("Connect");
@@ -178,7 +179,8 @@ plat::Task<void> BleConnectionManager::ConnectionLoop(BleDeviceInfo deviceInfo,
     }
 }
 
-void BleConnectionManager::ThrowIfCancelled(plat::CancellationToken token, UiCommon::Member member) {
+void BleConnectionManager::ThrowIfCancelled(plat::CancellationToken token,
+                                            UiCommon::Member member) {
     if (token.IsCancellationRequested()) {
         Logger::Log(level_enum::warn, "connection cancelled", member);
         throw plat::TaskCanceledException();
@@ -208,11 +210,12 @@ void BleConnectionManager::SetUpPeripheral(const Peripheral& peripheral) {
     arguments.Add("peripheral", peripheral);
     _central = _sessionFactory->Resolve<IBleCentral>(arguments);
     std::weak_ptr<BleConnectionManager> weak = weak_from_this();
-    _centralToken = _central->ConnectionStatusChanged().Add([weak](BluetoothConnectionStatus status) {
-        if (const auto self = weak.lock()) {
-            self->OnLinkStatusChanged(status);
-        }
-    });
+    _centralToken =
+        _central->ConnectionStatusChanged().Add([weak](BluetoothConnectionStatus status) {
+            if (const auto self = weak.lock()) {
+                self->OnLinkStatusChanged(status);
+            }
+        });
 }
 
 plat::Task<void> BleConnectionManager::ConnectOnce(plat::CancellationToken token) {
@@ -250,8 +253,8 @@ plat::Task<void> BleConnectionManager::WaitToRetry(plat::CancellationToken token
     const auto clock = plat::DefaultClock();
     for (int check = 0; check < RECONNECTION_CHECKS; ++check) {
         co_await VerifyBlePaired();
-        co_await clock->Delay(std::chrono::duration_cast<plat::Duration>(RECONNECTION_CHECK_INTERVAL),
-                              token);
+        co_await clock->Delay(
+            std::chrono::duration_cast<plat::Duration>(RECONNECTION_CHECK_INTERVAL), token);
     }
 }
 
@@ -339,7 +342,8 @@ plat::Task<void> BleConnectionManager::Disconnect() {
     Logger::LogFunction("Disconnect");
     AbortConnection();
     Logger::Log("before waiting for mutex", "Disconnect");
-    auto nothing = [] {};
+    auto nothing = [] {
+    };
     co_await _mutex.InvokeLocked(nothing, "Disconnect");
     Logger::Log("after waiting for mutex", "Disconnect");
 }

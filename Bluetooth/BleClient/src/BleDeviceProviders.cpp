@@ -22,8 +22,8 @@ std::shared_ptr<BleDeviceInfoProvider> BleDeviceInfoProvider::Create(plat::ioc::
     return std::make_shared<BleDeviceInfoProvider>();
 }
 
-plat::Task<std::optional<std::vector<BleDeviceInfo>>> BleDeviceInfoProvider::GetDeviceInfosWithQuery(
-    std::string query) {
+plat::Task<std::optional<std::vector<BleDeviceInfo>>>
+BleDeviceInfoProvider::GetDeviceInfosWithQuery(std::string query) {
     Logger::LogPrivate("query=" + query, "GetDeviceInfosWithQuery");
     const auto devices = co_await plat::devices::Enumeration()->FindAllAsync(
         query, BluetoothUtils::AdditionalProperties());
@@ -58,7 +58,8 @@ std::shared_ptr<BleDeviceProvider> BleDeviceProvider::Create(plat::ioc::Resolver
 
 plat::Task<std::shared_ptr<Proxies::IBluetoothLEDeviceProxy>> BleDeviceProvider::GetDeviceWithQuery(
     std::string query, BleDeviceInfo deviceInfo) {
-    const auto candidates = co_await _bleDeviceInfoProvider->GetDeviceInfosWithQuery(std::move(query));
+    const auto candidates =
+        co_await _bleDeviceInfoProvider->GetDeviceInfosWithQuery(std::move(query));
     if (!candidates) {
         Logger::Log(level_enum::err, "deviceInfos are null", "GetDeviceWithQuery");
         co_return nullptr;
@@ -66,9 +67,9 @@ plat::Task<std::shared_ptr<Proxies::IBluetoothLEDeviceProxy>> BleDeviceProvider:
     Logger::Log(fmt::format("Iterating over {} devices", candidates->size()), "GetDeviceWithQuery");
     std::shared_ptr<Proxies::IBluetoothLEDeviceProxy> device;
     for (const auto& candidate : *candidates) {
-        Logger::LogPrivate(
-            fmt::format("found potential device, {}, checking if it's our device", candidate.ToString()),
-            "GetDeviceWithQuery");
+        Logger::LogPrivate(fmt::format("found potential device, {}, checking if it's our device",
+                                       candidate.ToString()),
+                           "GetDeviceWithQuery");
         if (!(candidate == deviceInfo)) {
             continue;
         }

@@ -23,7 +23,8 @@ BleHealthMonitorWin10::BleHealthMonitorWin10(std::shared_ptr<IBlePairingState> p
 
 std::shared_ptr<BleHealthMonitorWin10> BleHealthMonitorWin10::Make(
     std::shared_ptr<IBlePairingState> pairingState, std::shared_ptr<IBleSettings> bleSettings) {
-    auto monitor = std::make_shared<BleHealthMonitorWin10>(std::move(pairingState), std::move(bleSettings));
+    auto monitor =
+        std::make_shared<BleHealthMonitorWin10>(std::move(pairingState), std::move(bleSettings));
     monitor->Start();
     return monitor;
 }
@@ -47,9 +48,10 @@ BleHealthMonitorWin10::~BleHealthMonitorWin10() {
     }
 }
 
-std::shared_ptr<BleHealthMonitorWin10> BleHealthMonitorWin10::Create(plat::ioc::Resolver& resolver) {
+std::shared_ptr<BleHealthMonitorWin10> BleHealthMonitorWin10::Create(
+    plat::ioc::Resolver& resolver) {
     return Make(resolver.Component<IBlePairingState>("pairingState"),
-        resolver.Component<IBleSettings>("bleSettings"));
+                resolver.Component<IBleSettings>("bleSettings"));
 }
 
 void BleHealthMonitorWin10::SetPcWasUnpairedSinceBoot() {
@@ -88,10 +90,11 @@ void BleHealthMonitorWin10::UpdateDeviceDisconnectedStats(plat::WallTime disconn
     if (!_lastConnectionTime) {
         return;
     }
-    const auto duration =
-        std::chrono::duration_cast<std::chrono::milliseconds>(disconnectedTime - *_lastConnectionTime)
-            .count();
-    Logger::Log(fmt::format("Connection duration={} ms", duration), "UpdateDeviceDisconnectedStats");
+    const auto duration = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              disconnectedTime - *_lastConnectionTime)
+                              .count();
+    Logger::Log(fmt::format("Connection duration={} ms", duration),
+                "UpdateDeviceDisconnectedStats");
     if (duration < VERY_SHORT_SESSION_HIGH_BOUND) {
         ++_veryShortConnectionCounter;
     } else if (duration < SHORT_SESSION_HIGH_BOUND) {
@@ -110,8 +113,10 @@ void BleHealthMonitorWin10::UpdateDeviceDisconnectedStats(plat::WallTime disconn
                             _shortConnectionCounter, _veryShortConnectionCounter,
                             _thirtySecondConnectionCount),
                 "UpdateDeviceDisconnectedStats");
-    if (_shortConnectionCounter >= MIN_SHORT_SESSION_FOR_PC_UNPAIR && !_pairingState->WasPhoneUnpaired()) {
-        Logger::Log(level_enum::warn, "Disconnection pattern looks like ble unpairing, marking unpaired",
+    if (_shortConnectionCounter >= MIN_SHORT_SESSION_FOR_PC_UNPAIR &&
+        !_pairingState->WasPhoneUnpaired()) {
+        Logger::Log(level_enum::warn,
+                    "Disconnection pattern looks like ble unpairing, marking unpaired",
                     "UpdateDeviceDisconnectedStats");
         SetPcWasUnpairedSinceBoot();
     }
@@ -164,7 +169,8 @@ void BleHealthMonitorWin11::SetWindowsRpcDown() {
     _isWindowsRpcDown = true;
 }
 
-std::shared_ptr<IBleHealthMonitor> CreateHealthMonitorForThisWindows(plat::ioc::Resolver& resolver) {
+std::shared_ptr<IBleHealthMonitor> CreateHealthMonitorForThisWindows(
+    plat::ioc::Resolver& resolver) {
     if (Os::WindowsVersion::IsWindows11OrAbove()) {
         Logger::Log("NOT creating BLE health monitor on win11 and above.", "Install");
         return BleHealthMonitorWin11::Create(resolver);

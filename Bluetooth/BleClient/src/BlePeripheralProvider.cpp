@@ -52,8 +52,8 @@ plat::Task<void> HandleFoundDevice(std::shared_ptr<BlePeripheralProvider::Search
     std::exception_ptr failure;
     try {
         const auto device = co_await Tasks::TaskCancellationExtensions::TimeoutAfter(
-            detail::OnCallerContext(opening),
-            std::chrono::duration_cast<plat::Duration>(BlePeripheralProvider::OPEN_BY_ADDRESS_TIMEOUT));
+            detail::OnCallerContext(opening), std::chrono::duration_cast<plat::Duration>(
+                                                  BlePeripheralProvider::OPEN_BY_ADDRESS_TIMEOUT));
         Logger::Log(fmt::format("Done awaiting, device is valid={}", device != nullptr),
                     "OnDeviceFound");
         if (device) {
@@ -97,7 +97,8 @@ BlePeripheralProvider::BlePeripheralProvider(std::shared_ptr<IBleDeviceProvider>
     Logger::LogFunction(".ctor");
 }
 
-std::shared_ptr<BlePeripheralProvider> BlePeripheralProvider::Create(plat::ioc::Resolver& resolver) {
+std::shared_ptr<BlePeripheralProvider> BlePeripheralProvider::Create(
+    plat::ioc::Resolver& resolver) {
     return std::make_shared<BlePeripheralProvider>(
         resolver.Component<IBleDeviceProvider>("bleDeviceProvider"),
         resolver.Component<IBleDeviceFactory>("bleDeviceFactory"),
@@ -118,7 +119,8 @@ plat::Task<std::shared_ptr<IBluetoothLEDeviceProxy>> BlePeripheralProvider::GetE
     if (device) {
         co_return device;
     }
-    Logger::Log("device is not paired, checking if it's already connected", "GetExistingPeripheral");
+    Logger::Log("device is not paired, checking if it's already connected",
+                "GetExistingPeripheral");
     co_return co_await _bleDeviceProvider->GetDeviceWithQuery(
         plat::bluetooth::Selectors::LowEnergyFromConnectionStatus(
             plat::bluetooth::BluetoothConnectionStatus::Connected),

@@ -11,7 +11,8 @@
 namespace Brindlewave::Bluetooth::BleClient::detail {
 namespace {
 
-plat::Task<void> RunAndComplete(Brindlewave::Threading::AsyncAction work, plat::TaskCompletionSource<void> done) {
+plat::Task<void> RunAndComplete(Brindlewave::Threading::AsyncAction work,
+                                plat::TaskCompletionSource<void> done) {
     try {
         co_await work();
         (void)done.TrySetResult();
@@ -32,18 +33,22 @@ plat::FireAndForget ForwardRefusal(plat::Task<void> invocation,
 
 }  // namespace
 
-plat::Task<void> RunOn(Brindlewave::Threading::IDispatcher& dispatcher, Brindlewave::Threading::AsyncAction work) {
+plat::Task<void> RunOn(Brindlewave::Threading::IDispatcher& dispatcher,
+                       Brindlewave::Threading::AsyncAction work) {
     if (dispatcher.HasThreadAccess()) {
         return work();
     }
     plat::TaskCompletionSource<void> done;
-    auto run = [work = std::move(work), done]() { return RunAndComplete(work, done); };
+    auto run = [work = std::move(work), done]() {
+        return RunAndComplete(work, done);
+    };
     ForwardRefusal(dispatcher.InvokeAsync(Brindlewave::Threading::AsyncAction(std::move(run))),
                    [done](std::exception_ptr refusal) { (void)done.TrySetException(refusal); });
     return done.GetTask();
 }
 
-void RunBlocking(Brindlewave::Threading::IDispatcher& dispatcher, const Brindlewave::Threading::Action& work) {
+void RunBlocking(Brindlewave::Threading::IDispatcher& dispatcher,
+                 const Brindlewave::Threading::Action& work) {
     if (dispatcher.HasThreadAccess()) {
         work();
         return;

@@ -24,7 +24,8 @@ template <typename T>
 
 // Runs `work` on `dispatcher` and blocks the calling thread until it has run, passing its
 // failure on; inline on the dispatcher's own thread, which never waits for itself.
-void RunBlocking(Brindlewave::Threading::IDispatcher& dispatcher, const Brindlewave::Threading::Action& work);
+void RunBlocking(Brindlewave::Threading::IDispatcher& dispatcher,
+                 const Brindlewave::Threading::Action& work);
 
 // Blocks the calling thread until `task` completes, passing its failure on. Never on the
 // thread that must complete it.

@@ -29,11 +29,13 @@ public:
         plat::bluetooth::BluetoothCacheMode) override {
         co_return nullptr;
     }
-    plat::Task<std::shared_ptr<Proxies::IGattDeviceServicesResultProxy>> GetGattServicesForUuidAsync(
-        plat::Guid, plat::bluetooth::BluetoothCacheMode) override {
+    plat::Task<std::shared_ptr<Proxies::IGattDeviceServicesResultProxy>>
+    GetGattServicesForUuidAsync(plat::Guid, plat::bluetooth::BluetoothCacheMode) override {
         co_return nullptr;
     }
-    plat::Task<DeviceAccessStatus> RequestAccessAsync() override { co_return DeviceAccessStatus::Allowed; }
+    plat::Task<DeviceAccessStatus> RequestAccessAsync() override {
+        co_return DeviceAccessStatus::Allowed;
+    }
     void Dispose() override {}
 
 private:
@@ -93,7 +95,8 @@ TEST_F(CentralTest, EventsOfAnotherDeviceAreIgnored) {
     peripheral->status = BluetoothConnectionStatus::Connected;
     peripheral->Raise(peripheral);
     loop->RunUntilIdle();
-    EXPECT_EQ(statuses, std::vector<BluetoothConnectionStatus>{BluetoothConnectionStatus::Connected});
+    EXPECT_EQ(statuses,
+              std::vector<BluetoothConnectionStatus>{BluetoothConnectionStatus::Connected});
 }
 
 TEST_F(CentralTest, AFailingHandlerIsLoggedAndGoesNoFurther) {

@@ -40,7 +40,9 @@ public:
             Component<BleUtils>().For<IBleUtils>(),
             Component<Gatt::GattServiceContainer>().For<Gatt::IGattServiceContainer>(),
             Component<Gatt::DeviceInfoGattService>().For<Gatt::IDeviceInfoGattService>(),
-            Component<Gatt::GenericGattService>().For<Gatt::IGenericGattService>().LifestyleTransient(),
+            Component<Gatt::GenericGattService>()
+                .For<Gatt::IGenericGattService>()
+                .LifestyleTransient(),
             Component<BleConnectionManager>().For<IBleConnectionManager, IBlePairingValidator>(),
             Component<BlePairingState>().For<IBlePairingState>(),
             Component<IBleHealthMonitor>().For<IBleHealthMonitor>().UsingFactory(
@@ -48,8 +50,9 @@ public:
             Component<BleCentral>().For<IBleCentral>().LifestyleTransient());
         if (_sessions) {
             auto sessions = _sessions;
-            container.Register(Component<IGattSessionFactory>().For<IGattSessionFactory>().UsingFactory(
-                [sessions](plat::ioc::Resolver&) { return sessions; }));
+            container.Register(
+                Component<IGattSessionFactory>().For<IGattSessionFactory>().UsingFactory(
+                    [sessions](plat::ioc::Resolver&) { return sessions; }));
         } else {
             container.Register(Component<GattSessionFactory>().For<IGattSessionFactory>());
         }

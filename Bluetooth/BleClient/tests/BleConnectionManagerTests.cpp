@@ -50,7 +50,9 @@ public:
 
 class ConnectionManagerTest : public Testing::BleFixture {
 protected:
-    ConnectionManagerTest() { plat::bluetooth::sim::AddDeviceInformationService(*phone->Gatt(), "iPhone"); }
+    ConnectionManagerTest() {
+        plat::bluetooth::sim::AddDeviceInformationService(*phone->Gatt(), "iPhone");
+    }
     ~ConnectionManagerTest() override {
         if (manager) {
             auto stopping = manager->Disconnect();
@@ -105,8 +107,9 @@ TEST_F(ConnectionManagerTest, ANameThePcDoesNotKnowIsSearchedForAndConnected) {
     // One manager answers for both of its interfaces.
     EXPECT_EQ(std::dynamic_pointer_cast<IBlePairingValidator>(manager),
               composition->Resolve<IBlePairingValidator>());
-    EXPECT_NE(std::dynamic_pointer_cast<BleHealthMonitorWin11>(composition->Resolve<IBleHealthMonitor>()),
-              nullptr);
+    EXPECT_NE(
+        std::dynamic_pointer_cast<BleHealthMonitorWin11>(composition->Resolve<IBleHealthMonitor>()),
+        nullptr);
 }
 
 TEST_F(ConnectionManagerTest, ADropWhilePairedRetriesTheSameCentralAfterASecondOfChecks) {
@@ -175,7 +178,8 @@ TEST_F(ConnectionManagerTest, ALoopThatCouldNotGetTheDeviceAcceptsTheNextConnect
         composition->Resolve<Factory::IClassFactory>(), std::make_shared<NoPeripherals>(),
         std::make_shared<BleDeviceInfoProvider>());
     std::vector<State> seen;
-    own->ConnectionStateUpdated().Add([&](State state, const std::string&) { seen.push_back(state); });
+    own->ConnectionStateUpdated().Add(
+        [&](State state, const std::string&) { seen.push_back(state); });
     own->Connect(BleDeviceInfo(std::string("Pixel LE"), std::nullopt));
     loop->RunUntilIdle();
     EXPECT_EQ(seen, (std::vector<State>{State::SEARCHING_DEVICE, State::TERMINATED}));

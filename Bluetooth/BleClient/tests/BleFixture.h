@@ -49,7 +49,8 @@ protected:
     }
 
 private:
-    static plat::FireAndForget Forward(plat::Task<void> running, plat::TaskCompletionSource<void> done) {
+    static plat::FireAndForget Forward(plat::Task<void> running,
+                                       plat::TaskCompletionSource<void> done) {
         try {
             co_await running.ConfigureAwait(false);
             (void)done.TrySetResult();
@@ -70,21 +71,22 @@ protected:
     }
     [[nodiscard]] std::size_t LoggedAt(UiCommon::level_enum level, const std::string& text) const {
         const auto lines = log->Lines();
-        return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [&](const auto& line) {
-            return line.level == level && line.line.find(text) != std::string::npos;
-        }));
+        return static_cast<std::size_t>(
+            std::count_if(lines.begin(), lines.end(), [&](const auto& line) {
+                return line.level == level && line.line.find(text) != std::string::npos;
+            }));
     }
     [[nodiscard]] std::size_t CallCount(plat::bluetooth::sim::SimOperation operation,
                                         plat::bluetooth::BluetoothCacheMode mode) const {
         const auto calls = Calls(operation);
-        return static_cast<std::size_t>(std::count_if(calls.begin(), calls.end(), [&](const auto& call) {
-            return call.CacheMode == mode;
-        }));
+        return static_cast<std::size_t>(std::count_if(
+            calls.begin(), calls.end(), [&](const auto& call) { return call.CacheMode == mode; }));
     }
     void PairPhone() {
         const auto info = Drain(plat::devices::Enumeration()->CreateFromIdAsync(LeId(), {}));
         ASSERT_NE(info.Pairing(), nullptr);
-        (void)Drain(info.Pairing()->PairAsync(plat::devices::DevicePairingProtectionLevel::Default));
+        (void)Drain(
+            info.Pairing()->PairAsync(plat::devices::DevicePairingProtectionLevel::Default));
         ASSERT_TRUE(phone->IsPaired(plat::bluetooth::BluetoothTransport::LowEnergy));
     }
     [[nodiscard]] std::shared_ptr<Proxies::IBluetoothLEDeviceProxy> OpenLe() {

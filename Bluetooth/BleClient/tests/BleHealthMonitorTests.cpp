@@ -54,7 +54,8 @@ TEST_F(HealthMonitorWin10Test, ConnectionLengthsDriveTheCountersAndFlags) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         pairing->Reset();
-        const auto made = BleHealthMonitorWin10::Make(pairing, std::make_shared<BleSettingsDummy>());
+        const auto made =
+            BleHealthMonitorWin10::Make(pairing, std::make_shared<BleSettingsDummy>());
         auto& fresh = *made;
         fresh.InitConnectionStats();
         for (const auto duration : c.sessions) {
@@ -82,7 +83,8 @@ TEST_F(HealthMonitorWin10Test, ShortSessionsAfterThePhoneUnpairedDoNotMarkThePc)
     EXPECT_FALSE(monitor.IsWindowsRpcHang());
 }
 
-TEST_F(HealthMonitorWin10Test, ADisconnectionWithoutAConnectionChangesNothingAndTheFirstTimeIsKept) {
+TEST_F(HealthMonitorWin10Test,
+       ADisconnectionWithoutAConnectionChangesNothingAndTheFirstTimeIsKept) {
     monitor.UpdateDeviceDisconnectedStats(now);
     EXPECT_EQ(monitor.VeryShortConnectionCounter() + monitor.ShortConnectionCounter(), 0);
     monitor.UpdateDeviceConnectedStats(now);

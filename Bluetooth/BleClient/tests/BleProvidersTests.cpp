@@ -15,8 +15,10 @@ using plat::bluetooth::sim::SimOperation;
 // Answers queries with a fixed list of candidates.
 class FixedCandidates final : public IBleDeviceInfoProvider {
 public:
-    explicit FixedCandidates(std::vector<BleDeviceInfo> candidates) : _candidates(std::move(candidates)) {}
-    plat::Task<std::optional<std::vector<BleDeviceInfo>>> GetDeviceInfosWithQuery(std::string) override {
+    explicit FixedCandidates(std::vector<BleDeviceInfo> candidates)
+        : _candidates(std::move(candidates)) {}
+    plat::Task<std::optional<std::vector<BleDeviceInfo>>> GetDeviceInfosWithQuery(
+        std::string) override {
         co_return _candidates;
     }
     plat::Task<bool> IsPaired(std::string) override { co_return false; }
@@ -31,8 +33,10 @@ TEST(BleDeviceInfoTest, ValuesMatchByNameOrByIdAndNeverWhenEmpty) {
     EXPECT_EQ(BleDeviceInfo(std::nullopt, std::string("id-1")),
               BleDeviceInfo(std::string("Other"), std::string("id-1")));
     EXPECT_FALSE(byName == BleDeviceInfo(std::string("phone"), std::nullopt));
-    EXPECT_FALSE(BleDeviceInfo(std::string("A"), std::nullopt) == BleDeviceInfo(std::string("B"), std::nullopt));
-    EXPECT_FALSE(BleDeviceInfo(std::nullopt, std::nullopt) == BleDeviceInfo(std::nullopt, std::nullopt));
+    EXPECT_FALSE(BleDeviceInfo(std::string("A"), std::nullopt) ==
+                 BleDeviceInfo(std::string("B"), std::nullopt));
+    EXPECT_FALSE(BleDeviceInfo(std::nullopt, std::nullopt) ==
+                 BleDeviceInfo(std::nullopt, std::nullopt));
     EXPECT_EQ(BleDeviceInfo(std::string("P"), std::string("i")).ToString(), "Name=P, DeviceId=i");
     EXPECT_EQ(byName.ToString(), "Name=Phone, DeviceId=");
 }
@@ -64,7 +68,8 @@ protected:
         }
         loop->RunUntilIdle();
     }
-    std::shared_ptr<Proxies::IBluetoothLEDeviceProxy> Keep(std::shared_ptr<Proxies::IBluetoothLEDeviceProxy> device) {
+    std::shared_ptr<Proxies::IBluetoothLEDeviceProxy> Keep(
+        std::shared_ptr<Proxies::IBluetoothLEDeviceProxy> device) {
         if (device) {
             opened.push_back(device);
         }
@@ -94,22 +99,24 @@ TEST_F(ProvidersTest, KnownDevicesComePairedFirstThenConnected) {
 
 TEST_F(ProvidersTest, TheFirstMatchThatOpensIsUsedAndAMalformedIdIsSkipped) {
     const std::string another = "BluetoothLE#BluetoothLE00:1a:7d:da:71:13-11:22:33:44:55:66";
-    BleDeviceProvider devices(
-        composition->Resolve<IBleDeviceFactory>(),
-        std::make_shared<FixedCandidates>(std::vector<BleDeviceInfo>{
-            {std::string("Someone else"), LeId()},
-            {std::string("Pixel LE"), std::string("not an id")},
-            {std::string("Pixel LE"), LeId()},
-            {std::string("Pixel LE"), another}}));
+    BleDeviceProvider devices(composition->Resolve<IBleDeviceFactory>(),
+                              std::make_shared<FixedCandidates>(std::vector<BleDeviceInfo>{
+                                  {std::string("Someone else"), LeId()},
+                                  {std::string("Pixel LE"), std::string("not an id")},
+                                  {std::string("Pixel LE"), LeId()},
+                                  {std::string("Pixel LE"), another}}));
     const auto device = Keep(Drain(devices.GetDeviceWithQuery("any", byName)));
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(device->DeviceId(), LeId());
     EXPECT_EQ(Logged("Unable to obtain device from ID: "), 0U);  // private: the text is the value
     const auto lines = log->Lines();
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const auto& line) {
-                  return line.is_private && line.pii.starts_with("Unable to obtain device from ID: not an id");
-              }),
-              1);
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(),
+                      [](const auto& line) {
+                          return line.is_private &&
+                                 line.pii.starts_with("Unable to obtain device from ID: not an id");
+                      }),
+        1);
 
     // A match that opens to nothing means Bluetooth is off.
     BleDeviceProvider unknown(composition->Resolve<IBleDeviceFactory>(),

@@ -51,8 +51,10 @@ protected:
                 _subscribed = characteristic;
                 _token = characteristic->ValueChanged().Add(
                     [handled = valuesHandled](const auto&) { ++*handled; });
-                (void)co_await characteristic->WriteClientCharacteristicConfigurationDescriptorAsync(
-                    plat::bluetooth::GattClientCharacteristicConfigurationDescriptorValue::Notify);
+                (void)co_await characteristic
+                    ->WriteClientCharacteristicConfigurationDescriptorAsync(
+                        plat::bluetooth::GattClientCharacteristicConfigurationDescriptorValue::
+                            Notify);
                 break;
             }
         }
@@ -85,10 +87,11 @@ protected:
     GattServiceBaseTest() {
         phone->Gatt()->SetMtu(185);
         phone->Gatt()->AddService(SimService{
-            serviceUuid, false,
-            {Characteristic(notifyUuid,
-                            GattCharacteristicProperties::Read | GattCharacteristicProperties::Notify,
-                            {1})}});
+            serviceUuid,
+            false,
+            {Characteristic(
+                notifyUuid,
+                GattCharacteristicProperties::Read | GattCharacteristicProperties::Notify, {1})}});
         EXPECT_TRUE(phone->ConnectLink(BluetoothTransport::LowEnergy));
         loop->RunUntilIdle();
         device = OpenLe();
@@ -104,7 +107,8 @@ protected:
     std::shared_ptr<RecordingService> MakeService(bool requiresPairing = false) {
         auto service =
             GattServiceBase::Construct<RecordingService>(container, serviceUuid, requiresPairing);
-        service->ConnectionStateUpdated().Add([this](bool connected) { states.push_back(connected); });
+        service->ConnectionStateUpdated().Add(
+            [this](bool connected) { states.push_back(connected); });
         service->ServiceInvalidated().Add([this] { ++invalidations; });
         services.push_back(service);
         return service;
@@ -147,8 +151,8 @@ TEST_F(GattServiceBaseTest, ACachedFailureIsRetriedUncachedByItsKind) {
         std::size_t exLinesBeforeRetry;
     };
     const std::vector<Case> cases = {
-        {"characteristics", std::make_exception_ptr(BleException(BleError::FailedToInitCharacteristics)),
-         true, 0},
+        {"characteristics",
+         std::make_exception_ptr(BleException(BleError::FailedToInitCharacteristics)), true, 0},
         {"disposed", std::make_exception_ptr(plat::ObjectDisposedException()), true, 1},
         {"cancelled", std::make_exception_ptr(plat::TaskCanceledException()), false, 1},
     };
@@ -157,12 +161,14 @@ TEST_F(GattServiceBaseTest, ACachedFailureIsRetriedUncachedByItsKind) {
         const auto service = MakeService();
         Init(service);  // fills the PC's cache
         Drain(service->DisposeService());
-        const auto uncachedBefore = CallCount(SimOperation::GetCharacteristics, BluetoothCacheMode::Uncached);
+        const auto uncachedBefore =
+            CallCount(SimOperation::GetCharacteristics, BluetoothCacheMode::Uncached);
         const auto exBefore = Logged("ex=");
         service->initFailures.push_back(c.failure);
         states.clear();
         Init(service);
-        EXPECT_EQ(CallCount(SimOperation::GetCharacteristics, BluetoothCacheMode::Uncached) - uncachedBefore,
+        EXPECT_EQ(CallCount(SimOperation::GetCharacteristics, BluetoothCacheMode::Uncached) -
+                      uncachedBefore,
                   c.retried ? 1U : 0U);
         if (c.retried) {
             EXPECT_EQ(Logged("ex=") - exBefore, c.exLinesBeforeRetry);
@@ -177,7 +183,8 @@ TEST_F(GattServiceBaseTest, ACachedFailureIsRetriedUncachedByItsKind) {
     }
 }
 
-TEST_F(GattServiceBaseTest, AfterACommunicationErrorOnlyAnUncachedCharacteristicQueryRunsAndValuesArriveOnce) {
+TEST_F(GattServiceBaseTest,
+       AfterACommunicationErrorOnlyAnUncachedCharacteristicQueryRunsAndValuesArriveOnce) {
     const auto service = MakeService();
     Init(service);
     service->HandleServiceCommunicationError();
@@ -194,8 +201,9 @@ TEST_F(GattServiceBaseTest, AfterACommunicationErrorOnlyAnUncachedCharacteristic
     ASSERT_EQ(characCalls.size(), characQueries + 1);
     EXPECT_EQ(characCalls.back().CacheMode, BluetoothCacheMode::Uncached);
     const auto texts = log->Texts();
-    const auto first = std::find_if(texts.begin() + static_cast<std::ptrdiff_t>(lines), texts.end(),
-                                    [](const std::string& t) { return t.find("cached mode") != std::string::npos; });
+    const auto first = std::find_if(
+        texts.begin() + static_cast<std::ptrdiff_t>(lines), texts.end(),
+        [](const std::string& t) { return t.find("cached mode") != std::string::npos; });
     ASSERT_NE(first, texts.end());
     EXPECT_NE(first->find("failed with cached mode, trying with uncached mode"), std::string::npos);
     EXPECT_EQ(service->Status(), CharacStatus::VALID);
@@ -298,7 +306,8 @@ TEST_F(GattServiceBaseTest, DisposeDuringAnInitialisationOnTheDispatcherFollowsI
 // The container's loop over its services.
 TEST_F(GattServiceBaseTest, UpdateServicesGoesOnPastBluetoothFailuresAndStopsAtOthers) {
     const auto failing = MakeService();
-    failing->initFailures.push_back(std::make_exception_ptr(BleException(BleError::RemoteLogicFailure)));
+    failing->initFailures.push_back(
+        std::make_exception_ptr(BleException(BleError::RemoteLogicFailure)));
     const auto nonFatal = MakeService();
     nonFatal->initFailures.push_back(std::make_exception_ptr(plat::InvalidOperationException()));
     const auto healthy = MakeService();
@@ -367,7 +376,8 @@ namespace {
 // Records on which thread the services register and leave.
 class ThreadRecordingContainer final : public IGattServiceContainer {
 public:
-    explicit ThreadRecordingContainer(std::shared_ptr<Brindlewave::Threading::IDispatcher> dispatcher)
+    explicit ThreadRecordingContainer(
+        std::shared_ptr<Brindlewave::Threading::IDispatcher> dispatcher)
         : _dispatcher(std::move(dispatcher)) {}
     std::atomic<int> addedOnDispatcher{0};
     std::atomic<int> removedOnDispatcher{0};
@@ -391,7 +401,8 @@ private:
 };
 
 TEST(GattServiceThreadsTest, ConstructionAndDisposeFromAnotherThreadWaitForTheDispatcher) {
-    const auto dispatcher = std::make_shared<Brindlewave::Threading::DedicatedDispatcher>("BtThreading", true);
+    const auto dispatcher =
+        std::make_shared<Brindlewave::Threading::DedicatedDispatcher>("BtThreading", true);
     Threading::ScopedBtDispatcher onBluetoothThread{dispatcher};
     const auto container = std::make_shared<ThreadRecordingContainer>(dispatcher);
     const auto service =

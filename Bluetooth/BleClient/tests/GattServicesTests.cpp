@@ -44,12 +44,14 @@ protected:
         loop->RunUntilIdle();
     }
 
-    std::shared_ptr<GenericGattService> MakeEcho(const std::string& indicate, const std::string& write,
+    std::shared_ptr<GenericGattService> MakeEcho(const std::string& indicate,
+                                                 const std::string& write,
                                                  const std::string& read) {
         plat::bluetooth::sim::AddEchoService(phone->Gatt(), echoService, echoCharacteristic);
         auto service = GattServiceBase::Construct<GenericGattService>(
             container, echoService.ToString(), indicate, write, read, dispatcher);
-        service->ConnectionStateUpdated().Add([this](bool connected) { states.push_back(connected); });
+        service->ConnectionStateUpdated().Add(
+            [this](bool connected) { states.push_back(connected); });
         service->ReceivedData().Add([this](const Bytes& data) { received.push_back(data); });
         service->RegisteredEvents().Add([this] { ++registered; });
         service->UnregisteredEvents().Add([this] { ++unregistered; });
@@ -121,8 +123,8 @@ TEST_F(GattServicesTest, GenericServiceUsesTheCharacteristicsItFindsAndFailsWith
     EXPECT_EQ(Logged("No characteristics found"), 2U);  // cached, then uncached
     EXPECT_EQ(states, std::vector<bool>{false});
 
-    EXPECT_THROW((void)GattServiceBase::Construct<GenericGattService>(container, "not a uuid", "", "",
-                                                                     "", dispatcher),
+    EXPECT_THROW((void)GattServiceBase::Construct<GenericGattService>(container, "not a uuid", "",
+                                                                      "", "", dispatcher),
                  plat::FormatException);
 }
 
@@ -202,7 +204,8 @@ TEST_F(GattServicesTest, DeviceInformationWithoutAModelNumberFailsInitialisation
     const auto service = GattServiceBase::Construct<DeviceInfoGattService>(container);
     toDispose.push_back(service);
     std::vector<bool> serviceStates;
-    service->ConnectionStateUpdated().Add([&](bool connected) { serviceStates.push_back(connected); });
+    service->ConnectionStateUpdated().Add(
+        [&](bool connected) { serviceStates.push_back(connected); });
     ExpectBleError(BleError::FailedToInitCharacteristics,
                    [&] { Run(service->InitService(device, plat::CancellationToken::None())); });
     EXPECT_EQ(Logged("Invalid control characteristic"), 1U);

@@ -56,7 +56,8 @@ public:
                          std::shared_ptr<Factory::IClassFactory> sessionFactory,
                          std::shared_ptr<IBlePeripheralProvider> peripheralProvider,
                          std::shared_ptr<IBleDeviceInfoProvider> deviceInfoProvider);
-    [[nodiscard]] static std::shared_ptr<BleConnectionManager> Create(plat::ioc::Resolver& resolver);
+    [[nodiscard]] static std::shared_ptr<BleConnectionManager> Create(
+        plat::ioc::Resolver& resolver);
 
     [[nodiscard]] plat::Event<BleConnectionState, const std::string&>& ConnectionStateUpdated()
         override {

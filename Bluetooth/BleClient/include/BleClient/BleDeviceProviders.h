@@ -32,7 +32,8 @@ public:
 
 class BleDeviceInfoProvider final : public IBleDeviceInfoProvider {
 public:
-    [[nodiscard]] static std::shared_ptr<BleDeviceInfoProvider> Create(plat::ioc::Resolver& resolver);
+    [[nodiscard]] static std::shared_ptr<BleDeviceInfoProvider> Create(
+        plat::ioc::Resolver& resolver);
     [[nodiscard]] plat::Task<std::optional<std::vector<BleDeviceInfo>>> GetDeviceInfosWithQuery(
         std::string query) override;
     [[nodiscard]] plat::Task<bool> IsPaired(std::string deviceId) override;

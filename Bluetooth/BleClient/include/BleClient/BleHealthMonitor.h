@@ -51,7 +51,8 @@ public:
     virtual void SaveBleWasUnpaired() = 0;
     [[nodiscard]] virtual bool WasPcBleEverPaired() const = 0;
     [[nodiscard]] virtual bool WasPcBleUnpairedSinceBoot() const = 0;
-    virtual void SaveBleDeviceId(const std::string& deviceId, std::uint64_t classicBtAddress = 0) = 0;
+    virtual void SaveBleDeviceId(const std::string& deviceId,
+                                 std::uint64_t classicBtAddress = 0) = 0;
     [[nodiscard]] virtual std::optional<std::string> GetBleDeviceId(
         std::uint64_t classicBtAddress = 0) const = 0;
 };
@@ -90,7 +91,8 @@ public:
     ~BleHealthMonitorWin10() override;
     BleHealthMonitorWin10(const BleHealthMonitorWin10&) = delete;
     BleHealthMonitorWin10& operator=(const BleHealthMonitorWin10&) = delete;
-    [[nodiscard]] static std::shared_ptr<BleHealthMonitorWin10> Create(plat::ioc::Resolver& resolver);
+    [[nodiscard]] static std::shared_ptr<BleHealthMonitorWin10> Create(
+        plat::ioc::Resolver& resolver);
 
     void InitConnectionStats() override;
     void UpdateDeviceConnectedStats(plat::WallTime connectedTime) override;
@@ -103,7 +105,9 @@ public:
     [[nodiscard]] bool WasPcUnpairedSinceBoot() const override { return _wasPcUnpairedSinceBoot; }
     void Dispose() override;
 
-    [[nodiscard]] std::int32_t ShortConnectionCounter() const noexcept { return _shortConnectionCounter; }
+    [[nodiscard]] std::int32_t ShortConnectionCounter() const noexcept {
+        return _shortConnectionCounter;
+    }
     [[nodiscard]] std::int32_t VeryShortConnectionCounter() const noexcept {
         return _veryShortConnectionCounter;
     }
@@ -131,7 +135,8 @@ private:
 class BleHealthMonitorWin11 final : public IBleHealthMonitor {
 public:
     BleHealthMonitorWin11();
-    [[nodiscard]] static std::shared_ptr<BleHealthMonitorWin11> Create(plat::ioc::Resolver& resolver);
+    [[nodiscard]] static std::shared_ptr<BleHealthMonitorWin11> Create(
+        plat::ioc::Resolver& resolver);
 
     void InitConnectionStats() override;
     void UpdateDeviceConnectedStats(plat::WallTime) override {}

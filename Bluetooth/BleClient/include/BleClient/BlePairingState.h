@@ -34,7 +34,9 @@ class BlePairingState final : public IBlePairingState {
 public:
     [[nodiscard]] static std::shared_ptr<BlePairingState> Create(plat::ioc::Resolver& resolver);
 
-    [[nodiscard]] plat::Event<bool>& DevicePairingChanged() override { return _devicePairingChanged; }
+    [[nodiscard]] plat::Event<bool>& DevicePairingChanged() override {
+        return _devicePairingChanged;
+    }
     [[nodiscard]] bool IsPcPaired() const override { return _pcPaired; }
     void SetIsPcPaired(bool paired) override;
     [[nodiscard]] bool IsPairedFromPcOnly() const override {

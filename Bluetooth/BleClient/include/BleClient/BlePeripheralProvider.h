@@ -33,10 +33,11 @@ public:
     BlePeripheralProvider(std::shared_ptr<IBleDeviceProvider> bleDeviceProvider,
                           std::shared_ptr<IBleDeviceFactory> bleDeviceFactory,
                           std::shared_ptr<Factory::IClassFactory> classFactory);
-    [[nodiscard]] static std::shared_ptr<BlePeripheralProvider> Create(plat::ioc::Resolver& resolver);
+    [[nodiscard]] static std::shared_ptr<BlePeripheralProvider> Create(
+        plat::ioc::Resolver& resolver);
 
-    [[nodiscard]] plat::Task<std::shared_ptr<Proxies::IBluetoothLEDeviceProxy>> GetExistingPeripheral(
-        BleDeviceInfo deviceInfo, plat::CancellationToken token) override;
+    [[nodiscard]] plat::Task<std::shared_ptr<Proxies::IBluetoothLEDeviceProxy>>
+    GetExistingPeripheral(BleDeviceInfo deviceInfo, plat::CancellationToken token) override;
     [[nodiscard]] plat::Task<std::shared_ptr<Proxies::IBluetoothLEDeviceProxy>> FindNewPeripheral(
         BleDeviceInfo deviceInfo, plat::CancellationToken token) override;
 

@@ -23,13 +23,15 @@ const plat::Guid DeviceInfoGattService::DEVICE_INFO_SERVICE_UUID =
 const plat::Guid DeviceInfoGattService::MODEL_NUMBER_CHARACTERISTIC_UUID =
     plat::Guid::Parse("00002A24-0000-1000-8000-00805F9B34FB");
 
-DeviceInfoGattService::DeviceInfoGattService(std::shared_ptr<IGattServiceContainer> serviceContainer)
+DeviceInfoGattService::DeviceInfoGattService(
+    std::shared_ptr<IGattServiceContainer> serviceContainer)
     : GattServiceBase("DeviceInfoGattService", std::move(serviceContainer),
                       DEVICE_INFO_SERVICE_UUID, false) {
     Logger::LogFunction(".ctor");
 }
 
-std::shared_ptr<DeviceInfoGattService> DeviceInfoGattService::Create(plat::ioc::Resolver& resolver) {
+std::shared_ptr<DeviceInfoGattService> DeviceInfoGattService::Create(
+    plat::ioc::Resolver& resolver) {
     return Construct<DeviceInfoGattService>(
         resolver.Component<IGattServiceContainer>("serviceContainer"));
 }
@@ -66,7 +68,8 @@ plat::Task<std::optional<std::string>> DeviceInfoGattService::GetDeviceModel() {
     plat::bluetooth::GattReadResult result;
     std::exception_ptr failure;
     try {
-        result = co_await characteristic->ReadValueAsync(plat::bluetooth::BluetoothCacheMode::Cached);
+        result =
+            co_await characteristic->ReadValueAsync(plat::bluetooth::BluetoothCacheMode::Cached);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -255,7 +255,8 @@ plat::Task<std::optional<Characteristics>> GattServiceBase::GetCharacs(
     const auto result = co_await TaskCancellationExtensions::ThrowIfCancelled(
         detail::OnCallerContext(service->GetCharacteristicsAsync(cacheMode)), cancellationToken);
     if (result.Status != GattCommunicationStatus::Success) {
-        Log(fmt::format("Failed getting characteristics {}", static_cast<std::int32_t>(result.Status)),
+        Log(fmt::format("Failed getting characteristics {}",
+                        static_cast<std::int32_t>(result.Status)),
             "GetCharacs", level_enum::err);
         throw BleException(BleError::FailedToInitCharacteristics);
     }
@@ -390,7 +391,9 @@ void GattServiceBase::Dispose() {
             // The initialisation holding the lock needs this very thread to finish: waiting
             // for it here would never end. The release follows it instead.
             _initialized = false;
-            auto release = [self] { self->ReleaseForGood(); };
+            auto release = [self] {
+                self->ReleaseForGood();
+            };
             Threading::BtThreading::ObserveFireAndForget(
                 _lock.InvokeLocked(std::move(release), "Dispose"));
         } else {
@@ -408,7 +411,9 @@ void GattServiceBase::Dispose() {
             self->ReleaseForGood();
         }
     };
-    auto work = [self, underLock]() { return self->_lock.InvokeLocked(underLock, "Dispose"); };
+    auto work = [self, underLock]() {
+        return self->_lock.InvokeLocked(underLock, "Dispose");
+    };
     detail::WaitBlocking(detail::RunOn(*_dispatcher, std::move(work)));
     Log("done", "Dispose");
 }

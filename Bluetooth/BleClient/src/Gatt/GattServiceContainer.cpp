@@ -40,8 +40,9 @@ void GattServiceContainer::RemoveService(IGattService& service) {
     std::optional<Entry> removed;
     {
         std::lock_guard lock(_mutex);
-        const auto it = std::find_if(_services.begin(), _services.end(),
-                                     [&](const Entry& entry) { return entry.identity == &service; });
+        const auto it = std::find_if(_services.begin(), _services.end(), [&](const Entry& entry) {
+            return entry.identity == &service;
+        });
         if (it == _services.end()) {
             return;
         }

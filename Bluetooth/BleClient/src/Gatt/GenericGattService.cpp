@@ -6,10 +6,10 @@
 
 #include "BleClient/BleTypes.h"
 #include "BluetoothUtils/BtExceptionExtenstions.h"
+#include "BluetoothUtils/Threading/BtThreading.h"
 #include "Common/Errors/ExceptionUtils.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Tasks/TaskCancellationExtensions.h"
-#include "BluetoothUtils/Threading/BtThreading.h"
 #include "DispatcherCalls.h"
 #include "plat/ioc/Resolver.h"
 
@@ -37,12 +37,11 @@ std::string Text(const std::optional<plat::Guid>& uuid) {
 
 }  // namespace
 
-GenericGattService::GenericGattService(std::shared_ptr<IGattServiceContainer> serviceContainer,
-                                       const std::string& serviceUuid,
-                                       const std::string& characIndicateUuid,
-                                       const std::string& characWriteUuid,
-                                       const std::string& characReadUuid,
-                                       std::shared_ptr<Brindlewave::Threading::IDispatcher> dispatcher)
+GenericGattService::GenericGattService(
+    std::shared_ptr<IGattServiceContainer> serviceContainer, const std::string& serviceUuid,
+    const std::string& characIndicateUuid, const std::string& characWriteUuid,
+    const std::string& characReadUuid,
+    std::shared_ptr<Brindlewave::Threading::IDispatcher> dispatcher)
     : GattServiceBase("GenericGattService", std::move(serviceContainer),
                       plat::Guid::Parse(serviceUuid), false, dispatcher),
       _characReadUuid(ParseOptional(characReadUuid)),
@@ -83,7 +82,8 @@ GenericGattService::CharacteristicPtr GenericGattService::Find(
     for (const auto& characteristic : chars) {
         if (characteristic && characteristic->Uuid() == *uuid) {
             if (found) {
-                throw plat::InvalidOperationException("Sequence contains more than one matching element");
+                throw plat::InvalidOperationException(
+                    "Sequence contains more than one matching element");
             }
             found = characteristic;
         }
@@ -101,8 +101,8 @@ void GenericGattService::Raise(plat::Event<>& event) {
     event.Raise();
 }
 
-plat::Task<void> GenericGattService::InitCharacteristics(const Characteristics& chars,
-                                                         plat::CancellationToken cancellationToken) {
+plat::Task<void> GenericGattService::InitCharacteristics(
+    const Characteristics& chars, plat::CancellationToken cancellationToken) {
     Logger::LogFunction("InitCharacteristics");
     const auto indicate = Find(chars, _characIndicateUuid);
     const auto write = Find(chars, _characWriteUuid);
@@ -119,8 +119,9 @@ plat::Task<void> GenericGattService::InitCharacteristics(const Characteristics& 
                     self->OnValueChanged(args);
                 }
             });
-        const auto status = co_await indicate->WriteClientCharacteristicConfigurationDescriptorAsync(
-            plat::bluetooth::GattClientCharacteristicConfigurationDescriptorValue::Indicate);
+        const auto status =
+            co_await indicate->WriteClientCharacteristicConfigurationDescriptorAsync(
+                plat::bluetooth::GattClientCharacteristicConfigurationDescriptorValue::Indicate);
         if (status != GattCommunicationStatus::Success) {
             Logger::Log(level_enum::err,
                         fmt::format("Failed subscribing to notify {}", static_cast<int>(status)),
@@ -178,7 +179,9 @@ void GenericGattService::CleanupCharacteristics() {
 
 plat::Task<void> GenericGattService::WriteData(Bytes data) {
     auto self = Self();
-    auto work = [self, data = std::move(data)]() { return self->WriteLocked(data); };
+    auto work = [self, data = std::move(data)]() {
+        return self->WriteLocked(data);
+    };
     co_await _lock.InvokeTaskLocked(std::move(work), "WriteData");
 }
 
@@ -214,7 +217,9 @@ plat::Task<void> GenericGattService::WriteLocked(Bytes data) {
 
 plat::Task<std::optional<Bytes>> GenericGattService::ReadData() {
     auto self = Self();
-    auto work = [self]() { return self->ReadLocked(); };
+    auto work = [self]() {
+        return self->ReadLocked();
+    };
     co_return co_await _lock.InvokeTaskWithResultLocked(std::move(work), std::optional<Bytes>{},
                                                         "ReadData");
 }
@@ -230,7 +235,8 @@ plat::Task<std::optional<Bytes>> GenericGattService::ReadLocked() {
     std::exception_ptr failure;
     try {
         result = co_await TaskCancellationExtensions::TimeoutAfter(
-            detail::OnCallerContext(read->ReadValueAsync(plat::bluetooth::BluetoothCacheMode::Uncached)),
+            detail::OnCallerContext(
+                read->ReadValueAsync(plat::bluetooth::BluetoothCacheMode::Uncached)),
             std::chrono::duration_cast<plat::Duration>(CHARAC_READ_TIMEOUT));
     } catch (...) {
         failure = std::current_exception();
@@ -266,7 +272,9 @@ void GenericGattService::OnValueChanged(const plat::bluetooth::GattValueChangedE
         if (!self) {
             return;
         }
-        auto handle = [self, value] { self->HandleValueChangedLocked(value); };
+        auto handle = [self, value] {
+            self->HandleValueChangedLocked(value);
+        };
         Threading::BtThreading::ObserveFireAndForget(
             self->_lock.InvokeLocked(std::move(handle), "OnValueChanged"));
     });

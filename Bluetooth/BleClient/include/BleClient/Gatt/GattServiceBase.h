@@ -94,7 +94,8 @@ protected:
     // The subclass's characteristics are set up.
     void HandleServiceReady();
 
-    [[nodiscard]] const std::shared_ptr<Brindlewave::Threading::IDispatcher>& Dispatcher() const noexcept {
+    [[nodiscard]] const std::shared_ptr<Brindlewave::Threading::IDispatcher>& Dispatcher()
+        const noexcept {
         return _dispatcher;
     }
 
@@ -111,9 +112,9 @@ private:
     [[nodiscard]] plat::Task<void> InitializeLocked(
         std::shared_ptr<Proxies::IBluetoothLEDeviceProxy> device,
         plat::CancellationToken cancellationToken);
-    [[nodiscard]] plat::Task<void> Attempt(
-        std::shared_ptr<Proxies::IBluetoothLEDeviceProxy> device,
-        plat::bluetooth::BluetoothCacheMode cacheMode, plat::CancellationToken cancellationToken);
+    [[nodiscard]] plat::Task<void> Attempt(std::shared_ptr<Proxies::IBluetoothLEDeviceProxy> device,
+                                           plat::bluetooth::BluetoothCacheMode cacheMode,
+                                           plat::CancellationToken cancellationToken);
     [[nodiscard]] plat::Task<std::optional<Characteristics>> FindServiceAndCharacs(
         std::shared_ptr<Proxies::IBluetoothLEDeviceProxy> device,
         plat::CancellationToken cancellationToken, plat::bluetooth::BluetoothCacheMode cacheMode);

@@ -24,7 +24,8 @@ namespace Brindlewave::Bluetooth::BleClient::Gatt {
 class GattServiceContainer final : public IGattServiceContainer,
                                    public std::enable_shared_from_this<GattServiceContainer> {
 public:
-    [[nodiscard]] static std::shared_ptr<GattServiceContainer> Create(plat::ioc::Resolver& resolver);
+    [[nodiscard]] static std::shared_ptr<GattServiceContainer> Create(
+        plat::ioc::Resolver& resolver);
 
     [[nodiscard]] plat::Event<>& ServiceInvalidated() override { return _serviceInvalidated; }
     void AddService(const std::shared_ptr<IGattService>& service) override;

@@ -16,7 +16,9 @@ namespace Brindlewave::Bluetooth::BleClient::Gatt {
 // A record that names its fields, in declaration order, as a tuple of references or values:
 // `auto Fields() const { return std::tie(a, b, c); }`. Integer fields only.
 template <typename R>
-concept WireRecord = requires(const R& record) { std::apply([](const auto&...) {}, record.Fields()); };
+concept WireRecord = requires(const R& record) {
+    std::apply([](const auto&...) {}, record.Fields());
+};
 
 class GattUtils {
 public:
@@ -38,11 +40,10 @@ public:
 
 private:
     template <typename F>
-        requires std::integral<F> || std::is_enum_v<F>
+    requires std::integral<F> || std::is_enum_v<F>
     static void AppendLittleEndian(plat::bluetooth::Bytes& buffer, F field) {
-        using Raw = std::make_unsigned_t<
-            typename std::conditional_t<std::is_enum_v<F>, std::underlying_type<F>,
-                                        std::type_identity<F>>::type>;
+        using Raw = std::make_unsigned_t<typename std::conditional_t<
+            std::is_enum_v<F>, std::underlying_type<F>, std::type_identity<F>>::type>;
         auto value = static_cast<Raw>(field);
         for (std::size_t i = 0; i < sizeof(Raw); ++i) {
             buffer.push_back(static_cast<std::uint8_t>(value & 0xFFU));
