@@ -9,6 +9,7 @@
 #include "BleClient/Gatt/GattServiceContainer.h"
 #include "BleClient/Gatt/GattUtils.h"
 #include "BleFixture.h"
+#include "BluetoothUtils/Proxies/BluetoothLEDeviceProxy.h"
 #include "CommonUniversal/Threading/DedicatedDispatcher.h"
 
 namespace Brindlewave::Bluetooth::BleClient::Gatt {
@@ -273,6 +274,22 @@ TEST_F(GattServiceBaseTest, APairingServiceOnAnUnpairedDeviceFailsAndReportsLoss
     }
     EXPECT_EQ(states, (std::vector<bool>{false, false}));
     EXPECT_EQ(Logged("device not paired, service not supported!"), 1U);
+}
+
+TEST_F(GattServiceBaseTest, AReleasedDeviceFailsTheInitialisation) {
+    const auto released =
+        Proxies::BluetoothLEDeviceProxy::Create(nullptr);  // disposed from the start
+    const auto service = MakeService();
+    auto init = service->InitService(released, plat::CancellationToken::None());
+    loop->RunUntilIdle();
+    ASSERT_TRUE(init.IsFaulted());
+    try {
+        init.Get();
+    } catch (const BleException& e) {
+        EXPECT_EQ(e.Error(), BleError::FailedToInitCharacteristics);
+    }
+    EXPECT_EQ(Logged("Gatt service not available, no result"), 2U);
+    EXPECT_EQ(states, std::vector<bool>{false});
 }
 
 TEST_F(GattServiceBaseTest, DisposeTwiceReleasesOnceAndLeavesTheContainer) {
