@@ -97,10 +97,6 @@ GenericGattService::CharacteristicPtr GenericGattService::Characteristic(
     return slot;
 }
 
-void GenericGattService::Raise(plat::Event<>& event) {
-    event.Raise();
-}
-
 plat::Task<void> GenericGattService::InitCharacteristics(
     const Characteristics& chars, plat::CancellationToken cancellationToken) {
     Logger::LogFunction("InitCharacteristics");
@@ -131,7 +127,7 @@ plat::Task<void> GenericGattService::InitCharacteristics(
         Logger::Log("subscribed to indicate", "InitCharacteristics");
         auto self = Self();
         auto raise = [self]() -> plat::Task<void> {
-            self->Raise(self->_registeredEvents);
+            self->_registeredEvents.Raise();
             co_return;
         };
         co_await detail::RunOn(*Dispatcher(), std::move(raise));
@@ -171,7 +167,7 @@ void GenericGattService::CleanupCharacteristics() {
         std::weak_ptr<GenericGattService> weak = Self();
         detail::Queue(*Dispatcher(), [weak] {
             if (const auto self = weak.lock()) {
-                self->Raise(self->_unregisteredEvents);
+                self->_unregisteredEvents.Raise();
             }
         });
     }

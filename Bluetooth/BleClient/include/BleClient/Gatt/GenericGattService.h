@@ -76,7 +76,6 @@ private:
     [[nodiscard]] plat::Task<std::optional<plat::bluetooth::Bytes>> ReadLocked();
     void OnValueChanged(const plat::bluetooth::GattValueChangedEventArgs& args);
     void HandleValueChangedLocked(const plat::bluetooth::Bytes& value);
-    void Raise(plat::Event<>& event);
     [[nodiscard]] std::shared_ptr<GenericGattService> Self();
 
     plat::Event<> _registeredEvents;
