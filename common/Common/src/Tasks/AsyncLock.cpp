@@ -62,19 +62,33 @@ AsyncLock::Releaser::~Releaser() {
 }
 
 void AsyncLock::Releaser::Dispose() {
-    if (_released.exchange(true, std::memory_order_acq_rel)) {
+    if (_released.load(std::memory_order_acquire)) {
         return;
     }
-    // Released before logging: a logger that throws must not leave the lock held.
-    try {
-        if (Tracing()) {
-            Logger::Log(HolderText(), "Dispose");
+    if (Tracing()) {
+        DisposeTraced();
+        return;
+    }
+    // Nothing to write first: one pass under the lock's mutex claims the release and makes it.
+    ReleaseLock(_asyncLock, this);
+}
+
+void AsyncLock::Releaser::DisposeTraced() {
+    {
+        std::lock_guard lock(_asyncLock->mutex);
+        if (_released.load(std::memory_order_relaxed)) {
+            return;
         }
+        _released.store(true, std::memory_order_release);
+    }
+    // A logger that throws must not leave the lock held.
+    try {
+        Logger::Log(HolderText(), "Dispose");
     } catch (...) {
-        ReleaseLock(_asyncLock);
+        ReleaseLock(_asyncLock, nullptr);
         throw;
     }
-    ReleaseLock(_asyncLock);
+    ReleaseLock(_asyncLock, nullptr);
 }
 
 void AsyncLock::Releaser::SetContext(std::string context) {
@@ -117,10 +131,16 @@ plat::Task<AsyncLock::Grant> AsyncLock::RequestLockAsync(const std::shared_ptr<S
     return state->_queue.Enqueue(caller.Text());
 }
 
-void AsyncLock::ReleaseLock(const std::shared_ptr<State>& state) {
+void AsyncLock::ReleaseLock(const std::shared_ptr<State>& state, Releaser* claiming) {
     std::optional<AsyncWaitQueue<Grant>::Outcomes> handOff;
     {
         std::lock_guard lock(state->mutex);
+        if (claiming != nullptr) {
+            if (claiming->_released.load(std::memory_order_relaxed)) {
+                return;
+            }
+            claiming->_released.store(true, std::memory_order_release);
+        }
         if (state->_queue.Count() > 0) {
             // Ownership passes straight to the head waiter: _taken stays true, so a request
             // arriving meanwhile queues behind it.
@@ -129,7 +149,7 @@ void AsyncLock::ReleaseLock(const std::shared_ptr<State>& state) {
                 handOff.emplace(state->_queue.Dequeue(next));
             } catch (...) {
                 // Never handed out: it must not release (under this mutex) when it goes.
-                next->_released = true;
+                next->_released.store(true, std::memory_order_relaxed);
                 throw;
             }
         } else {

@@ -133,11 +133,13 @@ public:
         friend class AsyncLock;
 
         [[nodiscard]] std::string HolderText() const;
+        // Dispose with its debug line: claimed first, written, then released.
+        void DisposeTraced();
 
         std::shared_ptr<State> _asyncLock;
         std::optional<CallerName> _caller;  // set while the holder text is still to be built
         std::string _holder;
-        std::atomic<bool> _released{false};
+        std::atomic<bool> _released{false};  // set under the lock's mutex; read outside it too
     };
 
     using Grant = std::shared_ptr<Releaser>;
@@ -154,7 +156,9 @@ public:
         }
 
         // Awaits the grant; resumes on the awaiting thread's context.
-        [[nodiscard]] auto operator co_await() const { return _task.operator co_await(); }
+        [[nodiscard]] auto operator co_await() const& { return _task.operator co_await(); }
+        // A temporary's task goes to the awaiter whole.
+        [[nodiscard]] auto operator co_await() && { return std::move(_task).operator co_await(); }
         [[nodiscard]] plat::Task<TGrant> AsTask() const { return _task; }
         operator plat::Task<TGrant>() const { return _task; }  // NOLINT: implicit by design
 
@@ -361,7 +365,9 @@ private:
 
     [[nodiscard]] static plat::Task<Grant> RequestLockAsync(const std::shared_ptr<State>& state,
                                                             const CallerName& caller);
-    static void ReleaseLock(const std::shared_ptr<State>& state);
+    // Passes the lock on. With `claiming`, first marks that releaser released under the lock's
+    // mutex, and does nothing when it already was; without, the caller has claimed it.
+    static void ReleaseLock(const std::shared_ptr<State>& state, Releaser* claiming);
     static void LogCancelledWait(const std::shared_ptr<State>& state, const CallerName& caller,
                                  const char* operation);
 
