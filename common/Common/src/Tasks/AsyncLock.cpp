@@ -1,8 +1,11 @@
 #include "Common/Tasks/AsyncLock.h"
 
+#include <atomic>
+#include <memory>
 #include <mutex>
 
 #include "Common/Logging/LoggingUtils.h"
+#include "Common/Tasks/ThreadSpareAllocator.h"
 
 namespace Brindlewave::Tasks {
 
@@ -21,11 +24,29 @@ namespace {
 
 // Shared by the lock's copies, its releasers and its pending operations.
 struct AsyncLock::State {
+    // Who holds the lock and whether anyone waits. A free lock is taken, and a lock nobody
+    // waits for is freed, by one compare-and-swap; the mutex is only for the queue.
+    enum Word : int { kFree, kHeld, kHeldWithWaiters };
+
     explicit State(std::string name) : _lockName(std::move(name)), _queue(_lockName) {}
 
-    // Guards _taken and _queue; never held while a grant is delivered.
+    [[nodiscard]] bool TryTakeFree() noexcept {
+        Word expected = kFree;
+        return word.compare_exchange_strong(expected, kHeld, std::memory_order_acquire,
+                                            std::memory_order_relaxed);
+    }
+    [[nodiscard]] bool TryFreeUnwaited() noexcept {
+        Word expected = kHeld;
+        return word.compare_exchange_strong(expected, kFree, std::memory_order_release,
+                                            std::memory_order_relaxed);
+    }
+
+    // kHeldWithWaiters exactly while _queue is not empty; it changes only under the mutex,
+    // so a releaser that finds it goes through the mutex and sees the queue as it is.
+    std::atomic<Word> word{kFree};
+    // Guards _queue, and the moves into and out of kHeldWithWaiters; never held while a
+    // grant is delivered.
     std::mutex mutex;
-    bool _taken = false;
     const std::string _lockName;
     AsyncWaitQueue<Grant> _queue;
 };
@@ -69,17 +90,12 @@ void AsyncLock::Releaser::Dispose() {
         DisposeTraced();
         return;
     }
-    // Nothing to write first: one pass under the lock's mutex claims the release and makes it.
     ReleaseLock(_asyncLock, this);
 }
 
 void AsyncLock::Releaser::DisposeTraced() {
-    {
-        std::lock_guard lock(_asyncLock->mutex);
-        if (_released.load(std::memory_order_relaxed)) {
-            return;
-        }
-        _released.store(true, std::memory_order_release);
+    if (_released.exchange(true, std::memory_order_acq_rel)) {
+        return;
     }
     // A logger that throws must not leave the lock held.
     try {
@@ -116,44 +132,86 @@ AsyncLock::AwaitableDisposable<AsyncLock::Grant> AsyncLock::LockAsync(
     return LockAsync(mtd, file);
 }
 
+plat::Task<AsyncLock::Grant> AsyncLock::GrantAtOnce(const std::shared_ptr<State>& state,
+                                                    CallerName caller) {
+    auto grant = std::allocate_shared<Releaser>(ThreadSpareAllocator<Releaser>(), ReleaserKey(),
+                                                state, std::move(caller));
+    auto granted = std::allocate_shared<plat::detail::TaskState<Grant>>(
+        ThreadSpareAllocator<plat::detail::TaskState<Grant>>());
+    granted->SetUnsharedResult(std::move(grant));
+    return plat::Task<Grant>(std::move(granted));
+}
+
 plat::Task<AsyncLock::Grant> AsyncLock::RequestLockAsync(const std::shared_ptr<State>& state,
-                                                         const CallerName& caller) {
+                                                         CallerName caller) {
     if (Tracing()) {
         Logger::Log(state->_lockName + " by " + caller.Text(), "RequestLockAsync");
     }
+    if (state->TryTakeFree()) {
+        return GrantAtOnce(state, std::move(caller));
+    }
     std::unique_lock lock(state->mutex);
-    if (!state->_taken) {
-        state->_taken = true;
-        lock.unlock();
-        return plat::FromResult(std::make_shared<Releaser>(ReleaserKey(), state, caller));
+    // Held when looked at, but the holder may have let go since: the queue is joined only
+    // behind a lock that is still held, and marked so before the mutex goes.
+    for (auto seen = state->word.load(std::memory_order_relaxed);;) {
+        if (seen == State::kFree) {
+            if (state->TryTakeFree()) {
+                lock.unlock();
+                return GrantAtOnce(state, std::move(caller));
+            }
+            seen = state->word.load(std::memory_order_relaxed);
+        } else if (seen == State::kHeldWithWaiters ||
+                   state->word.compare_exchange_weak(seen, State::kHeldWithWaiters,
+                                                     std::memory_order_relaxed)) {
+            break;
+        }
     }
     // A waiter's name travels with it through the queue, which its grant learns on hand-over.
-    return state->_queue.Enqueue(caller.Text());
+    try {
+        return state->_queue.Enqueue(caller.Text());
+    } catch (...) {
+        if (state->_queue.Count() == 0) {
+            state->word.store(State::kHeld, std::memory_order_relaxed);
+        }
+        throw;
+    }
 }
 
 void AsyncLock::ReleaseLock(const std::shared_ptr<State>& state, Releaser* claiming) {
+    if (claiming != nullptr && claiming->_released.exchange(true, std::memory_order_acq_rel)) {
+        return;
+    }
+    if (!state->TryFreeUnwaited()) {
+        HandOver(state);
+        return;
+    }
+    if (Tracing()) {
+        Logger::Log(state->_lockName + " released", "ReleaseLock");
+    }
+}
+
+void AsyncLock::HandOver(const std::shared_ptr<State>& state) {
     std::optional<AsyncWaitQueue<Grant>::Outcomes> handOff;
     {
         std::lock_guard lock(state->mutex);
-        if (claiming != nullptr) {
-            if (claiming->_released.load(std::memory_order_relaxed)) {
-                return;
-            }
-            claiming->_released.store(true, std::memory_order_release);
-        }
         if (state->_queue.Count() > 0) {
-            // Ownership passes straight to the head waiter: _taken stays true, so a request
+            // Ownership passes straight to the head waiter: the lock stays held, so a request
             // arriving meanwhile queues behind it.
-            Grant next = std::make_shared<Releaser>(ReleaserKey(), state);
+            Grant next = std::allocate_shared<Releaser>(ThreadSpareAllocator<Releaser>(),
+                                                        ReleaserKey(), state);
             try {
                 handOff.emplace(state->_queue.Dequeue(next));
             } catch (...) {
-                // Never handed out: it must not release (under this mutex) when it goes.
+                // Never handed out: it must not release when it goes.
                 next->_released.store(true, std::memory_order_relaxed);
                 throw;
             }
+            if (state->_queue.Count() == 0) {
+                state->word.store(State::kHeld, std::memory_order_relaxed);
+            }
         } else {
-            state->_taken = false;
+            // The waiters were canceled after this release first looked.
+            state->word.store(State::kFree, std::memory_order_release);
         }
     }
     if (handOff) {
@@ -171,6 +229,9 @@ void AsyncLock::CancelAll(plat::CancellationToken token) {
     {
         std::lock_guard lock(_state->mutex);
         canceled.emplace(_state->_queue.CancelAll(std::move(token)));
+        if (_state->word.load(std::memory_order_relaxed) == State::kHeldWithWaiters) {
+            _state->word.store(State::kHeld, std::memory_order_relaxed);
+        }
     }
     canceled->Deliver();
 }

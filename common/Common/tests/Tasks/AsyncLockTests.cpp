@@ -308,5 +308,30 @@ TEST(AsyncLockThreads, FourThreadsOnOneLockRunTheirWorkOneAtATime) {
     EXPECT_EQ(total, kThreads * kRounds);
 }
 
+// A cancel racing the releases that hand the lock over: every wait still ends, granted or
+// canceled, and the lock ends free.
+TEST(AsyncLockThreads, CancelAllRacingHandOversLeavesNoWaitBehindAndTheLockFree) {
+    Testing::ScopedLoggerImpl quiet(nullptr);
+    AsyncLock lock;
+    constexpr int kRounds = 300;
+    std::vector<plat::Task<void>> runs;
+    {
+        std::jthread requester([&] {
+            for (int i = 0; i < kRounds; ++i) {
+                runs.push_back(lock.InvokeLocked([] {}));
+            }
+        });
+        std::jthread canceller([&] {
+            for (int i = 0; i < kRounds; ++i) {
+                lock.CancelAll();
+            }
+        });
+    }
+    for (const auto& run : runs) {
+        Await(run);  // a canceled wait ends normally
+    }
+    EXPECT_TRUE(lock.LockAsync().AsTask().IsCompletedSuccessfully());
+}
+
 }  // namespace
 }  // namespace Brindlewave::Tasks

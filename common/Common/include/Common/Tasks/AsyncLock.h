@@ -10,8 +10,9 @@
 // Contract:
 // - Grants are strictly in arrival order: no barging, no priority, no time limit.
 // - Not reentrant and without owner identity: a holder asking again waits behind itself.
-// - Safe from any thread: `_taken` and the queue sit under a std::mutex, which is never held
-//   while a grant is delivered or a waiter resumes.
+// - Safe from any thread: whether the lock is held is one atomic word, and the queue sits
+//   under a std::mutex, which is never held while a grant is delivered or a waiter resumes.
+//   Taking a free lock and freeing one nobody waits for never touch the mutex.
 // - A granted waiter never resumes inside the call that released the lock: grants come from
 //   completion sources with asynchronous continuations, so the waiter resumes on the context
 //   it awaited on (the thread pool when it had none). A request on a free lock completes at
@@ -139,7 +140,7 @@ public:
         std::shared_ptr<State> _asyncLock;
         std::optional<CallerName> _caller;  // set while the holder text is still to be built
         std::string _holder;
-        std::atomic<bool> _released{false};  // set under the lock's mutex; read outside it too
+        std::atomic<bool> _released{false};  // claimed by exchange: the one release
     };
 
     using Grant = std::shared_ptr<Releaser>;
@@ -363,11 +364,16 @@ private:
         Grant _grant;
     };
 
+    // The completed grant of a lock just taken.
+    [[nodiscard]] static plat::Task<Grant> GrantAtOnce(const std::shared_ptr<State>& state,
+                                                       CallerName caller);
     [[nodiscard]] static plat::Task<Grant> RequestLockAsync(const std::shared_ptr<State>& state,
-                                                            const CallerName& caller);
-    // Passes the lock on. With `claiming`, first marks that releaser released under the lock's
-    // mutex, and does nothing when it already was; without, the caller has claimed it.
+                                                            CallerName caller);
+    // Passes the lock on. With `claiming`, first claims that releaser's release, and does
+    // nothing when it was claimed already; without, the caller has claimed it.
     static void ReleaseLock(const std::shared_ptr<State>& state, Releaser* claiming);
+    // The release of a lock that had waiters when looked at: the head waiter gets it.
+    static void HandOver(const std::shared_ptr<State>& state);
     static void LogCancelledWait(const std::shared_ptr<State>& state, const CallerName& caller,
                                  const char* operation);
 

@@ -162,6 +162,10 @@ private:
 template <typename T>
 class TaskState final : public TaskStateBase {
 public:
+    // User-provided (not defaulted) so that make_shared's value-initialization does not
+    // zero the whole state before the members initialize themselves.
+    TaskState() noexcept {}  // NOLINT(modernize-use-equals-default)
+
     template <typename U>
     bool TrySetResult(U&& value) {
         return TryComplete(TaskStatus::RanToCompletion,
@@ -199,6 +203,7 @@ private:
 template <>
 class TaskState<void> final : public TaskStateBase {
 public:
+    TaskState() noexcept {}  // NOLINT(modernize-use-equals-default): as above
     bool TrySetResult() {
         return TryComplete(TaskStatus::RanToCompletion, [] {});
     }
