@@ -123,7 +123,7 @@ const std::string& AsyncLock::Name() const noexcept {
 
 AsyncLock::AwaitableDisposable<AsyncLock::Grant> AsyncLock::LockAsync(UiCommon::Member mtd,
                                                                       std::source_location file) {
-    return AwaitableDisposable<Grant>(RequestLockAsync(_state, CallerName(mtd, file)));
+    return RequestLockAsync(_state, CallerName(mtd, file));
 }
 
 AsyncLock::AwaitableDisposable<AsyncLock::Grant> AsyncLock::LockAsync(
@@ -132,23 +132,18 @@ AsyncLock::AwaitableDisposable<AsyncLock::Grant> AsyncLock::LockAsync(
     return LockAsync(mtd, file);
 }
 
-plat::Task<AsyncLock::Grant> AsyncLock::GrantAtOnce(const std::shared_ptr<State>& state,
-                                                    CallerName caller) {
-    auto grant = std::allocate_shared<Releaser>(ThreadSpareAllocator<Releaser>(), ReleaserKey(),
-                                                state, std::move(caller));
-    auto granted = std::allocate_shared<plat::detail::TaskState<Grant>>(
-        ThreadSpareAllocator<plat::detail::TaskState<Grant>>());
-    granted->SetUnsharedResult(std::move(grant));
-    return plat::Task<Grant>(std::move(granted));
+AsyncLock::Grant AsyncLock::GrantAtOnce(const std::shared_ptr<State>& state, CallerName caller) {
+    return std::allocate_shared<Releaser>(ThreadSpareAllocator<Releaser>(), ReleaserKey(), state,
+                                          std::move(caller));
 }
 
-plat::Task<AsyncLock::Grant> AsyncLock::RequestLockAsync(const std::shared_ptr<State>& state,
-                                                         CallerName caller) {
+AsyncLock::AwaitableDisposable<AsyncLock::Grant> AsyncLock::RequestLockAsync(
+    const std::shared_ptr<State>& state, CallerName caller) {
     if (Tracing()) {
         Logger::Log(state->_lockName + " by " + caller.Text(), "RequestLockAsync");
     }
     if (state->TryTakeFree()) {
-        return GrantAtOnce(state, std::move(caller));
+        return AwaitableDisposable<Grant>::Granted(GrantAtOnce(state, std::move(caller)));
     }
     std::unique_lock lock(state->mutex);
     // Held when looked at, but the holder may have let go since: the queue is joined only
@@ -157,7 +152,7 @@ plat::Task<AsyncLock::Grant> AsyncLock::RequestLockAsync(const std::shared_ptr<S
         if (seen == State::kFree) {
             if (state->TryTakeFree()) {
                 lock.unlock();
-                return GrantAtOnce(state, std::move(caller));
+                return AwaitableDisposable<Grant>::Granted(GrantAtOnce(state, std::move(caller)));
             }
             seen = state->word.load(std::memory_order_relaxed);
         } else if (seen == State::kHeldWithWaiters ||
@@ -168,7 +163,7 @@ plat::Task<AsyncLock::Grant> AsyncLock::RequestLockAsync(const std::shared_ptr<S
     }
     // A waiter's name travels with it through the queue, which its grant learns on hand-over.
     try {
-        return state->_queue.Enqueue(caller.Text());
+        return AwaitableDisposable<Grant>(state->_queue.Enqueue(caller.Text()));
     } catch (...) {
         if (state->_queue.Count() == 0) {
             state->word.store(State::kHeld, std::memory_order_relaxed);
