@@ -77,7 +77,7 @@ void PendingResumption::Run() {
 TaskStateBase::~TaskStateBase() {
     if (status_.load(std::memory_order_relaxed) == TaskStatus::Faulted &&
         !observed_.load(std::memory_order_relaxed)) {
-        UnobservedTaskExceptionEventArgs args(exception_, id_);
+        UnobservedTaskExceptionEventArgs args(exception_, Id());
         try {
             UnobservedTaskException().Raise(args);
         } catch (...) {
@@ -108,8 +108,9 @@ void TaskStateBase::Wait() {
         return;
     }
     std::unique_lock lock(mutex_);
+    auto& completed = CompletedSignalLocked();
     ++blocked_waiters_;
-    completed_.wait(lock, [this] { return IsCompleted(); });
+    completed.wait(lock, [this] { return IsCompleted(); });
     --blocked_waiters_;
 }
 
@@ -118,8 +119,9 @@ bool TaskStateBase::WaitFor(std::chrono::nanoseconds timeout) {
         return true;
     }
     std::unique_lock lock(mutex_);
+    auto& signal = CompletedSignalLocked();
     ++blocked_waiters_;
-    const bool completed = completed_.wait_for(lock, timeout, [this] { return IsCompleted(); });
+    const bool completed = signal.wait_for(lock, timeout, [this] { return IsCompleted(); });
     --blocked_waiters_;
     return completed;
 }
@@ -170,10 +172,26 @@ void TaskStateBase::RethrowIfFailed() {
     }
 }
 
+std::uint64_t TaskStateBase::AssignId() const noexcept {
+    std::uint64_t expected = 0;
+    const std::uint64_t fresh = NextTaskId();
+    // A racing first caller may have won: every caller must see the one id that stuck.
+    return id_.compare_exchange_strong(expected, fresh, std::memory_order_acq_rel)
+               ? fresh
+               : expected;
+}
+
+std::condition_variable& TaskStateBase::CompletedSignalLocked() {
+    if (!completed_) {
+        completed_ = std::make_unique<std::condition_variable>();
+    }
+    return *completed_;
+}
+
 std::vector<Continuation> TaskStateBase::PublishLocked(TaskStatus status) {
     status_.store(status, std::memory_order_release);
     if (blocked_waiters_ > 0) {
-        completed_.notify_all();
+        completed_->notify_all();
     }
     return std::move(continuations_);
 }

@@ -1,8 +1,11 @@
 #include "Common/Tasks/AsyncLock.h"
 
+#include <atomic>
+#include <memory>
 #include <mutex>
 
 #include "Common/Logging/LoggingUtils.h"
+#include "Common/Tasks/ThreadSpareAllocator.h"
 
 namespace Brindlewave::Tasks {
 
@@ -21,11 +24,29 @@ namespace {
 
 // Shared by the lock's copies, its releasers and its pending operations.
 struct AsyncLock::State {
+    // Who holds the lock and whether anyone waits. A free lock is taken, and a lock nobody
+    // waits for is freed, by one compare-and-swap; the mutex is only for the queue.
+    enum Word : int { kFree, kHeld, kHeldWithWaiters };
+
     explicit State(std::string name) : _lockName(std::move(name)), _queue(_lockName) {}
 
-    // Guards _taken and _queue; never held while a grant is delivered.
+    [[nodiscard]] bool TryTakeFree() noexcept {
+        Word expected = kFree;
+        return word.compare_exchange_strong(expected, kHeld, std::memory_order_acquire,
+                                            std::memory_order_relaxed);
+    }
+    [[nodiscard]] bool TryFreeUnwaited() noexcept {
+        Word expected = kHeld;
+        return word.compare_exchange_strong(expected, kFree, std::memory_order_release,
+                                            std::memory_order_relaxed);
+    }
+
+    // kHeldWithWaiters exactly while _queue is not empty; it changes only under the mutex,
+    // so a releaser that finds it goes through the mutex and sees the queue as it is.
+    std::atomic<Word> word{kFree};
+    // Guards _queue, and the moves into and out of kHeldWithWaiters; never held while a
+    // grant is delivered.
     std::mutex mutex;
-    bool _taken = false;
     const std::string _lockName;
     AsyncWaitQueue<Grant> _queue;
 };
@@ -62,19 +83,28 @@ AsyncLock::Releaser::~Releaser() {
 }
 
 void AsyncLock::Releaser::Dispose() {
+    if (_released.load(std::memory_order_acquire)) {
+        return;
+    }
+    if (Tracing()) {
+        DisposeTraced();
+        return;
+    }
+    ReleaseLock(_asyncLock, this);
+}
+
+void AsyncLock::Releaser::DisposeTraced() {
     if (_released.exchange(true, std::memory_order_acq_rel)) {
         return;
     }
-    // Released before logging: a logger that throws must not leave the lock held.
+    // A logger that throws must not leave the lock held.
     try {
-        if (Tracing()) {
-            Logger::Log(HolderText(), "Dispose");
-        }
+        Logger::Log(HolderText(), "Dispose");
     } catch (...) {
-        ReleaseLock(_asyncLock);
+        ReleaseLock(_asyncLock, nullptr);
         throw;
     }
-    ReleaseLock(_asyncLock);
+    ReleaseLock(_asyncLock, nullptr);
 }
 
 void AsyncLock::Releaser::SetContext(std::string context) {
@@ -93,7 +123,7 @@ const std::string& AsyncLock::Name() const noexcept {
 
 AsyncLock::AwaitableDisposable<AsyncLock::Grant> AsyncLock::LockAsync(UiCommon::Member mtd,
                                                                       std::source_location file) {
-    return AwaitableDisposable<Grant>(RequestLockAsync(_state, CallerName(mtd, file)));
+    return RequestLockAsync(_state, CallerName(mtd, file));
 }
 
 AsyncLock::AwaitableDisposable<AsyncLock::Grant> AsyncLock::LockAsync(
@@ -102,38 +132,81 @@ AsyncLock::AwaitableDisposable<AsyncLock::Grant> AsyncLock::LockAsync(
     return LockAsync(mtd, file);
 }
 
-plat::Task<AsyncLock::Grant> AsyncLock::RequestLockAsync(const std::shared_ptr<State>& state,
-                                                         const CallerName& caller) {
+AsyncLock::Grant AsyncLock::GrantAtOnce(const std::shared_ptr<State>& state, CallerName caller) {
+    return std::allocate_shared<Releaser>(ThreadSpareAllocator<Releaser>(), ReleaserKey(), state,
+                                          std::move(caller));
+}
+
+AsyncLock::AwaitableDisposable<AsyncLock::Grant> AsyncLock::RequestLockAsync(
+    const std::shared_ptr<State>& state, CallerName caller) {
     if (Tracing()) {
         Logger::Log(state->_lockName + " by " + caller.Text(), "RequestLockAsync");
     }
+    if (state->TryTakeFree()) {
+        return AwaitableDisposable<Grant>::Granted(GrantAtOnce(state, std::move(caller)));
+    }
     std::unique_lock lock(state->mutex);
-    if (!state->_taken) {
-        state->_taken = true;
-        lock.unlock();
-        return plat::FromResult(std::make_shared<Releaser>(ReleaserKey(), state, caller));
+    // Held when looked at, but the holder may have let go since: the queue is joined only
+    // behind a lock that is still held, and marked so before the mutex goes.
+    for (auto seen = state->word.load(std::memory_order_relaxed);;) {
+        if (seen == State::kFree) {
+            if (state->TryTakeFree()) {
+                lock.unlock();
+                return AwaitableDisposable<Grant>::Granted(GrantAtOnce(state, std::move(caller)));
+            }
+            seen = state->word.load(std::memory_order_relaxed);
+        } else if (seen == State::kHeldWithWaiters ||
+                   state->word.compare_exchange_weak(seen, State::kHeldWithWaiters,
+                                                     std::memory_order_relaxed)) {
+            break;
+        }
     }
     // A waiter's name travels with it through the queue, which its grant learns on hand-over.
-    return state->_queue.Enqueue(caller.Text());
+    try {
+        return AwaitableDisposable<Grant>(state->_queue.Enqueue(caller.Text()));
+    } catch (...) {
+        if (state->_queue.Count() == 0) {
+            state->word.store(State::kHeld, std::memory_order_relaxed);
+        }
+        throw;
+    }
 }
 
-void AsyncLock::ReleaseLock(const std::shared_ptr<State>& state) {
+void AsyncLock::ReleaseLock(const std::shared_ptr<State>& state, Releaser* claiming) {
+    if (claiming != nullptr && claiming->_released.exchange(true, std::memory_order_acq_rel)) {
+        return;
+    }
+    if (!state->TryFreeUnwaited()) {
+        HandOver(state);
+        return;
+    }
+    if (Tracing()) {
+        Logger::Log(state->_lockName + " released", "ReleaseLock");
+    }
+}
+
+void AsyncLock::HandOver(const std::shared_ptr<State>& state) {
     std::optional<AsyncWaitQueue<Grant>::Outcomes> handOff;
     {
         std::lock_guard lock(state->mutex);
         if (state->_queue.Count() > 0) {
-            // Ownership passes straight to the head waiter: _taken stays true, so a request
+            // Ownership passes straight to the head waiter: the lock stays held, so a request
             // arriving meanwhile queues behind it.
-            Grant next = std::make_shared<Releaser>(ReleaserKey(), state);
+            Grant next = std::allocate_shared<Releaser>(ThreadSpareAllocator<Releaser>(),
+                                                        ReleaserKey(), state);
             try {
                 handOff.emplace(state->_queue.Dequeue(next));
             } catch (...) {
-                // Never handed out: it must not release (under this mutex) when it goes.
-                next->_released = true;
+                // Never handed out: it must not release when it goes.
+                next->_released.store(true, std::memory_order_relaxed);
                 throw;
             }
+            if (state->_queue.Count() == 0) {
+                state->word.store(State::kHeld, std::memory_order_relaxed);
+            }
         } else {
-            state->_taken = false;
+            // The waiters were canceled after this release first looked.
+            state->word.store(State::kFree, std::memory_order_release);
         }
     }
     if (handOff) {
@@ -151,6 +224,9 @@ void AsyncLock::CancelAll(plat::CancellationToken token) {
     {
         std::lock_guard lock(_state->mutex);
         canceled.emplace(_state->_queue.CancelAll(std::move(token)));
+        if (_state->word.load(std::memory_order_relaxed) == State::kHeldWithWaiters) {
+            _state->word.store(State::kHeld, std::memory_order_relaxed);
+        }
     }
     canceled->Deliver();
 }

@@ -267,9 +267,30 @@ TEST_F(AsyncLockTest, AReleaserOutlivesItsLock) {
     EXPECT_THAT(log->Texts(), ::testing::Contains(HasSubstr("dequeued, queue size=0")));
 }
 
-TEST_F(AsyncLockTest, AnEmptyGrantTaskIsRejected) {
-    EXPECT_THROW(AsyncLock::AwaitableDisposable<AsyncLock::Grant>(plat::Task<AsyncLock::Grant>{}),
-                 plat::ArgumentNullException);
+TEST_F(AsyncLockTest, AnEmptyGrantTaskOrANullGrantIsRejected) {
+    using Awaitable = AsyncLock::AwaitableDisposable<AsyncLock::Grant>;
+    EXPECT_THROW(Awaitable(plat::Task<AsyncLock::Grant>{}), plat::ArgumentNullException);
+    EXPECT_THROW((void)Awaitable::Granted(nullptr), plat::ArgumentNullException);
+}
+
+plat::Task<AsyncLock::Grant> AwaitTwice(const AsyncLock::AwaitableDisposable<AsyncLock::Grant>& a) {
+    auto first = co_await a;
+    auto second = co_await a;
+    EXPECT_EQ(first, second);
+    co_return first;
+}
+
+TEST_F(AsyncLockTest, AFreeLocksGrantIsOneReleaserThroughEveryAwaitAndTask) {
+    const auto granted = lock.LockAsync();
+    const auto viaTask = Await(granted.AsTask());
+    const auto viaConversion = Await(plat::Task<AsyncLock::Grant>(granted));
+    const auto viaAwait = Await(AwaitTwice(granted));
+
+    EXPECT_EQ(viaTask, viaConversion);
+    EXPECT_EQ(viaTask, viaAwait);
+    EXPECT_FALSE(lock.LockAsync().AsTask().IsCompleted());
+    viaTask->Dispose();
+    EXPECT_TRUE(lock.LockAsync().AsTask().IsCompletedSuccessfully());
 }
 
 // Under ThreadSanitizer: the unguarded counter races unless the lock excludes.
@@ -306,6 +327,31 @@ TEST(AsyncLockThreads, FourThreadsOnOneLockRunTheirWorkOneAtATime) {
     EXPECT_FALSE(overlapped);
     const int total = Await(lock.InvokeWithResultLocked([&] { return counter; }, -1));
     EXPECT_EQ(total, kThreads * kRounds);
+}
+
+// A cancel racing the releases that hand the lock over: every wait still ends, granted or
+// canceled, and the lock ends free.
+TEST(AsyncLockThreads, CancelAllRacingHandOversLeavesNoWaitBehindAndTheLockFree) {
+    Testing::ScopedLoggerImpl quiet(nullptr);
+    AsyncLock lock;
+    constexpr int kRounds = 300;
+    std::vector<plat::Task<void>> runs;
+    {
+        std::jthread requester([&] {
+            for (int i = 0; i < kRounds; ++i) {
+                runs.push_back(lock.InvokeLocked([] {}));
+            }
+        });
+        std::jthread canceller([&] {
+            for (int i = 0; i < kRounds; ++i) {
+                lock.CancelAll();
+            }
+        });
+    }
+    for (const auto& run : runs) {
+        Await(run);  // a canceled wait ends normally
+    }
+    EXPECT_TRUE(lock.LockAsync().AsTask().IsCompletedSuccessfully());
 }
 
 }  // namespace

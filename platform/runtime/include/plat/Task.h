@@ -8,6 +8,7 @@
 // - `co_await task` resumes on the SyncContext current when the await began; with none
 //   current, inline on the thread that completed the task. `co_await task.ConfigureAwait(false)`
 //   always resumes inline on the completing thread (for library code that must not hop).
+//   Awaiting a moved-from task (`co_await std::move(task)`) leaves `task` empty.
 // - A coroutine that throws OperationCanceledException ends Canceled; any other exception
 //   ends it Faulted. Awaiting (or Get()) rethrows the failure itself, never wrapped.
 // - A faulted task whose failure nobody observed (await, Get, Exception) raises
@@ -147,15 +148,23 @@ public:
         return state_->WaitFor(std::chrono::duration_cast<std::chrono::nanoseconds>(timeout));
     }
 
-    // Awaits and resumes on the captured context.
-    detail::TaskAwaiter<T> operator co_await() const { return {CheckedState(), true}; }
+    // Awaits and resumes on the captured context. A temporary (or moved-from) task hands its
+    // reference to the awaiter rather than sharing it, and is left empty.
+    detail::TaskAwaiter<T> operator co_await() const& { return {CheckedState(), true}; }
+    detail::TaskAwaiter<T> operator co_await() && {
+        (void)CheckedState();
+        return {std::move(state_), true};
+    }
 
     // false: resume inline on the completing thread, whatever context is current.
     struct ConfiguredAwaitable {
         std::shared_ptr<detail::TaskState<T>> state;
         bool capture_context;
-        detail::TaskAwaiter<T> operator co_await() const noexcept {
+        detail::TaskAwaiter<T> operator co_await() const& noexcept {
             return {state, capture_context};
+        }
+        detail::TaskAwaiter<T> operator co_await() && noexcept {
+            return {std::move(state), capture_context};
         }
     };
     [[nodiscard]] ConfiguredAwaitable ConfigureAwait(bool continue_on_captured_context) const {

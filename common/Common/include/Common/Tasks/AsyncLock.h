@@ -10,8 +10,9 @@
 // Contract:
 // - Grants are strictly in arrival order: no barging, no priority, no time limit.
 // - Not reentrant and without owner identity: a holder asking again waits behind itself.
-// - Safe from any thread: `_taken` and the queue sit under a std::mutex, which is never held
-//   while a grant is delivered or a waiter resumes.
+// - Safe from any thread: whether the lock is held is one atomic word, and the queue sits
+//   under a std::mutex, which is never held while a grant is delivered or a waiter resumes.
+//   Taking a free lock and freeing one nobody waits for never touch the mutex.
 // - A granted waiter never resumes inside the call that released the lock: grants come from
 //   completion sources with asynchronous continuations, so the waiter resumes on the context
 //   it awaited on (the thread pool when it had none). A request on a free lock completes at
@@ -29,6 +30,7 @@
 
 #include <atomic>
 #include <concepts>
+#include <coroutine>
 #include <cstddef>
 #include <deque>
 #include <memory>
@@ -133,18 +135,23 @@ public:
         friend class AsyncLock;
 
         [[nodiscard]] std::string HolderText() const;
+        // Dispose with its debug line: claimed first, written, then released.
+        void DisposeTraced();
 
         std::shared_ptr<State> _asyncLock;
         std::optional<CallerName> _caller;  // set while the holder text is still to be built
         std::string _holder;
-        std::atomic<bool> _released{false};
+        std::atomic<bool> _released{false};  // claimed by exchange: the one release
     };
 
     using Grant = std::shared_ptr<Releaser>;
 
-    // A value wrapper around a pending grant: awaitable, and convertible to its task.
+    // A value wrapper around a grant, pending or already made: awaitable, and convertible to
+    // its task.
     template <typename TGrant>
     class AwaitableDisposable {
+        using TaskAwaiter = decltype(std::declval<plat::Task<TGrant>>().operator co_await());
+
     public:
         // Throws plat::ArgumentNullException naming "task" for an empty task.
         explicit AwaitableDisposable(plat::Task<TGrant> task) : _task(std::move(task)) {
@@ -153,13 +160,57 @@ public:
             }
         }
 
+        // A grant made at once (a free lock): awaiting it goes on without suspending, and no
+        // task is built unless one is asked for. Throws plat::ArgumentNullException naming
+        // "grant" for a null grant.
+        [[nodiscard]] static AwaitableDisposable Granted(TGrant grant) {
+            if (!grant) {
+                throw plat::ArgumentNullException("Value cannot be null. (Parameter 'grant')");
+            }
+            return AwaitableDisposable(std::move(grant), Made{});
+        }
+
         // Awaits the grant; resumes on the awaiting thread's context.
-        [[nodiscard]] auto operator co_await() const { return _task.operator co_await(); }
-        [[nodiscard]] plat::Task<TGrant> AsTask() const { return _task; }
-        operator plat::Task<TGrant>() const { return _task; }  // NOLINT: implicit by design
+        class Awaiter {
+        public:
+            explicit Awaiter(TaskAwaiter pending) : _pending(std::move(pending)) {}
+            explicit Awaiter(TGrant granted) noexcept : _granted(std::move(granted)) {}
+
+            [[nodiscard]] bool await_ready() const noexcept {
+                return !_pending || _pending->await_ready();
+            }
+            bool await_suspend(std::coroutine_handle<> awaiting) {
+                return _pending->await_suspend(awaiting);
+            }
+            TGrant await_resume() {
+                return _pending ? _pending->await_resume() : std::move(_granted);
+            }
+
+        private:
+            std::optional<TaskAwaiter> _pending;
+            TGrant _granted;
+        };
+
+        [[nodiscard]] Awaiter operator co_await() const& {
+            return _task.IsValid() ? Awaiter(_task.operator co_await()) : Awaiter(_granted);
+        }
+        // A temporary's task (or grant) goes to the awaiter whole.
+        [[nodiscard]] Awaiter operator co_await() && {
+            return _task.IsValid() ? Awaiter(std::move(_task).operator co_await())
+                                   : Awaiter(std::move(_granted));
+        }
+        // A made grant gets a completed task of its own on each call.
+        [[nodiscard]] plat::Task<TGrant> AsTask() const {
+            return _task.IsValid() ? _task : plat::FromResult(_granted);
+        }
+        operator plat::Task<TGrant>() const { return AsTask(); }  // NOLINT: implicit by design
 
     private:
-        plat::Task<TGrant> _task;
+        struct Made {};
+        AwaitableDisposable(TGrant grant, Made) noexcept : _granted(std::move(grant)) {}
+
+        plat::Task<TGrant> _task;  // empty for a made grant
+        TGrant _granted;
     };
 
     // The waiters of one lock, oldest first. Not synchronized: its owner guards it. Dequeue and
@@ -359,9 +410,15 @@ private:
         Grant _grant;
     };
 
-    [[nodiscard]] static plat::Task<Grant> RequestLockAsync(const std::shared_ptr<State>& state,
-                                                            const CallerName& caller);
-    static void ReleaseLock(const std::shared_ptr<State>& state);
+    // The grant of a lock just taken.
+    [[nodiscard]] static Grant GrantAtOnce(const std::shared_ptr<State>& state, CallerName caller);
+    [[nodiscard]] static AwaitableDisposable<Grant> RequestLockAsync(
+        const std::shared_ptr<State>& state, CallerName caller);
+    // Passes the lock on. With `claiming`, first claims that releaser's release, and does
+    // nothing when it was claimed already; without, the caller has claimed it.
+    static void ReleaseLock(const std::shared_ptr<State>& state, Releaser* claiming);
+    // The release of a lock that had waiters when looked at: the head waiter gets it.
+    static void HandOver(const std::shared_ptr<State>& state);
     static void LogCancelledWait(const std::shared_ptr<State>& state, const CallerName& caller,
                                  const char* operation);
 

@@ -63,7 +63,7 @@ private:
 
 class TaskStateBase {
 public:
-    TaskStateBase() noexcept : id_(NextTaskId()) {}
+    TaskStateBase() noexcept = default;
     TaskStateBase(const TaskStateBase&) = delete;
     TaskStateBase& operator=(const TaskStateBase&) = delete;
     // Raises the unobserved-failure event when the task faulted and nobody looked.
@@ -73,7 +73,11 @@ public:
         return status_.load(std::memory_order_acquire);
     }
     [[nodiscard]] bool IsCompleted() const noexcept { return Status() != TaskStatus::Running; }
-    [[nodiscard]] std::uint64_t Id() const noexcept { return id_; }
+    // Drawn from the process-wide counter on first use: most tasks are never asked.
+    [[nodiscard]] std::uint64_t Id() const noexcept {
+        const std::uint64_t id = id_.load(std::memory_order_acquire);
+        return id != 0 ? id : AssignId();
+    }
 
     // Registers a continuation; false when the task has already completed (the caller then
     // goes on by itself).
@@ -135,25 +139,33 @@ protected:
     std::exception_ptr exception_;  // written once, before the status is published
 
 private:
+    [[nodiscard]] std::uint64_t AssignId() const noexcept;
+    // The condition variable blocked waiters sleep on, made by the first of them (under the
+    // mutex): a task nobody blocks on never builds one.
+    std::condition_variable& CompletedSignalLocked();
     std::vector<Continuation> PublishLocked(TaskStatus status);
     void RunContinuations(std::vector<Continuation>& continuations,
                           std::coroutine_handle<>* transfer) noexcept;
     void RunContinuation(Continuation& continuation, std::coroutine_handle<>* transfer) noexcept;
 
     std::mutex mutex_;
-    std::condition_variable completed_;
+    std::unique_ptr<std::condition_variable> completed_;
     std::atomic<TaskStatus> status_{TaskStatus::Running};
     std::atomic<bool> observed_{false};
     bool asynchronous_continuations_ = false;
     int blocked_waiters_ = 0;
     std::vector<Continuation> continuations_;
-    std::uint64_t id_;
+    mutable std::atomic<std::uint64_t> id_{0};
     TaskStatus pending_status_ = TaskStatus::RanToCompletion;
 };
 
 template <typename T>
 class TaskState final : public TaskStateBase {
 public:
+    // User-provided (not defaulted) so that make_shared's value-initialization does not
+    // zero the whole state before the members initialize themselves.
+    TaskState() noexcept {}  // NOLINT(modernize-use-equals-default)
+
     template <typename U>
     bool TrySetResult(U&& value) {
         return TryComplete(TaskStatus::RanToCompletion,
@@ -191,6 +203,7 @@ private:
 template <>
 class TaskState<void> final : public TaskStateBase {
 public:
+    TaskState() noexcept {}  // NOLINT(modernize-use-equals-default): as above
     bool TrySetResult() {
         return TryComplete(TaskStatus::RanToCompletion, [] {});
     }
