@@ -85,19 +85,9 @@ protected:
     std::shared_ptr<PairingDeviceInfo> FindPhone() {
         return Drain(manager->WaitForDevice(predicates.GetMatchNamePredicate("Pixel Classic"), 10s));
     }
-    // Lets simulated time pass, 10 ms whenever the loop is idle, until `done` holds or `limit`
-    // has passed; work that hops through the thread pool lands before much time has passed.
     template <typename Predicate>
     void Pass(plat::Duration limit, Predicate done) {
-        plat::Duration passed{};
-        ASSERT_TRUE(Testing::PumpUntil(*loop, [&] {
-            if (done() || passed >= limit) {
-                return true;
-            }
-            clock->Advance(10ms);
-            passed += 10ms;
-            return false;
-        }));
+        ASSERT_TRUE(Testing::PassTime(*loop, *clock, limit, done));
     }
     void Pass(plat::Duration limit) {
         Pass(limit, [] { return false; });

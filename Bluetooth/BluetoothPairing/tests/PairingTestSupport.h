@@ -14,6 +14,7 @@
 
 #include "BluetoothPairing/PairingDeviceWatcher.h"
 #include "Common/Testing/RecordingLogger.h"
+#include "plat/Clock.h"
 #include "plat/Exception.h"
 #include "plat/ManualLoop.h"
 #include "plat/devices/DeviceEnumeration.h"
@@ -48,6 +49,23 @@ bool PumpUntil(plat::ManualLoop& loop, Predicate done,
         }
     }
     return true;
+}
+
+// Lets simulated time pass, 10 ms whenever the loop is idle, until `done` holds or `limit`
+// has passed. The simulator completes its answers through the thread pool, and stepping only
+// while idle lets that work land before much simulated time has gone by.
+template <typename Predicate>
+bool PassTime(plat::ManualLoop& loop, plat::ManualClock& clock, plat::Duration limit,
+              Predicate done) {
+    plat::Duration passed{};
+    return PumpUntil(loop, [&] {
+        if (done() || passed >= limit) {
+            return true;
+        }
+        clock.Advance(std::chrono::milliseconds(10));
+        passed += std::chrono::milliseconds(10);
+        return false;
+    });
 }
 
 // A platform watcher whose events and status the test sets.
