@@ -97,6 +97,20 @@ protected:
         Pass(120s, [&] { return task.IsCompleted(); });
         ASSERT_TRUE(task.IsCompleted());
     }
+    // A classic pairing through the custom ceremony, up to its first prompt.
+    plat::Task<void> PairWithCustomPrompt(DevicePairingKinds prompt, std::string pin) {
+        rows.customActivator = true;
+        Compose();
+        PairingSetup setup;
+        setup.Prompt = prompt;
+        setup.Pin = std::move(pin);
+        phone->SetPairing(BluetoothTransport::Classic, setup);
+        StartClassic();
+        auto pairing =
+            manager->PairWithDevice(FindPhone(), BtPairingConfig::GetSupportedPairingKinds(), false);
+        WaitForPrompt();
+        return pairing;
+    }
     void WaitForPrompt() {
         ASSERT_TRUE(Testing::PumpUntil(*loop, [&] { return !prompts.empty(); }));
     }
@@ -152,15 +166,7 @@ TEST_F(ManagerTest, WithoutACounterpartTheDualWaitGivesUpAfterThirtySeconds) {
 }
 
 TEST_F(ManagerTest, TheCustomCeremonyRelaysItsPromptAndTakesTheAnswer) {
-    rows.customActivator = true;
-    Compose();
-    PairingSetup setup;
-    setup.Prompt = DevicePairingKinds::ConfirmPinMatch;
-    setup.Pin = "482913";
-    phone->SetPairing(BluetoothTransport::Classic, setup);
-    StartClassic();
-    auto pairing = manager->PairWithDevice(FindPhone(), BtPairingConfig::GetSupportedPairingKinds(), false);
-    WaitForPrompt();
+    auto pairing = PairWithCustomPrompt(DevicePairingKinds::ConfirmPinMatch, "482913");
     EXPECT_EQ(prompts, (std::vector<std::pair<std::string, int>>{{"482913", 8}}));
     manager->AcceptPairing(std::nullopt);
     Finish(pairing);
@@ -169,15 +175,7 @@ TEST_F(ManagerTest, TheCustomCeremonyRelaysItsPromptAndTakesTheAnswer) {
 }
 
 TEST_F(ManagerTest, AWrongPinFailsThePairingWithThePlatformsStatus) {
-    rows.customActivator = true;
-    Compose();
-    PairingSetup setup;
-    setup.Prompt = DevicePairingKinds::ProvidePin;
-    setup.Pin = "1234";
-    phone->SetPairing(BluetoothTransport::Classic, setup);
-    StartClassic();
-    auto pairing = manager->PairWithDevice(FindPhone(), BtPairingConfig::GetSupportedPairingKinds(), false);
-    WaitForPrompt();
+    auto pairing = PairWithCustomPrompt(DevicePairingKinds::ProvidePin, "1234");
     EXPECT_EQ(prompts.front().second, 4);
     manager->AcceptPairing("9999");
     Finish(pairing);
