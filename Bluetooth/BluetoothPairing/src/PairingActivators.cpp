@@ -82,12 +82,14 @@ plat::Task<DevicePairingResultStatus> CustomPairingActivator::Pair(
                                 static_cast<std::uint32_t>(pairingKinds)),
                 member);
     plat::CancellationTokenSource operation;
-    plat::Task<plat::devices::DevicePairingResult> pairingTask;
     {
         std::lock_guard lock(_lock);
         _asyncPairingOp = operation;
-        pairingTask = custom->PairAsync(pairingKinds, PAIRING_PROTECTION_LEVEL, operation.Token());
     }
+    // Started outside the lock: a ceremony that raised its first prompt inside the call would
+    // otherwise wait for the lock its own caller holds. A cancel that comes first still counts,
+    // as the ceremony starts with the source's token.
+    auto pairingTask = custom->PairAsync(pairingKinds, PAIRING_PROTECTION_LEVEL, operation.Token());
     std::optional<plat::devices::DevicePairingResult> result;
     std::exception_ptr failure;
     try {
