@@ -228,6 +228,39 @@ TEST_F(WatcherTest, AWatcherThePlatformRefusesFailsTheStart) {
     EXPECT_THROW(watcher->StartSearch().Get(), plat::ArgumentException);
 }
 
+// The classic watcher over the simulated phone, everything on the test's loop.
+class SimWatcherTest : public Bluetooth::Testing::SimFixture {};
+
+TEST_F(SimWatcherTest, PassesOverThePhoneCarryItsSignalHistoryOver) {
+    auto watcher = std::make_shared<PairingDeviceWatcher>(
+        std::make_shared<BluetoothPairingInfoProvider>(), std::make_shared<DummyAuxiliaryScanner>(),
+        std::make_shared<BtPairingConfig>());
+    std::vector<bool> listedAtPublish;
+    (void)watcher->DevicesChanged().Add([&] {
+        const auto devices = watcher->GetDevices();
+        listedAtPublish.push_back(devices.size() == 1 && devices.front()->Id == ClassicId());
+    });
+    // Each pass restarts the next, so the loop is stepped rather than drained.
+    const auto runUntilPublishes = [&](std::size_t count) {
+        for (int step = 0; listedAtPublish.size() < count && step < 10000; ++step) {
+            loop->RunOne();
+        }
+    };
+    watcher->StartSearch().Get();
+    runUntilPublishes(4);
+    // The same -60 in every pass: live twice, then three equal values.
+    EXPECT_EQ(listedAtPublish, (std::vector<bool>{true, true, false, false}));
+    // A new value brings it back within a publish or two (a pass already queued still reports
+    // the old one).
+    phone->SetSignal(plat::bluetooth::BluetoothTransport::Classic, -55);
+    for (std::size_t more = 5; more <= 6 && !listedAtPublish.back(); ++more) {
+        runUntilPublishes(more);
+    }
+    EXPECT_TRUE(listedAtPublish.back());
+    watcher->StopSearch().Get();
+    loop->RunUntilIdle();
+}
+
 // The classic watcher over the simulated phone, on its own threads: the platform's events on
 // the simulator's loop, the work on a dedicated Bluetooth dispatcher, refreshes from the test
 // thread meanwhile.
