@@ -117,7 +117,9 @@ plat::Task<void> BtPairingManager::StartPairingSession(BluetoothType pairingSess
     if (CurrentWatcher()) {
         co_await StopPairingSession();
     }
-    auto start = [this, pairingSessionType]() { return StartSessionLocked(pairingSessionType); };
+    auto start = [self = shared_from_this(), pairingSessionType]() {
+        return self->StartSessionLocked(pairingSessionType);
+    };
     co_await _lock.InvokeTaskLocked(std::move(start), "StartPairingSession");
 }
 
@@ -162,7 +164,7 @@ plat::Task<void> BtPairingManager::StopPairingSession() {
         Logger::Log("Pairing aborted", "StopPairingSession");
         activator->CancelPairing();
     }
-    auto stop = [this]() { return StopSessionLocked(); };
+    auto stop = [self = shared_from_this()]() { return self->StopSessionLocked(); };
     co_await _lock.InvokeTaskLocked(std::move(stop), "StopPairingSession");
 }
 
