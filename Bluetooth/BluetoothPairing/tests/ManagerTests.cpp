@@ -45,6 +45,19 @@ public:
     std::map<std::string, plat::TaskCompletionSource<std::shared_ptr<IDevicePairingWrapper>>> requests;
 };
 
+// A pairing object that holds something, and says when it lets it go.
+class HeldPairing final : public IDevicePairingWrapper, public plat::IDisposable {
+public:
+    explicit HeldPairing(std::shared_ptr<plat::devices::IDeviceInformationPairing> pairing)
+        : _pairing(std::move(pairing)) {}
+    std::shared_ptr<plat::devices::IDeviceInformationPairing> Pairing() override { return _pairing; }
+    void Dispose() override { ++disposals; }
+    int disposals = 0;
+
+private:
+    std::shared_ptr<plat::devices::IDeviceInformationPairing> _pairing;
+};
+
 // The error code of a pairing failure, or none when the task did not fail with one.
 std::optional<BtPairingError> ErrorOf(const plat::Task<void>& task) {
     try {
@@ -265,6 +278,19 @@ TEST_F(ManagerTest, TheRaceTakesTheFirstSuccessOrTheLastFailure) {
     EXPECT_EQ(ErrorOf(failing), BtPairingError::PairingDeviceNotFound);
     EXPECT_EQ(ErrorOf(manager->PairWithAnyDevice({}, DevicePairingKinds::None, false)),
               BtPairingError::PairingDeviceNotFound);
+
+    // A request that loses the race but succeeds later has what it holds released.
+    scripted->requests.clear();
+    auto winner = std::make_shared<HeldPairing>(pairingObject);
+    auto late = std::make_shared<HeldPairing>(pairingObject);
+    auto racing = manager->PairWithAnyDevice({ghost, real}, BtPairingConfig::GetSupportedPairingKinds(), false);
+    loop->RunUntilIdle();
+    scripted->requests[ClassicId()].SetResult(winner);
+    Finish(racing);
+    racing.Get();
+    EXPECT_EQ(winner->disposals, 1);
+    scripted->requests["ghost"].SetResult(late);
+    EXPECT_EQ(late->disposals, 1);
 }
 
 TEST_F(ManagerTest, SessionsReportWhetherAPairingWasAttempted) {
