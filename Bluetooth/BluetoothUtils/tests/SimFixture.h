@@ -29,6 +29,7 @@ protected:
         plat::bluetooth::sim::SimPlatformOptions options;
         options.Clock = clock;
         options.Context = loop;
+        options.Registry = registry;
         sim = plat::bluetooth::sim::SimBluetoothPlatform::Create(options);
         plat::bluetooth::sim::SimPhoneConfig config;
         config.ClassicAddress = kClassic;
@@ -73,6 +74,9 @@ protected:
 
     std::shared_ptr<plat::ManualClock> clock = std::make_shared<plat::ManualClock>();
     std::shared_ptr<plat::ManualLoop> loop = plat::ManualLoop::Create();
+    // Where classic pairing stores the phone's name.
+    std::shared_ptr<plat::registry::InMemoryRegistry> registry =
+        std::make_shared<plat::registry::InMemoryRegistry>();
     std::shared_ptr<plat::bluetooth::sim::SimBluetoothPlatform> sim;
     std::shared_ptr<plat::bluetooth::sim::SimPhone> phone;
     std::unique_ptr<plat::bluetooth::sim::SimBluetoothPlatform::Installation> installation;
