@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "BridgeTestSupport.h"
 #include "CoreSwigUwp/input/InputFormat.h"
+#include "InputTestSupport.h"
 
 namespace Brindlewave::Swig::testing {
 namespace {
@@ -22,17 +22,7 @@ using KeyboardType = InputFormat::KeyboardType;
 using TouchType = InputFormat::TouchType;
 using Flags = InputFormat::TypeFlags;
 
-class InputFormats : public BridgeTest {
-protected:
-    void SetUp() override {
-        InputPINVOKE::EnsureRegistered();
-        BridgeTest::SetUp();
-    }
-    void TearDown() override {
-        (void)InputPINVOKE::SWIGPendingException::Retrieve();
-        BridgeTest::TearDown();
-    }
-};
+using InputFormats = InputTest;
 
 struct Fields {
     MouseType mouse;
