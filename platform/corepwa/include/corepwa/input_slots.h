@@ -12,6 +12,7 @@ namespace corepwa::slots::input {
 CORE_SLOT_CLASS(IInputMediaBufferKeyboard, 19)
 CORE_SLOT_CLASS(IInputMediaBufferMouse, 19)
 CORE_SLOT_CLASS(IInputMediaBufferTouch, 19)
+CORE_SLOT_CLASS(IInputContext, 13)
 
 #define CORE_SLOT(...) CORE_SLOT_TYPE(__VA_ARGS__)
 #include "corepwa/input_slots.def"
