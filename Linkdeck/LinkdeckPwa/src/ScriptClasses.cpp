@@ -20,6 +20,10 @@ void RegisterScriptClasses(plat::jsengine::ClassRegistry& registry) {
         RegisterWebRtcScriptClasses(registry);
         RegisterRpcLayerScriptClasses(registry);
         RegisterHostScriptClasses(registry);
+        RegisterLocalStorageScriptClasses(registry);
+        RegisterLocalCacheScriptClasses(registry);
+        RegisterCryptoScriptClasses(registry);
+        RegisterDiskScriptClasses(registry);
     });
 }
 

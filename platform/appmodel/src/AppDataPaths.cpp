@@ -14,6 +14,7 @@ namespace {
 
 constexpr const char* kAppFolder = "linkdeck";
 constexpr const char* kLocalCacheFolder = "LocalCache";
+constexpr const char* kLocalFolder = "LocalState";
 
 struct Override {
     std::mutex mutex;
@@ -62,6 +63,8 @@ std::filesystem::path AppDataPaths::Root() {
 }
 
 std::filesystem::path AppDataPaths::LocalCacheFolder() { return Root() / kLocalCacheFolder; }
+
+std::filesystem::path AppDataPaths::LocalFolder() { return Root() / kLocalFolder; }
 
 std::optional<std::filesystem::path> AppDataPaths::SetRootOverride(
     std::optional<std::filesystem::path> root) {

@@ -13,5 +13,9 @@ void RegisterScriptClasses(plat::jsengine::ClassRegistry& registry);
 void RegisterWebRtcScriptClasses(plat::jsengine::ClassRegistry& registry);
 void RegisterRpcLayerScriptClasses(plat::jsengine::ClassRegistry& registry);
 void RegisterHostScriptClasses(plat::jsengine::ClassRegistry& registry);
+void RegisterLocalStorageScriptClasses(plat::jsengine::ClassRegistry& registry);
+void RegisterLocalCacheScriptClasses(plat::jsengine::ClassRegistry& registry);
+void RegisterCryptoScriptClasses(plat::jsengine::ClassRegistry& registry);
+void RegisterDiskScriptClasses(plat::jsengine::ClassRegistry& registry);
 
 }  // namespace LinkdeckPwa

@@ -158,10 +158,10 @@ TEST_F(PushStore, AFailedWriteLeavesTheOldFileWholeAndTheNextSaveWritesEverythin
     auto failures = std::make_shared<std::atomic<int>>(1);
     Restart([failures](int fd, std::string_view text) {
         if (failures->fetch_sub(1) > 0) {
-            AlternatePushChannel::Library::StoreFile::WriteAll(fd, text.substr(0, text.size() / 2));
+            Brindlewave::Utils::Persistence::StoreFile::WriteAll(fd, text.substr(0, text.size() / 2));
             throw plat::IOException("No space left on device");
         }
-        AlternatePushChannel::Library::StoreFile::WriteAll(fd, text);
+        Brindlewave::Utils::Persistence::StoreFile::WriteAll(fd, text);
     });
     const auto failedKey = NewServerKey();
     const auto failed = PushManager::SubscribeAsync(failedKey, "push");

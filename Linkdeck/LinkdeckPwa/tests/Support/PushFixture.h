@@ -45,7 +45,7 @@ protected:
 
     // A new context over the same folder, channels and data protection: what the next start
     // of the process sees.
-    void Restart(AlternatePushChannel::Library::StoreFile::ContentWriter writer = {}) {
+    void Restart(Brindlewave::Utils::Persistence::StoreFile::ContentWriter writer = {}) {
         scope_.reset();
         scope_.emplace(std::make_shared<PushContext>(channels_, folder_.Path(), encryption_,
                                                      std::move(writer)));

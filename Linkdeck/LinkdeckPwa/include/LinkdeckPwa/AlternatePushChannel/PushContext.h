@@ -17,11 +17,13 @@
 #include <optional>
 
 #include "Common/Encryption/Encryption.h"
-#include "LinkdeckPwa/AlternatePushChannel/StoreFile.h"
+#include "Utils/Persistence/StoreFile.h"
 #include "plat/Task.h"
 #include "plat/notifications/PushNotificationChannelManager.h"
 
 namespace AlternatePushChannel::Library {
+
+using Brindlewave::Utils::Persistence::StoreFile;
 
 class PushSubscriptionStorage;
 

@@ -19,11 +19,13 @@
 
 #include "Common/Encryption/Encryption.h"
 #include "LinkdeckPwa/AlternatePushChannel/SimpleAsyncWorkerQueueReturnless.h"
-#include "LinkdeckPwa/AlternatePushChannel/StoreFile.h"
+#include "Utils/Persistence/StoreFile.h"
 #include "LinkdeckPwa/AlternatePushChannel/StoredPushSubscription.h"
 #include "plat/Task.h"
 
 namespace AlternatePushChannel::Library {
+
+using Brindlewave::Utils::Persistence::StoreFile;
 
 class PushSubscriptionStorage : public std::enable_shared_from_this<PushSubscriptionStorage> {
 public:

@@ -20,6 +20,10 @@ public:
     // lose without harm to the user's settings. Throws as Root() does.
     [[nodiscard]] static std::filesystem::path LocalCacheFolder();
 
+    // The app's local state folder, "<root>/LocalState" (not created here): the app's own
+    // stores that must survive. Throws as Root() does.
+    [[nodiscard]] static std::filesystem::path LocalFolder();
+
     // Replaces the root for the whole process (null: back to the environment's) and returns
     // the previous override.
     static std::optional<std::filesystem::path> SetRootOverride(

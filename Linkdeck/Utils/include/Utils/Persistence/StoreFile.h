@@ -1,14 +1,14 @@
 #pragma once
 
-// The subscription store's file: read whole, replaced whole as one step.
+// A store kept as one whole file: read whole, replaced whole as one step.
 //
 // Replacing writes a new file beside the old one (same folder, a unique name, mode 0600),
 // flushes it to disk, renames it over the old one and flushes the folder: a crash or a failed
 // write at any point leaves either the old file or the new one, never a part of either, and a
 // failure removes the new file. The folder is created (mode 0700) when missing.
 //
-// Threads: blocking I/O; call it off the UI thread. Calls on one object must not overlap (the
-// store writes through its save queue).
+// Threads: blocking I/O; call it off the UI thread. Calls on one object must not overlap (each
+// store serialises its own writes).
 
 #include <filesystem>
 #include <functional>
@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-namespace AlternatePushChannel::Library {
+namespace Brindlewave::Utils::Persistence {
 
 class StoreFile {
 public:
@@ -44,4 +44,4 @@ private:
     ContentWriter writer_;
 };
 
-}  // namespace AlternatePushChannel::Library
+}  // namespace Brindlewave::Utils::Persistence

@@ -1,4 +1,4 @@
-#include "LinkdeckPwa/AlternatePushChannel/StoreFile.h"
+#include "Utils/Persistence/StoreFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 
 #include "plat/Exception.h"
 
-namespace AlternatePushChannel::Library {
+namespace Brindlewave::Utils::Persistence {
 namespace {
 
 [[nodiscard]] std::string ErrnoText(std::string_view what, const std::filesystem::path& path,
@@ -144,4 +144,4 @@ void StoreFile::ReplaceText(std::string_view text) const {
     }
 }
 
-}  // namespace AlternatePushChannel::Library
+}  // namespace Brindlewave::Utils::Persistence

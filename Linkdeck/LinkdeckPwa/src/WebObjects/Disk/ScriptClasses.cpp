@@ -1,0 +1,96 @@
+// The disk web objects as script sees them. Platform files and folders are opaque objects with
+// a read-only name and path, handed back to native members unchanged.
+
+#include <plat/jsengine/ScriptClass.h>
+
+#include "LinkdeckPwa/FileOutputStream.h"
+#include "LinkdeckPwa/ScriptClasses.h"
+#include "LinkdeckPwa/WebObjects/Disk/DiskSettings.h"
+#include "LinkdeckPwa/WebObjects/Disk/ReadFromDiskResult.h"
+#include "LinkdeckPwa/WebObjects/Disk/StorageItemWrapper.h"
+#include "LinkdeckPwa/WebObjects/Disk/VideoMediaStream.h"
+#include "Common/CommonComponent/ISubscribable.h"
+
+namespace LinkdeckPwa {
+
+using plat::jsengine::ScriptClass;
+using namespace WebObjects::Disk;
+
+namespace {
+
+std::shared_ptr<StorageFileMediaDimensions> CreateDimensions(std::uint32_t width, std::uint32_t height) {
+    return std::make_shared<StorageFileMediaDimensions>(width, height);
+}
+
+}  // namespace
+
+void RegisterDiskScriptClasses(plat::jsengine::ClassRegistry& registry) {
+    using plat::storage::IStorageItem;
+    plat::jsengine::ScriptInterface<IStorageItem>(registry, "Windows.Storage.IStorageItem")
+        .Property("Name", &IStorageItem::Name)
+        .Property("Path", &IStorageItem::Path);
+    ScriptClass<plat::storage::StorageFile>(registry, "Windows.Storage.StorageFile").Implements<IStorageItem>();
+    ScriptClass<plat::storage::StorageFolder>(registry, "Windows.Storage.StorageFolder").Implements<IStorageItem>();
+
+    ScriptClass<plat::storage::RandomAccessStream>(registry, "Windows.Storage.Streams.IRandomAccessStream");
+    ScriptClass<FileOutputStream>(registry, "LinkdeckPwa.FileOutputStream")
+        .StaticMethod("Create", &FileOutputStream::CreateFromObjects)
+        .Method("Write", &FileOutputStream::Write)
+        .Method("Close", &FileOutputStream::Close);
+
+    const std::string ns = "LinkdeckPwa.WebObjects.Disk.";
+    ScriptClass<ReadFromDiskResult>(registry, ns + "ReadFromDiskResult")
+        .Property("Size", &ReadFromDiskResult::Size)
+        .Property("IsIcon", &ReadFromDiskResult::IsIcon)
+        .Method("GetBuffer", &ReadFromDiskResult::GetBuffer);
+    ScriptClass<StorageFileMediaDimensions>(registry, ns + "StorageFileMediaDimensions")
+        .Factory(&CreateDimensions)
+        .Property("Width", &StorageFileMediaDimensions::Width)
+        .Property("Height", &StorageFileMediaDimensions::Height);
+    ScriptClass<StorageItemWrapper>(registry, ns + "StorageItemWrapper")
+        .Factory(&StorageItemWrapper::CreateStorageItemWrapper)
+        .Property("ContentType", &StorageItemWrapper::ContentType)
+        .Property("StorageFile", &StorageItemWrapper::StorageFile)
+        .Property("FolderRelativeId", &StorageItemWrapper::FolderRelativeId)
+        .Property("Name", &StorageItemWrapper::Name)
+        .Property("Path", &StorageItemWrapper::Path)
+        .Method("Open", &StorageItemWrapper::Open)
+        .Method("Close", &StorageItemWrapper::Close)
+        .Method("Read", &StorageItemWrapper::Read)
+        .Method("GetFileSize", &StorageItemWrapper::GetFileSize)
+        .Method("IsHidden", &StorageItemWrapper::IsHidden)
+        .Method("GetMediaDimensions", &StorageItemWrapper::GetMediaDimensions);
+    ScriptClass<plat::media::MediaPlaybackList>(registry, "Windows.Media.Playback.MediaPlaybackList");
+    ScriptClass<VideoMediaStream>(registry, ns + "VideoMediaStream")
+        .Factory(&VideoMediaStream::CreateVideoMediaStream)
+        .Implements<CommonComponent::ISubscribable>()
+        .Event("ItemFailed", &VideoMediaStream::add_ItemFailed, &VideoMediaStream::remove_ItemFailed)
+        .Method("GetPlaylist", &VideoMediaStream::GetPlaylist);
+    // Made by native code: their factories take objects script cannot hold.
+    ScriptClass<UserSelectedDownloadsFolderPathProvider>(registry, ns + "UserSelectedDownloadsFolderPathProvider")
+        .Method("GetPath", &UserSelectedDownloadsFolderPathProvider::GetPath)
+        .Method("SetPath", &UserSelectedDownloadsFolderPathProvider::SetPath)
+        .Method("GetLocalStorageKey", &UserSelectedDownloadsFolderPathProvider::GetLocalStorageKey);
+    ScriptClass<PersistentSettingsStorage>(registry, ns + "PersistentSettingsStorage")
+        .Method("GetItem", &PersistentSettingsStorage::GetItem)
+        .Method("SetItem", &PersistentSettingsStorage::SetItem)
+        .Method("RemoveItem", &PersistentSettingsStorage::RemoveItem)
+        .Method("Key", &PersistentSettingsStorage::Key)
+        .Method("Clear", &PersistentSettingsStorage::Clear);
+    ScriptClass<FileProperties>(registry, ns + "FileProperties")
+        .DefaultConstructor()
+        .Property("Type", &FileProperties::Type, &FileProperties::SetType)
+        .Property("Size", &FileProperties::Size, &FileProperties::SetSize)
+        .Property("Name", &FileProperties::Name, &FileProperties::SetName)
+        .Property("Path", &FileProperties::Path, &FileProperties::SetPath);
+    ScriptClass<Utils>(registry, ns + "Utils").StaticMethod("GetStorageFolderFromString", &Utils::GetStorageFolderFromString);
+    ScriptClass<StorageFolderWrapper>(registry, ns + "StorageFolderWrapper")
+        .Factory(&StorageFolderWrapper::CreateStorageFolderWrapper)
+        .Property("Folder", &StorageFolderWrapper::Folder)
+        .Property("Name", &StorageFolderWrapper::Name)
+        .Property("Path", &StorageFolderWrapper::Path)
+        .Method("HasRestrictedPermissions", &StorageFolderWrapper::HasRestrictedPermissions)
+        .Method("DeleteStorageFolder", &StorageFolderWrapper::DeleteStorageFolder);
+}
+
+}  // namespace LinkdeckPwa
