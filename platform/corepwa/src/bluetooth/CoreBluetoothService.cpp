@@ -67,13 +67,18 @@ void CoreBluetoothService::OwnConnect(std::shared_ptr<PeerCore> peer, void* comp
     state_ = State::Connecting;
     worker_.Post([self = Shared(), peer = std::move(peer), completion] {
         const auto code = self->OpenLink(*peer);
+        bool opened = false;
         {
             std::lock_guard lock(self->mutex_);
             if (self->state_ == State::Connecting) {
                 self->state_ = code == 0 ? State::Connected : State::Disconnected;
+                opened = code == 0;
             }
         }
         AnswerFromCoreThread(completion, code);
+        if (opened) {
+            self->LinkOpened();
+        }
     });
 }
 

@@ -8,129 +8,32 @@
 #include <utility>
 #include <vector>
 
-#include "CallbackClasses.h"
+#include "ContextCore.h"
 #include "Shim.h"
-#include "SharedObjects.h"
-#include "avstack_base/MediaObjects.h"
 #include "corepwa/input_rows.h"
-#include "corepwa/input_slots.h"
 
 namespace plat::corepwa {
 
 namespace irows = ::corepwa::rows::input;
 
+using input::ContextCore;
+using input::Contexts;
+using input::kContext;
+using input::kContextObject;
+using input::kPoint;
+using input::kRect;
+using input::PointRecord;
+using input::RectRecord;
+using input::SignalIndex;
+
 namespace {
 
-inline constexpr ClassId kContext{"IInputContext"};
-inline constexpr ClassId kContextObject{"IInputContext object"};
-inline constexpr ClassId kPoint{"IInputContext_Point"};
-inline constexpr ClassId kRect{"IInputContext_Rect"};
 // The core's choice for a system that does not tell its mouse speed.
 inline constexpr std::int32_t kDefaultMouseSpeed = 10;
-
-using ContextSlots = ::corepwa::slots::input::IInputContext;
-template <std::size_t N>
-using SlotEntry = ContextSlots::Slot<N>::Entry;
-
-enum class SignalIndex : std::size_t {
-#define CORE_CONTEXT_SIGNAL(name, family) name,
-#include "corepwa/input_context_signals.def"
-    count
-};
-constexpr std::size_t kSignalCount = static_cast<std::size_t>(SignalIndex::count);
-
-const std::array<const ClassId*, kSignalCount>& SignalClasses() {
-    static const std::array<const ClassId*, kSignalCount> classes{
-#define CORE_CONTEXT_SIGNAL(name, family) &callbacks::Classes<callbacks::abi::family>::signal,
-#include "corepwa/input_context_signals.def"
-    };
-    return classes;
-}
-
-class ContextCore {
-public:
-    ContextCore() = default;
-    ContextCore(const ContextCore&) = delete;
-    ContextCore& operator=(const ContextCore&) = delete;
-
-    void Publish() {
-        const Registry::Key owner{this, &kContextObject};
-        for (std::size_t i = 0; i < kSignalCount; ++i) {
-            Registry::Instance().AddView(&signals_[i], *SignalClasses()[i], owner);
-        }
-    }
-    [[nodiscard]] callbacks::SignalCore& Signal(SignalIndex index) noexcept {
-        return signals_[static_cast<std::size_t>(index)];
-    }
-
-    // Slot `N` with `args`, or invalid-operation when null or re-entered.
-    template <std::size_t N, class R, class... A>
-    R Dispatch(A... args) {
-        const ActiveCall active(this, N);
-        const auto fail = [&]() -> R {
-            throw CoreError{testing::FaultKind::InvalidOperation,
-                            std::string(active.reentered ? "Re-entered operation"
-                                                         : "Operation") +
-                                " without an implementation of the core's own",
-                            {}};
-        };
-        if (active.reentered) {
-            return fail();
-        }
-        return slots.Dispatch(
-            N,
-            [&](callbacks::ErasedEntry entry) -> R {
-                return reinterpret_cast<SlotEntry<N>>(entry)(args...);
-            },
-            fail);
-    }
-
-    media::OverrideSlots slots{ContextSlots::kSlotCount};
-
-private:
-    // The slots running on this thread, innermost last.
-    class ActiveCall {
-    public:
-        ActiveCall(const ContextCore* context, std::size_t slot) : key_(context, slot) {
-            for (const auto& running : Running()) {
-                reentered = reentered || running == key_;
-            }
-            Running().push_back(key_);
-        }
-        ~ActiveCall() { Running().pop_back(); }
-        ActiveCall(const ActiveCall&) = delete;
-        ActiveCall& operator=(const ActiveCall&) = delete;
-
-        bool reentered = false;
-
-    private:
-        using Key = std::pair<const ContextCore*, std::size_t>;
-        static std::vector<Key>& Running() {
-            thread_local std::vector<Key> running;
-            return running;
-        }
-        Key key_;
-    };
-
-    std::array<callbacks::SignalCore, kSignalCount> signals_;
-};
-
-using Contexts = SharedObjects<ContextCore>;
 
 std::shared_ptr<ContextCore> Self(void* self, std::string_view entry) {
     return Contexts::Of(self, kContext, entry);
 }
-
-struct PointRecord {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-};
-struct RectRecord {
-    std::int32_t left = 0;
-    std::int32_t top = 0;
-    std::int32_t right = 0;
-    std::int32_t bottom = 0;
-};
 
 template <class Record>
 void DeleteRecord(void* self, const ClassId& cls, std::string_view entry) {
