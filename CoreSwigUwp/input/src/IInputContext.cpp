@@ -2,14 +2,6 @@
 
 namespace Brindlewave::Swig::input {
 
-namespace {
-
-void ConnectEntries(void* self, auto... slots) {
-    InputPINVOKE::Invoke<rows::IInputContext_director_connect>(self, slots...);
-}
-
-}  // namespace
-
 IInputContext::Point::Point()
     : OwnedProxy(InputPINVOKE::Call<rows::new_IInputContext_Point__SWIG_0>(), true) {}
 IInputContext::Point::Point(std::int32_t x, std::int32_t y)
@@ -38,7 +30,7 @@ CONTEXT_FIELD(Rect, bottom)
 
 IInputContext::IInputContext()
     : OwnedProxy(InputPINVOKE::Call<rows::new_IInputContext>(), true) {
-    director_.Connect([](void* self, auto... slots) { ConnectEntries(self, slots...); }, CPtr());
+    director_.ConnectTo(CPtr(), false);
 }
 
 IInputContext::IInputContext(Overrides overrides)
@@ -133,11 +125,7 @@ void IInputContext::ConnectSlots() {
         director_.Bind<12>(plain(&IInputContext::releaseCaptureMouseExclusively));
     }
     std::lock_guard lock(Mutex());
-    if (CPtr() == nullptr) {
-        return;
-    }
-    director_.Connect([](void* self, auto... slots) { ConnectEntries(self, slots...); }, CPtr());
-    slotsConnected_ = true;
+    director_.ConnectTo(CPtr());
 }
 
 std::uint16_t IInputContext::convertVKCodeToUnicode(std::uint32_t vk) {
@@ -202,11 +190,7 @@ std::int32_t IInputContext::DEFAULT_MOUSE_SPEED() {
 
 void IInputContext::Dispose() {
     std::lock_guard lock(Mutex());
-    if (slotsConnected_ && CPtr() != nullptr) {
-        slotsConnected_ = false;
-        director_.Connect([](void* self, auto... slots) { ConnectEntries(self, slots...); }, CPtr(),
-                          true);
-    }
+    director_.DisconnectFrom(CPtr());
     OwnedProxy::Dispose();
 }
 

@@ -82,17 +82,6 @@ struct CallsBase : IInputContext {
 
 using InputContexts = InputTest;
 
-std::vector<std::size_t> Connected(const IInputContext& context) {
-    std::vector<std::size_t> slots;
-    const auto bound = context.ConnectedSlots();
-    for (std::size_t i = 0; i < bound.size(); ++i) {
-        if (bound[i]) {
-            slots.push_back(i);
-        }
-    }
-    return slots;
-}
-
 TEST_F(InputContexts, OnlyTheOperationsASubclassOverridesAreConnected) {
     const auto vkOnly = IInputContext::Make<MapsVKOnly>();
     EXPECT_EQ(Connected(*vkOnly), (std::vector<std::size_t>{1}));

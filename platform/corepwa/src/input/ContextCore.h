@@ -6,13 +6,10 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
-#include <utility>
-#include <vector>
 
 #include "CallbackClasses.h"
 #include "SharedObjects.h"
-#include "avstack_base/MediaObjects.h"
+#include "Overridable.h"
 #include "corepwa/input_slots.h"
 
 namespace plat::corepwa::input {
@@ -23,8 +20,6 @@ inline constexpr ClassId kPoint{"IInputContext_Point"};
 inline constexpr ClassId kRect{"IInputContext_Rect"};
 
 using ContextSlots = ::corepwa::slots::input::IInputContext;
-template <std::size_t N>
-using SlotEntry = ContextSlots::Slot<N>::Entry;
 
 enum class SignalIndex : std::size_t {
 #define CORE_CONTEXT_SIGNAL(name, family) name,
@@ -41,7 +36,7 @@ inline const std::array<const ClassId*, kSignalCount>& SignalClasses() {
     return classes;
 }
 
-class ContextCore {
+class ContextCore : public Overridable<ContextSlots> {
 public:
     ContextCore() = default;
     ContextCore(const ContextCore&) = delete;
@@ -57,55 +52,7 @@ public:
         return signals_[static_cast<std::size_t>(index)];
     }
 
-    // Slot `N` with `args`, or invalid-operation when null or re-entered.
-    template <std::size_t N, class R, class... A>
-    R Dispatch(A... args) {
-        const ActiveCall active(this, N);
-        const auto fail = [&]() -> R {
-            throw CoreError{testing::FaultKind::InvalidOperation,
-                            std::string(active.reentered ? "Re-entered operation"
-                                                         : "Operation") +
-                                " without an implementation of the core's own",
-                            {}};
-        };
-        if (active.reentered) {
-            return fail();
-        }
-        return slots.Dispatch(
-            N,
-            [&](callbacks::ErasedEntry entry) -> R {
-                return reinterpret_cast<SlotEntry<N>>(entry)(args...);
-            },
-            fail);
-    }
-
-    media::OverrideSlots slots{ContextSlots::kSlotCount};
-
 private:
-    // The slots running on this thread, innermost last.
-    class ActiveCall {
-    public:
-        ActiveCall(const ContextCore* context, std::size_t slot) : key_(context, slot) {
-            for (const auto& running : Running()) {
-                reentered = reentered || running == key_;
-            }
-            Running().push_back(key_);
-        }
-        ~ActiveCall() { Running().pop_back(); }
-        ActiveCall(const ActiveCall&) = delete;
-        ActiveCall& operator=(const ActiveCall&) = delete;
-
-        bool reentered = false;
-
-    private:
-        using Key = std::pair<const ContextCore*, std::size_t>;
-        static std::vector<Key>& Running() {
-            thread_local std::vector<Key> running;
-            return running;
-        }
-        Key key_;
-    };
-
     std::array<callbacks::SignalCore, kSignalCount> signals_;
 };
 

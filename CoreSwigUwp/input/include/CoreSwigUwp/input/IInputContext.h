@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "CoreSwigUwp/ClassDirector.h"
+#include "CoreSwigUwp/input/InputDirector.h"
 #include "CoreSwigUwp/ProxyBase.h"
 #include "CoreSwigUwp/input/Callbacks.h"
 #include "CoreSwigUwp/input/InputContextEnums.h"
@@ -31,7 +32,8 @@ class IInputContext : public OwnedProxy<InputPINVOKE, rows::delete_IInputContext
                       public InputContextEnums,
                       public std::enable_shared_from_this<IInputContext> {
 public:
-    using Director = ClassDirector<::corepwa::slots::input::IInputContext>;
+    using Director =
+        InputDirector<::corepwa::slots::input::IInputContext, rows::IInputContext_director_connect>;
     using Overrides = Director::Overrides;
 
     class Point : public OwnedProxy<InputPINVOKE, rows::delete_IInputContext_Point> {
@@ -136,7 +138,6 @@ private:
 
     Overrides overrides_{};
     Director director_;
-    bool slotsConnected_ = false;
 };
 
 }  // namespace Brindlewave::Swig::input
