@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "CoreSwigUwp/input/IInputContext.h"
+#include "CoreSwigUwp/input/InputContextComposite.h"
+#include "CallbackTestSupport.h"
 #include "InputTestSupport.h"
 
 namespace Brindlewave::Swig::testing {
@@ -161,6 +163,36 @@ TEST_F(InputContexts, EachSignalReadIsANewBorrowingProxyOfOneSignal) {
     EXPECT_TRUE(second->empty());
     EXPECT_EQ(second->num_slots(), 0u);
     EXPECT_EQ(IInputContext::DEFAULT_MOUSE_SPEED(), 10);
+}
+
+TEST_F(InputContexts, ACompositeAnswersFromItsMainContextAndRaisesWhatItsMembersRaise) {
+    input::InputContextComposite composite;
+    EXPECT_EQ(TypeOf(Thrown([&] { (void)composite.getSystemMouseSpeed(); })),
+              "System.InvalidOperationException");
+    const auto main = IInputContext::Make<EverySlot>();
+    const auto secondary = IInputContext::Make<MapsVKOnly>();
+    composite.setMainInputContext(main.get());
+    composite.addSecondaryContext(Text("pen"), secondary.get());
+    EXPECT_EQ(composite.getSystemMouseSpeed(), 14u);
+    composite.unlockSystemMouse(3);
+    EXPECT_EQ(main->hits, (std::vector<std::size_t>{7, 5}));
+    // The core's own calls through the base level reach the composite's answers too.
+    core::RunOnCoreThread([&] {
+        EXPECT_EQ(InputPINVOKE::Invoke<irows::IInputContext_getSystemMouseSpeed>(composite.CPtr()),
+                  14u);
+    });
+
+    auto keys = std::make_shared<Arrivals<std::uint32_t>>();
+    auto connection = composite.onKeyDown()->connect(
+        [keys](std::uint32_t vk, std::uint32_t, std::int32_t) { keys->Add(vk); });
+    main->onKeyDown()->call(0x41, 0x1E, 1);
+    secondary->onKeyDown()->call(0x42, 0x30, 1);
+    composite.removeSecondaryContext(Text("pen"));
+    secondary->onKeyDown()->call(0x43, 0x2E, 1);
+    core::RunOnCoreThread([] {});
+    EXPECT_EQ(keys->Values(), (std::vector<std::uint32_t>{0x41, 0x42}));
+    EXPECT_EQ(TypeOf(Thrown([&] { composite.removeSecondaryContext(std::nullopt); })),
+              "System.ArgumentNullException");
 }
 
 }  // namespace

@@ -6,6 +6,11 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "CallbackClasses.h"
 #include "SharedObjects.h"
@@ -41,6 +46,11 @@ public:
     ContextCore() = default;
     ContextCore(const ContextCore&) = delete;
     ContextCore& operator=(const ContextCore&) = delete;
+    virtual ~ContextCore() = default;
+
+    // Operation `N` as the core runs it: a composite answers itself, else slot `N`.
+    template <std::size_t N, class R, class... A>
+    R Run(A... args);
 
     void Publish() {
         const Registry::Key owner{this, &kContextObject};
@@ -57,6 +67,51 @@ private:
 };
 
 using Contexts = SharedObjects<ContextCore>;
+
+// The core's own context over a main context and secondary ones kept under text ids: its
+// operations go to the main context (invalid-operation without one), and what any member
+// raises is raised again on the composite's own signals, on the raising thread. A second
+// context under an id replaces the first.
+class CompositeCore final : public ContextCore,
+                            public std::enable_shared_from_this<CompositeCore> {
+public:
+    ~CompositeCore() override;
+
+    void SetMain(std::shared_ptr<ContextCore> context);
+    void AddSecondary(std::string id, std::shared_ptr<ContextCore> context);
+    void RemoveSecondary(const std::string& id);
+
+    template <std::size_t N, class R, class... A>
+    R Forward(A... args) {
+        const auto main = Main();
+        if (!main) {
+            throw CoreError{testing::FaultKind::InvalidOperation,
+                            "The composite has no main input context", {}};
+        }
+        return main->template Run<N, R>(args...);
+    }
+
+private:
+    struct Member {
+        std::shared_ptr<ContextCore> context;
+        std::vector<std::shared_ptr<SlotState>> relays;
+    };
+    [[nodiscard]] std::shared_ptr<ContextCore> Main() const;
+    [[nodiscard]] Member Relay(std::shared_ptr<ContextCore> context);
+    static void Drop(Member& member);
+
+    mutable std::mutex mutex_;
+    Member main_;
+    std::map<std::string, Member> secondary_;
+};
+
+template <std::size_t N, class R, class... A>
+R ContextCore::Run(A... args) {
+    if (auto* composite = dynamic_cast<CompositeCore*>(this)) {
+        return composite->template Forward<N, R>(args...);
+    }
+    return this->template Dispatch<N, R>(args...);
+}
 
 struct PointRecord {
     std::int32_t x = 0;

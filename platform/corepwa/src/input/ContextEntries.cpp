@@ -74,7 +74,7 @@ CORE_DEFINE_IN(input, void, IInputContext_director_connect,
     CORE_DEFINE_IN(input, R, IInputContext_##member, params) {                      \
         return CONTEXT_SHIM(IInputContext_##member)([&](auto entry) -> R {          \
             const auto context = Self(self, entry);                                 \
-            return context->template Dispatch<N, R>(__VA_ARGS__);                   \
+            return context->template Run<N, R>(__VA_ARGS__);                        \
         });                                                                         \
     }
 

@@ -310,13 +310,13 @@ void HidClientCore::LinkOpened() {
 // invalid-operation, which leaves the defaults.
 void HidClientCore::AskContext(const std::shared_ptr<ContextCore>& context) {
     try {
-        (void)context->Dispatch<7, std::uint32_t>();
+        (void)context->Run<7, std::uint32_t>();
     } catch (const CoreError&) {
     }
     auto rect = std::make_unique<RectRecord>();
     auto* lent = Adopt(std::move(rect), kRect);
     try {
-        (void)context->Dispatch<10, std::int32_t>(static_cast<void*>(lent));
+        (void)context->Run<10, std::int32_t>(static_cast<void*>(lent));
     } catch (const CoreError&) {
     }
     Registry::Instance().RemoveObject(lent, kRect);
