@@ -189,7 +189,7 @@ TEST_F(HidClients, TheWebObjectsSequenceConnectsAndKeysBecomeBootKeyboardReports
     Dispose();
 }
 
-TEST_F(HidClients, DimensionsAndRotationAreTakenAfterConnectingAndScaleTouches) {
+TEST_F(HidClients, DimensionsAndRotationAreTakenAtAnyTimeAndPlaceTouches) {
     Prepare(false);
     using Pointer = IInputContext::ePointerType;
     context->onLogicalDimensionsChanged()->call(100, 200, 1.0, 0);  // before: kept
@@ -202,6 +202,16 @@ TEST_F(HidClients, DimensionsAndRotationAreTakenAfterConnectingAndScaleTouches) 
     context->onRotationChanged()->call(0);
     context->onPointerUp()->call(Pointer::CONTEXT_POINTER_TYPE_TOUCH, 1, 200, 0, true);
     EXPECT_EQ(NextReport(), (Bytes{0x03, 0x00, 0x01, 0xFF, 0x7F, 0x00, 0x00}));
+    // A quarter turn clockwise: the top left corner of 200 x 100 becomes the top right of
+    // 100 x 200.
+    context->onRotationChanged()->call(90);
+    context->onPointerDown()->call(Pointer::CONTEXT_POINTER_TYPE_PEN, 2, 0, 0, true);
+    EXPECT_EQ(NextReport(), (Bytes{0x03, 0x01, 0x02, 0xFF, 0x7F, 0x00, 0x00}));
+    // Wheel deltas in notches of 120, at least one.
+    context->onRelativeMouseWheel()->call(240, 0, 0);
+    context->onRelativeMouseWheel()->call(-30, 0, 0);
+    EXPECT_EQ(NextReport(), (Bytes{0x02, 0x00, 0x00, 0x00, 0x02}));
+    EXPECT_EQ(NextReport(), (Bytes{0x02, 0x00, 0x00, 0x00, 0xFF}));
     Dispose();
 }
 

@@ -22,11 +22,16 @@ SerialWorker::~SerialWorker() {
 }
 
 void SerialWorker::Post(std::function<void()> work) {
+    bool wasEmpty = false;
     {
         std::lock_guard lock(state_->mutex);
+        wasEmpty = state_->queue.empty();
         state_->queue.push_back(std::move(work));
     }
-    state_->wake.notify_one();
+    // A worker with queued work checks the queue again before it waits.
+    if (wasEmpty) {
+        state_->wake.notify_one();
+    }
 }
 
 void SerialWorker::Run(const std::shared_ptr<State>& state) {
