@@ -167,6 +167,10 @@ protected:
 
 TEST_F(HidClients, TheWebObjectsSequenceConnectsAndKeysBecomeBootKeyboardReports) {
     Prepare(false);
+    const auto first = client->onConnected();
+    const auto second = client->onConnected();
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_EQ(first->CPtr(), second->CPtr());
     EXPECT_EQ(Connect(), 0);
     ASSERT_TRUE(connections.WaitFor(1));
     EXPECT_EQ(connections.Values(), std::vector<bool>{true});
