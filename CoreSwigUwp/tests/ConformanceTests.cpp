@@ -220,7 +220,7 @@ const std::vector<Expected>& ExpectedModules() {
           "BluetoothPeerVector_Contains", "BluetoothPeerVector_IndexOf",
           "BluetoothPeerVector_LastIndexOf", "BluetoothPeerVector_Remove"}},
         {"input",
-         268,
+         276,
          {"new_IInputMediaBufferMouse__SWIG_4", "new_InputFormat__SWIG_5", "SignalPointerEvent_connect__SWIG_1", "IInputContext_unlockSystemMouse__SWIG_2", "IInputContext_DEFAULT_MOUSE_SPEED_get", "HidInputClient_setIdleTimeout", "IWindowState_getFocued", "InputContextComposite_SWIGSmartPtrUpcast", "IInputMediaBufferKeyboard_EventData_extra_set",
           "IInputMediaBufferTouch_getTimestampSwigExplicitIInputMediaBufferTouch",
           "IInputMediaBufferTouch_director_connect", "IInputMediaBufferMouse_SWIGSmartPtrUpcast"},
