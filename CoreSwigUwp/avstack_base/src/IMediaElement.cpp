@@ -118,8 +118,12 @@ void IMediaElement::ConnectSlots() {
     if (CPtr() == nullptr) {
         return;
     }
-    director_.Connect([](void* self, auto... slots) { ConnectEntries(self, slots...); }, CPtr());
+    HandSlotsToCore(director_);
     slotsConnected_ = true;
+}
+
+void IMediaElement::HandSlotsToCore(const Director& director) {
+    director.Connect([](void* self, auto... slots) { ConnectEntries(self, slots...); }, CPtr());
 }
 
 void IMediaElement::start(Completion cb) {

@@ -1,7 +1,7 @@
 #pragma once
 
 // Shared pieces of the bluetooth bridge tests: the common fixture (no native object outlives
-// a test), the drained UI dispatcher, and a recorder of completion results.
+// a test) and the drained UI dispatcher; Arrivals is in CallbackTestSupport.h.
 
 #include <condition_variable>
 #include <mutex>
@@ -32,37 +32,5 @@ protected:
     }
 };
 
-// What arrived, on which thread; waited on with a deadline.
-template <class T>
-class Arrivals {
-public:
-    void Add(T value) {
-        {
-            std::lock_guard lock(mutex_);
-            values_.push_back(std::move(value));
-            threads_.push_back(std::this_thread::get_id());
-        }
-        changed_.notify_all();
-    }
-    [[nodiscard]] bool WaitFor(std::size_t count,
-                               std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, deadline, [&] { return values_.size() >= count; });
-    }
-    [[nodiscard]] std::vector<T> Values() const {
-        std::lock_guard lock(mutex_);
-        return values_;
-    }
-    [[nodiscard]] std::vector<std::thread::id> Threads() const {
-        std::lock_guard lock(mutex_);
-        return threads_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<T> values_;
-    std::vector<std::thread::id> threads_;
-};
 
 }  // namespace Brindlewave::Swig::testing

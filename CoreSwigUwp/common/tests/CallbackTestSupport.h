@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -69,6 +71,39 @@ public:
 private:
     std::shared_ptr<DrainedDispatcher> dispatcher_;
     std::shared_ptr<Threading::IDispatcher> previous_;
+};
+
+// What arrived, on which thread; waited on with a deadline.
+template <class T>
+class Arrivals {
+public:
+    void Add(T value) {
+        {
+            std::lock_guard lock(mutex_);
+            values_.push_back(std::move(value));
+            threads_.push_back(std::this_thread::get_id());
+        }
+        changed_.notify_all();
+    }
+    [[nodiscard]] bool WaitFor(std::size_t count,
+                               std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, deadline, [&] { return values_.size() >= count; });
+    }
+    [[nodiscard]] std::vector<T> Values() const {
+        std::lock_guard lock(mutex_);
+        return values_;
+    }
+    [[nodiscard]] std::vector<std::thread::id> Threads() const {
+        std::lock_guard lock(mutex_);
+        return threads_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<T> values_;
+    std::vector<std::thread::id> threads_;
 };
 
 // ---- program values as text ---------------------------------------------------------------

@@ -130,15 +130,16 @@ void DirectorCore::Remove(const std::shared_ptr<DirectorCore>& director) {
 
 // ---- function objects -------------------------------------------------------------------
 FunctionCore::FunctionCore(std::shared_ptr<DirectorCore> director,
-                           std::shared_ptr<RecorderCore> recorder)
-    : director_(std::move(director)), recorder_(std::move(recorder)) {
+                           std::shared_ptr<RecorderCore> recorder,
+                           std::shared_ptr<const void> listener)
+    : director_(std::move(director)), recorder_(std::move(recorder)), listener_(std::move(listener)) {
     if (director_) {
         director_->AddHold();
     }
 }
 
 FunctionCore::FunctionCore(const FunctionCore& other)
-    : FunctionCore(other.director_, other.recorder_) {}
+    : FunctionCore(other.director_, other.recorder_, other.listener_) {}
 
 FunctionCore::~FunctionCore() {
     if (director_) {
@@ -216,6 +217,14 @@ private:
 
 SignalCore::~SignalCore() {
     DisconnectAll();
+}
+
+std::shared_ptr<SlotState> SignalCore::ConnectOwn(FunctionCore object) {
+    auto copy = std::make_shared<FunctionCore>(std::move(object));
+    std::lock_guard lock(mutex_);
+    auto slot = std::make_shared<SignalSlot>(std::nullopt, nextId_++, std::move(copy));
+    slots_.push_back(slot);
+    return slot;
 }
 
 void* SignalCore::Connect(std::optional<std::int32_t> group, void* callback,

@@ -8,7 +8,8 @@
 //                   holds that function objects keep on it. The first hold calls its pin
 //                   entry, the last release its unpin entry (the core's own when the entry is
 //                   null); an unpin answering non-zero asks the core to delete the director.
-//   FunctionCore    a typed callable that calls a director, a test's recorder, or nothing.
+//   FunctionCore    a typed callable that calls a director, a test's recorder, a listener of
+//                   the core's own (Typed<Fam>::Listener), or nothing.
 //                   Every copy is a new object; one that calls a director adds a hold.
 //   SignalCore      slots holding copies of function objects; emitted on the caller's thread
 //                   over a snapshot of the slot list, without the lock.
@@ -99,13 +100,16 @@ struct RecorderCore {
 
 class FunctionCore {
 public:
-    FunctionCore(std::shared_ptr<DirectorCore> director, std::shared_ptr<RecorderCore> recorder);
+    FunctionCore(std::shared_ptr<DirectorCore> director, std::shared_ptr<RecorderCore> recorder,
+                 std::shared_ptr<const void> listener = nullptr);
     FunctionCore(const FunctionCore& other);
     FunctionCore& operator=(const FunctionCore&) = delete;
     ~FunctionCore();
 
     [[nodiscard]] const std::shared_ptr<DirectorCore>& Director() const { return director_; }
     [[nodiscard]] const std::shared_ptr<RecorderCore>& Recorder() const { return recorder_; }
+    // The core's own listener: a std::function of the family's core signature.
+    [[nodiscard]] const std::shared_ptr<const void>& Listener() const { return listener_; }
 
     // Objects handed out by address, owned by whoever receives them.
     static void* New(FunctionCore object, const ClassId& cls);
@@ -116,6 +120,7 @@ public:
 private:
     std::shared_ptr<DirectorCore> director_;
     std::shared_ptr<RecorderCore> recorder_;
+    std::shared_ptr<const void> listener_;
 };
 
 // ---- signals ----------------------------------------------------------------------------
@@ -138,6 +143,8 @@ public:
     void Emit(const std::function<void(const FunctionCore&)>& call);
     [[nodiscard]] std::uint32_t NumSlots();
     void DisconnectAll();
+    // A slot of the core's own calling `object`; disconnected through the returned state.
+    [[nodiscard]] std::shared_ptr<SlotState> ConnectOwn(FunctionCore object);
 
     static void* New(const ClassId& cls);
     static SignalCore* Find(const void* address, const ClassId& cls, std::string_view entry);
@@ -279,8 +286,15 @@ struct Typed;
 template <class Fam, class... K>
 struct Typed<Fam, abi::KindList<K...>> {
     using Result = typename Fam::CoreResult;
+    using Listener = std::function<Result(typename K::Core...)>;
 
-    // Calls a function object: its director with the receiver's values, or its recorder.
+    // A function object of the core's own, calling `listener` with the values as sent.
+    [[nodiscard]] static FunctionCore Own(Listener listener) {
+        return FunctionCore(nullptr, nullptr, std::make_shared<const Listener>(std::move(listener)));
+    }
+
+    // Calls a function object: its director with the receiver's values, its recorder, or the
+    // core's own listener.
     static Result Invoke(const FunctionCore& object, [[maybe_unused]] std::string_view entry,
                          typename K::Core... args) {
         if (const auto& director = object.Director()) {
@@ -294,6 +308,8 @@ struct Typed<Fam, abi::KindList<K...>> {
             (KindOps<K>::Keep(args, call.callbacks, entry), ...);
             recorder->log->Add(std::move(call));
             return static_cast<Result>(recorder->answer);
+        } else if (const auto& listener = object.Listener()) {
+            return (*static_cast<const Listener*>(listener.get()))(args...);
         }
         return Result();
     }

@@ -71,13 +71,13 @@ ffi_type* FfiType() noexcept {
     } else if constexpr (std::is_same_v<T, float>) {
         return &ffi_type_float;
     } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
-        static_assert(sizeof(T) == 4 || sizeof(T) == 8, "add the integer width");
-        return sizeof(T) == 4 ? &ffi_type_sint32 : &ffi_type_sint64;
+        static_assert(sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8, "add the integer width");
+        return sizeof(T) == 2 ? &ffi_type_sint16 : sizeof(T) == 4 ? &ffi_type_sint32 : &ffi_type_sint64;
     } else if constexpr (std::is_integral_v<T> && sizeof(T) == 1) {
         return &ffi_type_uint8;
     } else if constexpr (std::is_integral_v<T>) {
-        static_assert(sizeof(T) == 4 || sizeof(T) == 8, "add the integer width");
-        return sizeof(T) == 4 ? &ffi_type_uint32 : &ffi_type_uint64;
+        static_assert(sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8, "add the integer width");
+        return sizeof(T) == 2 ? &ffi_type_uint16 : sizeof(T) == 4 ? &ffi_type_uint32 : &ffi_type_uint64;
     } else {
         static_assert(std::is_void_v<T>, "no libffi type for this C type");
     }

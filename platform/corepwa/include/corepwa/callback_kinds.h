@@ -90,6 +90,9 @@ struct MapWstringWstring;
 // ... and of `bluetooth`.
 struct BluetoothPeer;
 struct BluetoothPeerVector;
+// The enumerations of `input` that cross as Enum<E>.
+struct eMouseButton;
+struct ePointerType;
 
 template <class... K>
 struct KindList {};

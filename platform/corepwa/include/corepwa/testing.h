@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "corepwa/core_abi.h"
+#include "corepwa/host.h"
 
 namespace plat::corepwa::testing {
 
@@ -289,5 +290,99 @@ CORE_API void ScriptedRequest(void* session, void* callback, std::int32_t result
                               bool untilLinkDrops = false);
 // The session's link goes away.
 CORE_API void DropScriptedLink(void* session);
+
+// ---- the HID device role -----------------------------------------------------------------
+// A HID device role that records what the core asks of it: the addresses it was asked to
+// connect to, the reports it received, how often it was told to disconnect. `Connect` answers
+// the scripted result; RaiseDisconnection plays the link going away on the caller's thread.
+class HidDeviceRecorder final : public host::IHidDevice {
+public:
+    explicit HidDeviceRecorder(std::int32_t connectResult = 0) : connectResult_(connectResult) {}
+
+    std::int32_t Connect(const std::string& address) override {
+        std::lock_guard lock(mutex_);
+        addresses_.push_back(address);
+        changed_.notify_all();
+        return connectResult_;
+    }
+    void SendReport(std::span<const std::uint8_t> report) override {
+        std::lock_guard lock(mutex_);
+        reports_.emplace_back(report.begin(), report.end());
+        changed_.notify_all();
+    }
+    void Disconnect() override {
+        std::lock_guard lock(mutex_);
+        ++disconnects_;
+        changed_.notify_all();
+    }
+    void OnDisconnected(std::function<void()> handler) override {
+        std::lock_guard lock(mutex_);
+        onDisconnected_ = std::move(handler);
+    }
+
+    void SetConnectResult(std::int32_t result) {
+        std::lock_guard lock(mutex_);
+        connectResult_ = result;
+    }
+    void RaiseDisconnection() {
+        std::function<void()> handler;
+        {
+            std::lock_guard lock(mutex_);
+            handler = onDisconnected_;
+        }
+        if (handler) {
+            handler();
+        }
+    }
+    [[nodiscard]] std::vector<std::vector<std::uint8_t>> Reports() const {
+        std::lock_guard lock(mutex_);
+        return reports_;
+    }
+    [[nodiscard]] std::vector<std::string> Addresses() const {
+        std::lock_guard lock(mutex_);
+        return addresses_;
+    }
+    [[nodiscard]] int Disconnects() const {
+        std::lock_guard lock(mutex_);
+        return disconnects_;
+    }
+    // Waits until `count` reports arrived or `deadline` passed; whether they did.
+    [[nodiscard]] bool WaitForReports(std::size_t count,
+                                      std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, deadline, [&] { return reports_.size() >= count; });
+    }
+    [[nodiscard]] bool WaitForDisconnects(int count,
+                                          std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, deadline, [&] { return disconnects_ >= count; });
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::int32_t connectResult_;
+    std::vector<std::string> addresses_;
+    std::vector<std::vector<std::uint8_t>> reports_;
+    int disconnects_ = 0;
+    std::function<void()> onDisconnected_;
+};
+
+// A HID input client as the core sees it (a HidInputClient handle).
+struct HidClientInfo {
+    std::uint64_t idleTimeoutMs = 0;
+    bool paused = false;
+    bool sdpRefresh = false;
+    bool digitizer = false;  // "android": touch reports besides keyboard and mouse
+    bool hasContext = false;
+    bool connected = false;
+};
+CORE_API HidClientInfo HidClientState(void* handle);
+// Returns once the work the client's worker had queued, and what that work handed the core's
+// thread, has run and let go of the client (`serviceHandle` an IBluetoothService handle of it).
+CORE_API void FlushHidClient(void* serviceHandle);
+// Waits until the core's input context of `handle` (an IInputContext handle) has a slot
+// connection waiting for slot calls in flight on other threads.
+CORE_API bool WaitForContextSlotsConnectWaiting(void* handle, std::chrono::milliseconds deadline);
 
 }  // namespace plat::corepwa::testing

@@ -22,11 +22,16 @@ SerialWorker::~SerialWorker() {
 }
 
 void SerialWorker::Post(std::function<void()> work) {
+    bool wasEmpty = false;
     {
         std::lock_guard lock(state_->mutex);
+        wasEmpty = state_->queue.empty();
         state_->queue.push_back(std::move(work));
     }
-    state_->wake.notify_one();
+    // A worker with queued work checks the queue again before it waits.
+    if (wasEmpty) {
+        state_->wake.notify_one();
+    }
 }
 
 void SerialWorker::Run(const std::shared_ptr<State>& state) {
@@ -67,13 +72,18 @@ void CoreBluetoothService::OwnConnect(std::shared_ptr<PeerCore> peer, void* comp
     state_ = State::Connecting;
     worker_.Post([self = Shared(), peer = std::move(peer), completion] {
         const auto code = self->OpenLink(*peer);
+        bool opened = false;
         {
             std::lock_guard lock(self->mutex_);
             if (self->state_ == State::Connecting) {
                 self->state_ = code == 0 ? State::Connected : State::Disconnected;
+                opened = code == 0;
             }
         }
         AnswerFromCoreThread(completion, code);
+        if (opened) {
+            self->LinkOpened();
+        }
     });
 }
 

@@ -75,6 +75,10 @@ protected:
     virtual std::int32_t OpenLink(const PeerCore& peer) = 0;
     // On the worker: closes the link.
     virtual void CloseLink() = 0;
+    // On the worker, once a successful connect was answered (its answer queued first).
+    virtual void LinkOpened() {}
+    // Work of the session's own on the worker, in order with the protocol work.
+    void PostWork(std::function<void()> work) { worker_.Post(std::move(work)); }
 
 private:
     // Takes the pending completions (answered by the caller).

@@ -4,6 +4,7 @@
 
 #include "BluetoothObjects.h"
 #include "CoreThread.h"
+#include "input/InputShares.h"
 
 namespace plat::corepwa {
 
@@ -134,6 +135,9 @@ void* ShareOf(std::string_view className, void* handle) {
         return bluetooth::Peers::NewHandle(
             bluetooth::Peers::Of(handle, bluetooth::kBluetoothPeer, "ShareOf"),
             bluetooth::kBluetoothPeer);
+    }
+    if (void* share = input::ShareOfInputObject(className, handle)) {
+        return share;
     }
     throw std::invalid_argument("no shared class named " + std::string(className));
 }

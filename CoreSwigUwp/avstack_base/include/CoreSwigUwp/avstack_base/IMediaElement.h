@@ -91,6 +91,12 @@ public:
 protected:
     // A director's core element, owned; Make connects the slots in `overrides`.
     explicit IMediaElement(Overrides overrides);
+    // A derived class level's base part over `cPtr`; Make connects the slots in `overrides`.
+    IMediaElement(void* cPtr, bool cMemoryOwn, Overrides overrides) noexcept
+        : OwnedProxy(cPtr, cMemoryOwn), overrides_(overrides) {}
+    // Hands the bound slots to the core once Make made the object; a derived class level
+    // uses its own connection row. Null slots go back through IMediaElement's on Dispose.
+    virtual void HandSlotsToCore(const Director& director);
 
 private:
     void ConnectSlots();

@@ -36,6 +36,13 @@ struct TagOf;
 template <class P>
 struct ProxyOf;
 
+// The program's enumeration of an enumeration tag E crossing as Enum<E>; E itself unless a
+// module maps its tag.
+template <class E>
+struct EnumOf {
+    using type = E;
+};
+
 // The callback function object class of a family (Callback.h).
 template <class Tag, class Kinds = typename Tag::Family::Kinds>
 class Callback;
@@ -195,11 +202,11 @@ struct KindTraits<kinds::Brw<P>> : detail::ProxyKind<P, false> {
 // An enumeration crosses as int32_t, cast back unchecked.
 template <class E>
 struct KindTraits<kinds::Enum<E>> {
-    using Program = E;
-    static Program FromCore(std::int32_t value) noexcept { return static_cast<E>(value); }
+    using Program = typename EnumOf<E>::type;
+    static Program FromCore(std::int32_t value) noexcept { return static_cast<Program>(value); }
     class Arg {
     public:
-        explicit Arg(E value) noexcept : value_(static_cast<std::int32_t>(value)) {}
+        explicit Arg(Program value) noexcept : value_(static_cast<std::int32_t>(value)) {}
         [[nodiscard]] std::int32_t get() const noexcept { return value_; }
 
     private:
