@@ -16,26 +16,35 @@ using Feature = LinkdeckPwa::Feature;
 using Flavor = BuildConfig::Flavor;
 using Brindlewave::UiCommon::Logger;
 
-// The nine features every desktop edition but Quessel starts with.
-#define LINKDECK_DESKTOP_CORE                                                             \
-    Feature::Sms, Feature::AppNotifications, Feature::MediaTab, Feature::BackgroundWorker, \
-        Feature::UwpCache, Feature::Handsfree, Feature::Hid, Feature::DesktopProcess,      \
-        Feature::EncryptedLocalStorage
+template <std::size_t N, std::size_t M>
+constexpr std::array<Feature, N + M> Join(const std::array<Feature, N>& head,
+                                          const std::array<Feature, M>& tail) {
+    std::array<Feature, N + M> joined{};
+    std::copy(head.begin(), head.end(), joined.begin());
+    std::copy(tail.begin(), tail.end(), joined.begin() + N);
+    return joined;
+}
 
-constexpr Feature kTorvane[] = {LINKDECK_DESKTOP_CORE, Feature::Startup, Feature::Popups};
-constexpr Feature kQuessel[] = {Feature::ShareFeed,        Feature::Sms,
-                                Feature::CustomDownloadsFolder, Feature::UwpCache,
-                                Feature::AppNotifications, Feature::ExternalAppServiceProvider,
-                                Feature::Popups};
-constexpr Feature kZelvan[] = {LINKDECK_DESKTOP_CORE,          Feature::ChineseUrlRedirection,
-                               Feature::CustomDownloadsFolder, Feature::Startup,
-                               Feature::Popups,                Feature::Manageability};
-constexpr Feature kOmbrithOstrune[] = {LINKDECK_DESKTOP_CORE, Feature::WelcomeToast,
-                                       Feature::ChineseUrlRedirection, Feature::Startup,
-                                       Feature::Popups};
-constexpr Feature kPellador[] = {LINKDECK_DESKTOP_CORE, Feature::WelcomeToast, Feature::Startup,
+// The nine features every desktop edition but Quessel starts with.
+constexpr std::array kDesktopCore = {Feature::Sms,      Feature::AppNotifications,
+                                     Feature::MediaTab, Feature::BackgroundWorker,
+                                     Feature::UwpCache, Feature::Handsfree,
+                                     Feature::Hid,      Feature::DesktopProcess,
+                                     Feature::EncryptedLocalStorage};
+
+constexpr auto kTorvane = Join(kDesktopCore, std::array{Feature::Startup, Feature::Popups});
+constexpr std::array kQuessel = {Feature::ShareFeed,        Feature::Sms,
+                                 Feature::CustomDownloadsFolder, Feature::UwpCache,
+                                 Feature::AppNotifications, Feature::ExternalAppServiceProvider,
                                  Feature::Popups};
-#undef LINKDECK_DESKTOP_CORE
+constexpr auto kZelvan =
+    Join(kDesktopCore, std::array{Feature::ChineseUrlRedirection, Feature::CustomDownloadsFolder,
+                                  Feature::Startup, Feature::Popups, Feature::Manageability});
+constexpr auto kOmbrithOstrune =
+    Join(kDesktopCore, std::array{Feature::WelcomeToast, Feature::ChineseUrlRedirection,
+                                  Feature::Startup, Feature::Popups});
+constexpr auto kPellador =
+    Join(kDesktopCore, std::array{Feature::WelcomeToast, Feature::Startup, Feature::Popups});
 
 struct Edition {
     Flavor flavor;
