@@ -130,6 +130,10 @@ std::filesystem::path ExternalConfigInitializer::GetFilePath() {
 
 std::pair<std::vector<std::uint8_t>, std::vector<std::uint8_t>>
 ExternalConfigInitializer::ExtractConfigData(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        throw plat::IOException("The signed configuration is not a readable file");
+    }
     std::ifstream file(path, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (file.bad() || !file.is_open()) {

@@ -111,6 +111,13 @@ TEST(ExternalConfigInitializer, EveryMemberOfAValidFileIsRead) {
     EXPECT_EQ(config->PushNotificationExpireTimeMinutes(), 6);
 }
 
+TEST(ExternalConfigInitializer, SomethingOtherThanAFileInItsPlaceFailsAsIo) {
+    StartupScene scene;
+    std::filesystem::create_directories(ExternalConfigInitializer::GetFilePath());
+    EXPECT_THROW(ExternalConfigInitializer::Init(), plat::IOException);
+    EXPECT_EQ(ExternalConfig::GetInstance()->LogLevel(), 6);
+}
+
 TEST(ExternalConfigInitializer, FilePathIsInTheLocalFolder) {
     StartupScene scene;
     EXPECT_EQ(ExternalConfigInitializer::GetFilePath(), scene.Root() / "LocalState" / "SignedConfig");
