@@ -1,5 +1,7 @@
 #include "plat/net/NetworkInformation.h"
 
+#include <arpa/inet.h>
+#include <ifaddrs.h>
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
 #include <poll.h>
@@ -183,11 +185,41 @@ std::optional<ConnectionProfile> LinuxNetworkInformation::GetInternetConnectionP
 }
 
 std::vector<HostName> LinuxNetworkInformation::GetHostNames() const {
+    std::vector<HostName> names;
     std::array<char, 256> name{};
-    if (::gethostname(name.data(), name.size() - 1) != 0) {
-        return {};
+    if (::gethostname(name.data(), name.size() - 1) == 0) {
+        names.push_back({name.data(), HostNameType::DomainName});
     }
-    return {HostName{name.data(), HostNameType::DomainName}};
+    // Then the interfaces' addresses, loopback left out, as the platform lists them.
+    ::ifaddrs* addresses = nullptr;
+    if (::getifaddrs(&addresses) != 0) {
+        return names;
+    }
+    const std::unique_ptr<::ifaddrs, decltype(&::freeifaddrs)> owner(addresses, &::freeifaddrs);
+    for (const ::ifaddrs* entry = addresses; entry != nullptr; entry = entry->ifa_next) {
+        if (entry->ifa_addr == nullptr) {
+            continue;
+        }
+        std::array<char, INET6_ADDRSTRLEN> text{};
+        const int family = entry->ifa_addr->sa_family;
+        const void* address = nullptr;
+        if (family == AF_INET) {
+            address = &reinterpret_cast<const ::sockaddr_in*>(entry->ifa_addr)->sin_addr;
+        } else if (family == AF_INET6) {
+            address = &reinterpret_cast<const ::sockaddr_in6*>(entry->ifa_addr)->sin6_addr;
+        } else {
+            continue;
+        }
+        if (::inet_ntop(family, address, text.data(), text.size()) == nullptr) {
+            continue;
+        }
+        const std::string shown(text.data());
+        if (shown == "127.0.0.1" || shown == "::1") {
+            continue;
+        }
+        names.push_back({shown, family == AF_INET ? HostNameType::Ipv4 : HostNameType::Ipv6});
+    }
+    return names;
 }
 
 namespace {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <array>
+
 #include <chrono>
 #include <future>
 #include <memory>
@@ -96,8 +100,17 @@ namespace {
 TEST(LinuxNetworkInformationTest, AnswersFromTheMachine) {
     LinuxNetworkInformation info;
     const auto names = info.GetHostNames();
-    ASSERT_EQ(names.size(), 1u);
-    EXPECT_FALSE(names[0].DisplayName.empty());
+    ASSERT_FALSE(names.empty());
+    // The host name first, then the interfaces' addresses without loopback.
+    std::array<char, 256> host{};
+    ASSERT_EQ(::gethostname(host.data(), host.size() - 1), 0);
+    EXPECT_EQ(names[0].DisplayName, host.data());
+    EXPECT_EQ(names[0].Type, HostNameType::DomainName);
+    for (std::size_t i = 1; i < names.size(); ++i) {
+        EXPECT_TRUE(names[i].Type == HostNameType::Ipv4 || names[i].Type == HostNameType::Ipv6);
+        EXPECT_NE(names[i].DisplayName, "127.0.0.1");
+        EXPECT_NE(names[i].DisplayName, "::1");
+    }
     const auto profiles = info.GetConnectionProfiles();
     ASSERT_EQ(profiles.size(), 1u);
     const auto internet = info.GetInternetConnectionProfile();

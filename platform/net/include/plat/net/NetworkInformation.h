@@ -1,7 +1,7 @@
 #pragma once
 
-// Connection profiles and host names of the machine. Only an in-memory implementation exists
-// so far; the first component that needs the real answers adds a Linux backing.
+// Connection profiles and host names of the machine, in memory for tests and from the machine
+// on Linux.
 //
 // Every call is safe from any thread. NetworkStatusChanged is raised on the layer's own
 // thread, never inside the call that caused it.
@@ -95,7 +95,8 @@ private:
     std::unique_ptr<EventLoop> thread_;
 };
 
-// The machine's own answers: the host name from gethostname; one profile, with internet
+// The machine's own answers: the host name from gethostname (as a domain name), then the
+// interfaces' addresses from getifaddrs, loopback left out; one profile, with internet
 // access while a default route exists (/proc/net/route or /proc/net/ipv6_route). Link,
 // address and route changes arrive over netlink on the layer's own thread; a burst of them
 // raises NetworkStatusChanged once.
