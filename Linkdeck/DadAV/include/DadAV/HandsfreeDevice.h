@@ -81,6 +81,11 @@ public:
         return _bluetoothConnectionStateChanged;
     }
 
+    // The phone half once Init ran, else null; for diagnostics and tests.
+    [[nodiscard]] const std::shared_ptr<HandsfreePhoneDevice>& PhoneDevice() const noexcept {
+        return _phoneDevice;
+    }
+
     struct Private;
     HandsfreeDevice(Private, std::shared_ptr<plat::phoneline::IPhoneLinePlatform> platform,
                     std::shared_ptr<plat::devices::IDeviceEnumeration> enumeration,
