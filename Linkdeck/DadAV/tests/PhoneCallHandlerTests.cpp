@@ -378,6 +378,7 @@ TEST_F(PhoneCallHandlerTest, ASnapshotOnAnotherThreadSeesConsistentValues) {
                 ADD_FAILURE() << "conference fields out of step";
             }
             ++read;
+            read.notify_all();
         }
     });
     for (int round = 0; round < 20; ++round) {
@@ -388,9 +389,10 @@ TEST_F(PhoneCallHandlerTest, ASnapshotOnAnotherThreadSeesConsistentValues) {
         calls.engine.rig.Drain();
         info->SetConference(round % 2 == 0, round % 2 == 0 ? "A & B" : "");
     }
+    // However the threads were scheduled, the reader has read at least once.
+    read.wait(0);
     done = true;
     reader.join();
-    EXPECT_GT(read.load(), 0);
     EXPECT_EQ(info->IsMuted(), false);
 }
 
