@@ -236,6 +236,7 @@ TEST_F(HandsfreeDeviceTest, AThrowingStartLeavesStartUsable) {
     engine.rig.Drain();
     ASSERT_TRUE(retried.IsCompleted());
     EXPECT_TRUE(retried.Get());
+    EXPECT_EQ(device->ConnectionState(), State::READY);
     EXPECT_EQ(Logged("Handsfree device is already starting"), 0U);
     (void)engine.OnHf([&] { return device->Stop(); });
     engine.rig.Drain();

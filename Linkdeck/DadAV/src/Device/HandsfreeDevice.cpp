@@ -130,7 +130,15 @@ plat::Task<bool> HandsfreeDevice::StartLocked(std::string deviceId, bool isBtAdd
         failure = std::current_exception();
     }
     if (failure) {
-        // A later Start must not find this one still running.
+        // A later Start must not find this one still running, nor the Bluetooth half holding
+        // the device it opened before failing (it would answer "already started" and never
+        // report the device).
+        try {
+            co_await _btDevice->Stop();
+        } catch (...) {
+            Logger::Log(level_enum::err,
+                        "Bluetooth side failed to stop after a failed start", "Start");
+        }
         _isStarting = false;
         std::rethrow_exception(failure);
     }
