@@ -53,6 +53,29 @@ TEST_F(HandsfreeEngineTest, ATypicalCallFromRingToHangUp) {
     EXPECT_EQ(engine.callEvents.Events(), Strings{"status " + id + " Ended"});
     EXPECT_TRUE(engine.handler->Calls().empty());
     EXPECT_EQ(engine.device->ConnectionState(), PhoneConnectionState::READY);
+
+    // The caller's number and name reach the log only privately, the call's model among them.
+    std::size_t dumps = 0;
+    for (const auto& line : log->Lines()) {
+        EXPECT_EQ(line.line.find("+15550100"), std::string::npos) << line.line;
+        EXPECT_EQ(line.line.find("Ada"), std::string::npos) << line.line;
+        if (line.is_private && line.pii.find("\"PhoneNumber\":\"+15550100\"") != std::string::npos) {
+            ++dumps;
+        }
+    }
+    EXPECT_GE(dumps, 3U);
+}
+
+TEST_F(HandsfreeEngineTest, TextRepliesAreSwitchedOnTheCurrentLine) {
+    ASSERT_TRUE(engine.StartToReady());
+    const auto line = engine.rig.phoneLine->Lines().at(0).ToString();
+    (void)engine.OnHf([this]() -> plat::Task<void> {
+        engine.device->EnableRejectWithSms(true);
+        return plat::CompletedTask();
+    });
+    engine.rig.Drain();
+    const auto journal = engine.rig.phoneLine->Journal();
+    EXPECT_EQ(journal.back(), "EnableTextReply " + line + " true");
 }
 
 }  // namespace
