@@ -10,6 +10,7 @@
 #include <chrono>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -88,6 +89,17 @@ public:
     bool UpdateNameIfNecessary(const std::string& newName, bool fromContacts);
 
 private:
+    template <typename T>
+    [[nodiscard]] T Get(T PhoneCallInfoValues::*field) const {
+        std::lock_guard lock(_mutex);
+        return _values.*field;
+    }
+    template <typename T>
+    void Set(T PhoneCallInfoValues::*field, T value) {
+        std::lock_guard lock(_mutex);
+        _values.*field = std::move(value);
+    }
+
     const std::string _callId;
     mutable std::mutex _mutex;
     PhoneCallInfoValues _values;

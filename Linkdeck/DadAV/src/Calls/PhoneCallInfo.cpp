@@ -63,29 +63,82 @@ PhoneCallInfoValues PhoneCallInfo::Snapshot() const {
     return _values;
 }
 
-#define DADAV_INFO_PROPERTY(Type, Name)              \
-    Type PhoneCallInfo::Name() const {               \
-        std::lock_guard lock(_mutex);                \
-        return _values.Name;                         \
-    }                                                \
-    void PhoneCallInfo::Set##Name(Type value) {      \
-        std::lock_guard lock(_mutex);                \
-        _values.Name = std::move(value);             \
-    }
+PhoneCallDirection PhoneCallInfo::Direction() const {
+    return Get(&PhoneCallInfoValues::Direction);
+}
+void PhoneCallInfo::SetDirection(PhoneCallDirection value) {
+    Set(&PhoneCallInfoValues::Direction, std::move(value));
+}
 
-DADAV_INFO_PROPERTY(PhoneCallDirection, Direction)
-DADAV_INFO_PROPERTY(std::string, DisplayName)
-DADAV_INFO_PROPERTY(std::string, ConferenceCallDisplayName)
-DADAV_INFO_PROPERTY(bool, IsHoldSupported)
-DADAV_INFO_PROPERTY(std::string, PhoneNumber)
-DADAV_INFO_PROPERTY(std::chrono::system_clock::time_point, StartTime)
-DADAV_INFO_PROPERTY(PhoneCallStatus, Status)
-DADAV_INFO_PROPERTY(std::string, PhotoPath)
-DADAV_INFO_PROPERTY(PhoneCallAudioDevice, AudioDevice)
-DADAV_INFO_PROPERTY(bool, IsMuted)
-DADAV_INFO_PROPERTY(bool, InConference)
+std::string PhoneCallInfo::DisplayName() const {
+    return Get(&PhoneCallInfoValues::DisplayName);
+}
+void PhoneCallInfo::SetDisplayName(std::string value) {
+    Set(&PhoneCallInfoValues::DisplayName, std::move(value));
+}
 
-#undef DADAV_INFO_PROPERTY
+std::string PhoneCallInfo::ConferenceCallDisplayName() const {
+    return Get(&PhoneCallInfoValues::ConferenceCallDisplayName);
+}
+void PhoneCallInfo::SetConferenceCallDisplayName(std::string value) {
+    Set(&PhoneCallInfoValues::ConferenceCallDisplayName, std::move(value));
+}
+
+bool PhoneCallInfo::IsHoldSupported() const {
+    return Get(&PhoneCallInfoValues::IsHoldSupported);
+}
+void PhoneCallInfo::SetIsHoldSupported(bool value) {
+    Set(&PhoneCallInfoValues::IsHoldSupported, std::move(value));
+}
+
+std::string PhoneCallInfo::PhoneNumber() const {
+    return Get(&PhoneCallInfoValues::PhoneNumber);
+}
+void PhoneCallInfo::SetPhoneNumber(std::string value) {
+    Set(&PhoneCallInfoValues::PhoneNumber, std::move(value));
+}
+
+std::chrono::system_clock::time_point PhoneCallInfo::StartTime() const {
+    return Get(&PhoneCallInfoValues::StartTime);
+}
+void PhoneCallInfo::SetStartTime(std::chrono::system_clock::time_point value) {
+    Set(&PhoneCallInfoValues::StartTime, std::move(value));
+}
+
+PhoneCallStatus PhoneCallInfo::Status() const {
+    return Get(&PhoneCallInfoValues::Status);
+}
+void PhoneCallInfo::SetStatus(PhoneCallStatus value) {
+    Set(&PhoneCallInfoValues::Status, std::move(value));
+}
+
+std::string PhoneCallInfo::PhotoPath() const {
+    return Get(&PhoneCallInfoValues::PhotoPath);
+}
+void PhoneCallInfo::SetPhotoPath(std::string value) {
+    Set(&PhoneCallInfoValues::PhotoPath, std::move(value));
+}
+
+PhoneCallAudioDevice PhoneCallInfo::AudioDevice() const {
+    return Get(&PhoneCallInfoValues::AudioDevice);
+}
+void PhoneCallInfo::SetAudioDevice(PhoneCallAudioDevice value) {
+    Set(&PhoneCallInfoValues::AudioDevice, std::move(value));
+}
+
+bool PhoneCallInfo::IsMuted() const {
+    return Get(&PhoneCallInfoValues::IsMuted);
+}
+void PhoneCallInfo::SetIsMuted(bool value) {
+    Set(&PhoneCallInfoValues::IsMuted, std::move(value));
+}
+
+bool PhoneCallInfo::InConference() const {
+    return Get(&PhoneCallInfoValues::InConference);
+}
+void PhoneCallInfo::SetInConference(bool value) {
+    Set(&PhoneCallInfoValues::InConference, std::move(value));
+}
 
 void PhoneCallInfo::SetConference(bool inConference, std::string displayName) {
     std::lock_guard lock(_mutex);

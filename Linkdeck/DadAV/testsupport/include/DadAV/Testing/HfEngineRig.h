@@ -82,7 +82,7 @@ public:
 
     // Milliseconds since the rig was made, on the simulated clock.
     [[nodiscard]] long long Elapsed() const {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(rig.clock->Now() - start_)
+        return std::chrono::duration_cast<std::chrono::milliseconds>(rig.clock->Now() - startTime)
             .count();
     }
 
@@ -121,7 +121,7 @@ public:
 
     Brindlewave::Os::ScopedWindowsVersion version{(10ULL << 48) | (kBuild << 16)};
     HfTestRig rig;
-    plat::SteadyTime start_ = rig.clock->Now();
+    plat::SteadyTime startTime = rig.clock->Now();
     std::shared_ptr<HandsfreeDevice> device =
         HandsfreeDevice::Create(rig.phoneLine, rig.bluetooth->Store(), rig.clock);
     std::shared_ptr<PhoneCallHandler> handler = PhoneCallHandler::Create(rig.phoneLine);
