@@ -243,6 +243,9 @@ TEST_F(HandsfreeDeviceTest, AThrowingStartLeavesStartUsable) {
 }
 
 TEST_F(HandsfreeDeviceTest, ALinkDroppingTwiceQuicklyStopsTheDevice) {
+    Testing::EventRecorder links;
+    plat::EventRegistration onLink(engine.device->BluetoothConnectionStateChanged(),
+                                   [&links](bool up) { links.Record(up ? "up" : "down"); });
     ASSERT_TRUE(engine.StartToReady());
     engine.rig.events.Clear();
     engine.rig.phone->DropLink(BluetoothTransport::Classic);
@@ -255,6 +258,7 @@ TEST_F(HandsfreeDeviceTest, ALinkDroppingTwiceQuicklyStopsTheDevice) {
     engine.rig.Drain();
     engine.rig.Advance(10s);
     EXPECT_EQ(Logged("BtDevice_ReconnectionDisallowed()"), 1U);
+    EXPECT_EQ(links.Events(), (Strings{"down", "up", "down"}));
     EXPECT_FALSE(engine.device->IsStarted());
     const auto events = ConnectionEvents();
     ASSERT_FALSE(events.empty());
