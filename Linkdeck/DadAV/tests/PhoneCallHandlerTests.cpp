@@ -72,6 +72,53 @@ public:
     std::map<std::string, std::string> ids;
 };
 
+// The simulated platform, except that it can forget a call (as the platform does for a call
+// it dropped while the handler still tracks it).
+class ForgetfulPlatform final : public plat::phoneline::IPhoneLinePlatform {
+public:
+    explicit ForgetfulPlatform(std::shared_ptr<plat::phoneline::IPhoneLinePlatform> inner)
+        : inner_(std::move(inner)) {}
+    std::string forgotten;
+
+    std::string GetDeviceSelector(plat::phoneline::PhoneLineTransport transport) const override {
+        return inner_->GetDeviceSelector(transport);
+    }
+    std::shared_ptr<plat::phoneline::IPhoneLineTransportDevice> TransportDeviceFromId(
+        const std::string& id) override {
+        return inner_->TransportDeviceFromId(id);
+    }
+    plat::Task<std::shared_ptr<plat::phoneline::IPhoneCallStore>> RequestStoreAsync() override {
+        return inner_->RequestStoreAsync();
+    }
+    plat::Task<std::shared_ptr<plat::phoneline::IPhoneLine>> PhoneLineFromIdAsync(
+        plat::Guid id) override {
+        return inner_->PhoneLineFromIdAsync(id);
+    }
+    std::shared_ptr<plat::phoneline::IPhoneCall> PhoneCallFromId(const std::string& id) override {
+        return id == forgotten ? nullptr : inner_->PhoneCallFromId(id);
+    }
+    plat::phoneline::AppCapabilityAccessStatus CheckAppCapability(
+        const std::string& capability) override {
+        return inner_->CheckAppCapability(capability);
+    }
+    plat::Event<>& CallStateChanged() override { return inner_->CallStateChanged(); }
+    bool IsCallIncoming() const override { return inner_->IsCallIncoming(); }
+    bool IsCallActive() const override { return inner_->IsCallActive(); }
+    plat::Event<const std::string&, const plat::Guid&>& IncomingCallNotice() override {
+        return inner_->IncomingCallNotice();
+    }
+    plat::Event<std::int32_t, const std::string&, const std::string&, const std::string&>&
+    CallDismissedNotice() override {
+        return inner_->CallDismissedNotice();
+    }
+    plat::Event<const std::string&, const std::string&>& CallOriginNotice() override {
+        return inner_->CallOriginNotice();
+    }
+
+private:
+    std::shared_ptr<plat::phoneline::IPhoneLinePlatform> inner_;
+};
+
 class PhoneCallHandlerTest : public ::testing::Test {
 protected:
     [[nodiscard]] std::size_t Logged(std::string_view part) const {
@@ -327,6 +374,34 @@ TEST_F(PhoneCallHandlerTest, StopReportsEveryCallLostAndForgetsThem) {
     calls.engine.rig.phoneLine->RemoteHangUp(calls.ids["A"]);
     calls.engine.rig.Drain();
     EXPECT_EQ(calls.notices.Events().size(), 2U);
+}
+
+TEST_F(PhoneCallHandlerTest, StopAlsoReportsACallThePlatformForgot) {
+    auto platform = std::make_shared<ForgetfulPlatform>(calls.engine.rig.phoneLine);
+    auto handler = PhoneCallHandler::Create(platform);
+    Strings lost;
+    plat::EventRegistration onStatus(
+        handler->StatusChanged(),
+        [&lost](const PhoneCallHandler::Sender&, const std::shared_ptr<PhoneCallInfo>& info) {
+            lost.push_back(info->CallId() + " " + std::string(plat::phoneline::ToString(info->Status())));
+        });
+    const auto kept = calls.engine.rig.phoneLine->Ring("+15550101", "Kept");
+    const auto gone = calls.engine.rig.phoneLine->Ring("+15550102", "Gone");
+    calls.engine.rig.Drain();
+    calls.Run([&] { return handler->UpdateCallDetails(kept); });
+    calls.Run([&] { return handler->UpdateCallDetails(gone); });
+    platform->forgotten = gone;
+    calls.Run([&]() -> plat::Task<void> {
+        handler->Stop();
+        return plat::CompletedTask();
+    });
+    EXPECT_EQ(lost, (Strings{kept + " Lost", gone + " Lost"}));
+    EXPECT_TRUE(handler->Calls().empty());
+    // Later changes of either call announce nothing.
+    calls.engine.rig.phoneLine->RemoteHangUp(kept);
+    calls.engine.rig.phoneLine->RemoteHangUp(gone);
+    calls.engine.rig.Drain();
+    EXPECT_EQ(lost.size(), 2U);
 }
 
 TEST_F(PhoneCallHandlerTest, UnknownIdsAreLoggedAndComplete) {
