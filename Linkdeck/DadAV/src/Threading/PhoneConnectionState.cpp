@@ -17,3 +17,18 @@ std::string_view ToString(PhoneConnectionState state) noexcept {
 }
 
 }  // namespace DadAV
+
+#include "DadAV/PhoneCallState.h"
+
+namespace DadAV {
+
+std::string_view ToString(PhoneCallState state) noexcept {
+    switch (state) {
+        case PhoneCallState::IDLE: return "IDLE";
+        case PhoneCallState::ACTIVE: return "ACTIVE";
+        case PhoneCallState::INCOMING: return "INCOMING";
+    }
+    return "UNKNOWN";
+}
+
+}  // namespace DadAV

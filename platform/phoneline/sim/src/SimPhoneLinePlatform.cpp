@@ -207,12 +207,14 @@ public:
             return FromException<PhoneCallInfo>(ObjectDisposedException());
         }
         TaskCompletionSource<PhoneCallInfo> done;
-        PhoneCallInfo copy;
-        {
-            std::lock_guard lock(state->mutex);
-            copy = info;
-        }
-        state->Post([done, copy] { done.SetResult(copy); });
+        state->RunOrHold(SimPhoneLineOperation::CallInfo, [self = shared_from_this(), state, done] {
+            PhoneCallInfo copy;
+            {
+                std::lock_guard lock(state->mutex);
+                copy = self->info;
+            }
+            state->Post([done, copy] { done.SetResult(copy); });
+        });
         return done.GetTask();
     }
 

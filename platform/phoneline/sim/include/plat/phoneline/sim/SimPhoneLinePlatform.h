@@ -26,7 +26,9 @@ namespace plat::phoneline::sim {
 
 // The PC-side operations a control can make fail.
 enum class SimPhoneLineOperation {
-    RequestAccess, RegisterApp, Accept, End, Hold, Resume, Dial, EnumerateCalls };
+    RequestAccess, RegisterApp, Accept, End, Hold, Resume, Dial, EnumerateCalls,
+    // A call's details (pausable only; the details are read when the gate opens).
+    CallInfo };
 
 // Holds a paused operation until the test opens it; the operation then runs as if just
 // called. Safe from any thread.
