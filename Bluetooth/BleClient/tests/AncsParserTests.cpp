@@ -210,6 +210,15 @@ TEST_F(AncsParserTest, AppAnswersYieldTheNameOnlyForDisplayName) {
         EXPECT_EQ(data.appId, c.appId);
         EXPECT_EQ(data.appName, c.name);
     }
+    // A lenient phone also answers the second id our request lists; the answer is whole only
+    // with it, so its rest never opens the next answer.
+    auto withTail = AppAnswer("a.b", 0, "Mail");
+    withTail.insert(withTail.end(), {0x80, 0x00, 0x00});
+    AncsParser::AppData data;
+    EXPECT_TRUE(ParseApp(withTail, data));
+    EXPECT_EQ(data.appName, "Mail");
+    withTail.pop_back();
+    EXPECT_FALSE(ParseApp(withTail, data));
 }
 
 }  // namespace

@@ -55,9 +55,13 @@ std::optional<int> Digits(std::string_view text, std::size_t from, std::size_t c
 // One attribute's header and value. None when any of it is missing; `shortfall` then holds
 // how many more bytes the attribute needs (at least 1 while the header itself is cut).
 std::optional<std::span<const std::uint8_t>> ReadAttribute(LittleEndianReader& reader,
-                                                           std::size_t& shortfall) {
+                                                           std::size_t& shortfall,
+                                                           std::uint8_t* attributeId = nullptr) {
     const auto start = reader.Position();
     const auto id = reader.ReadByte();
+    if (id && attributeId) {
+        *attributeId = *id;
+    }
     const auto length = id ? reader.ReadUInt16() : std::nullopt;
     if (!length) {
         shortfall = 3 - (reader.Length() - start);
@@ -203,18 +207,23 @@ bool AncsParser::ParseAppData(std::span<const std::uint8_t> bytes, LittleEndianR
     }
     appData = AppData{};
     appData.appId = DecodeUtf8Lossy(*idBytes);
-    const auto attributeStart = reader.Position();
-    const auto attributeId = reader.ReadByte();
-    const auto length = attributeId ? reader.ReadUInt16() : std::nullopt;
-    const auto value = length ? reader.ReadBytes(*length) : std::nullopt;
-    if (!value) {
-        Logger::Log(fmt::format("app answer for appId={} is incomplete after {} bytes",
-                                appData.appId, reader.Length() - attributeStart),
-                    "ParseAppData");
-        return false;
-    }
-    if (*attributeId == static_cast<std::uint8_t>(AncsAppAttributeId::DisplayName)) {
-        appData.appName = DecodeUtf8Lossy(*value);
+    // The first attribute names the app. A phone may answer further ids we listed (our request
+    // ends in a second one); they must be whole too, or their rest would open the next answer.
+    bool first = true;
+    while (first || reader.Remaining() > 0) {
+        std::uint8_t attributeId = 0;
+        std::size_t shortfall = 0;
+        const auto value = ReadAttribute(reader, shortfall, &attributeId);
+        if (!value) {
+            Logger::Log(fmt::format("app answer for appId={} is incomplete, missing {} bytes",
+                                    appData.appId, shortfall),
+                        "ParseAppData");
+            return false;
+        }
+        if (first && attributeId == static_cast<std::uint8_t>(AncsAppAttributeId::DisplayName)) {
+            appData.appName = DecodeUtf8Lossy(*value);
+        }
+        first = false;
     }
     return true;
 }
