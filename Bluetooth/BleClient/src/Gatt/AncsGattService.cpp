@@ -13,6 +13,7 @@
 #include "Common/Logging/Logger.h"
 #include "Common/Tasks/TaskCancellationExtensions.h"
 #include "DispatcherCalls.h"
+#include "FailureKinds.h"
 #include "plat/ioc/Resolver.h"
 
 namespace Brindlewave::Bluetooth::BleClient::Gatt {
@@ -40,17 +41,6 @@ namespace {
 
 const char* Bool(bool value) {
     return value ? "True" : "False";
-}
-
-template <typename E>
-bool Is(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const E&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
 }
 
 // The phone declined the command (unknown or invalid command, invalid parameter, failed
@@ -293,9 +283,9 @@ plat::Task<void> AncsGattService::RegisterNotifCharac() {
     if (!failure) {
         co_return;
     }
-    if (Is<plat::OperationCanceledException>(failure)) {
+    if (detail::Is<plat::OperationCanceledException>(failure)) {
         Logger::Log("Task cancelled", "RegisterNotifCharac");
-    } else if (Is<plat::ObjectDisposedException>(failure)) {
+    } else if (detail::Is<plat::ObjectDisposedException>(failure)) {
         Logger::Log(level_enum::warn, ExceptionUtils::ToStringNoStack(failure),
                     "RegisterNotifCharac");
     } else if (BtExceptionExtenstions::IsKnownBluetoothException(failure)) {
