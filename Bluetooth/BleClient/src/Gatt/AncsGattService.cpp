@@ -186,7 +186,7 @@ void AncsGattService::CleanupCharacteristics() {
     _characControlPoint.reset();
     _characDataSource.reset();
     _characNotifSource.reset();
-    _overflowData.reset();
+    _answers.Reset();
     _pendingNotifications.clear();
     InitAppCache();
     _notificationsReset.Raise();
@@ -400,53 +400,26 @@ void AncsGattService::OnDataSource(const plat::bluetooth::GattValueChangedEventA
 
 plat::Task<void> AncsGattService::HandleDataSourceValueLocked(Bytes value) {
     const auto self = Self();
-    Logger::Log(fmt::format("value length={}", value.size()), "HandleDataSourceValueLocked");
-    // Only an empty value carries nothing: a one-byte value may be the last piece of an answer.
-    if (value.empty()) {
+    auto answer = _answers.Feed(value);
+    if (!answer) {
         co_return;
     }
-    Bytes data;
-    if (_overflowData) {
-        Logger::Log(fmt::format("Adding previous overflow data of length={}", _overflowData->size()),
-                    "HandleDataSourceValueLocked");
-        data = std::move(*_overflowData);
-        _overflowData.reset();
-        data.insert(data.end(), value.begin(), value.end());
+    if (auto* notification = std::get_if<AncsParser::NotificationData>(&*answer)) {
+        co_await HandleDataSourceNotificationLocked(std::move(*notification));
     } else {
-        data = std::move(value);
-    }
-    if (data.size() > AncsParser::MAX_ANSWER_BYTES) {
-        Logger::Log(level_enum::warn,
-                    fmt::format("dropping {} kept bytes, more than any answer holds", data.size()),
-                    "HandleDataSourceValueLocked");
-        co_return;
-    }
-    const auto commandId = data[0];
-    Logger::Log(fmt::format("cmdId={}", commandId), "HandleDataSourceValueLocked");
-    bool complete = true;
-    if (commandId == static_cast<std::uint8_t>(AncsCommandId::GetNotificationAttributes)) {
-        complete = co_await HandleDataSourceNotificationLocked(data);
-    } else if (commandId == static_cast<std::uint8_t>(AncsCommandId::GetAppAttributes)) {
-        complete = HandleDataSourceAppLocked(data);
-    }
-    if (!complete) {
-        _overflowData = std::move(data);
+        HandleDataSourceAppLocked(std::get<AncsParser::AppData>(*answer));
     }
 }
 
-plat::Task<bool> AncsGattService::HandleDataSourceNotificationLocked(const Bytes& data) {
+plat::Task<void> AncsGattService::HandleDataSourceNotificationLocked(
+    AncsParser::NotificationData parsed) {
     const auto self = Self();
-    LittleEndianReader reader(data, 1);
-    AncsParser::NotificationData parsed;
-    if (!_parser.TryParseNotificationData(reader, parsed)) {
-        co_return false;
-    }
     const auto flags = FlagsOf(parsed.notifId);
     if (!flags) {
         Logger::Log(level_enum::err, fmt::format("notif already removed for id={}", parsed.notifId),
                     "HandleDataSourceNotificationLocked");
         _notifProcessingSemaphore.Release();
-        co_return true;
+        co_return;
     }
     const bool notified = HasFlag(flags->first, AncsEventFlags::EventFlagPreExisting);
     Logger::LogPrivate(
@@ -464,13 +437,13 @@ plat::Task<bool> AncsGattService::HandleDataSourceNotificationLocked(const Bytes
         Logger::LogPrivate("Got appName=" + *cached->second + ", from cached appId=" + parsed.appId,
                            "HandleDataSourceNotificationLocked");
         InvokeAdded(notification);
-        co_return true;
+        co_return;
     }
     _pendingNotifications.push_back(notification);
     if (cached != _appNameCache.end()) {
         Logger::LogPrivate("Waiting for app name for appId=" + parsed.appId,
                            "HandleDataSourceNotificationLocked");
-        co_return true;
+        co_return;
     }
     _appNameCache.emplace(parsed.appId, std::nullopt);
     Logger::LogPrivate("Requesting app name for appId=" + parsed.appId,
@@ -490,15 +463,10 @@ plat::Task<bool> AncsGattService::HandleDataSourceNotificationLocked(const Bytes
         _appNameCache.erase(parsed.appId);
         RaisePendingOf(parsed.appId, parsed.appId);
     }
-    co_return true;
+    co_return;
 }
 
-bool AncsGattService::HandleDataSourceAppLocked(const Bytes& data) {
-    LittleEndianReader reader(data, 1);
-    AncsParser::AppData parsed;
-    if (!_parser.ParseAppData(data, reader, parsed)) {
-        return false;
-    }
+void AncsGattService::HandleDataSourceAppLocked(const AncsParser::AppData& parsed) {
     Logger::LogPrivate("Got appName=" + parsed.appName + ", appId=" + parsed.appId,
                        "HandleDataSourceAppLocked");
     auto name = parsed.appName;
@@ -510,7 +478,6 @@ bool AncsGattService::HandleDataSourceAppLocked(const Bytes& data) {
     }
     _appNameCache[parsed.appId] = name;
     RaisePendingOf(parsed.appId, name);
-    return true;
 }
 
 void AncsGattService::RaisePendingOf(const std::string& appId, const std::string& name) {

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "BleClient/Gatt/AncsAnswerAssembler.h"
 #include "BleClient/Gatt/AncsNotification.h"
 #include "BleClient/Gatt/AncsParser.h"
 #include "BleClient/Gatt/BatchSemaphore.h"
@@ -116,10 +117,9 @@ private:
         AncsParser::NotificationEventData event);
     [[nodiscard]] plat::Task<bool> ThrottleIncomingEvents();
     [[nodiscard]] plat::Task<void> HandleDataSourceValueLocked(plat::bluetooth::Bytes value);
-    // Both answer whether the answer was complete.
-    [[nodiscard]] plat::Task<bool> HandleDataSourceNotificationLocked(
-        const plat::bluetooth::Bytes& data);
-    [[nodiscard]] bool HandleDataSourceAppLocked(const plat::bluetooth::Bytes& data);
+    [[nodiscard]] plat::Task<void> HandleDataSourceNotificationLocked(
+        AncsParser::NotificationData parsed);
+    void HandleDataSourceAppLocked(const AncsParser::AppData& parsed);
     void RaisePendingOf(const std::string& appId, const std::string& name);
     void InvokeAdded(const AncsNotification& notification);
     [[nodiscard]] plat::Task<void> WriteControlPointLocked(plat::bluetooth::Bytes buffer);
@@ -141,8 +141,6 @@ private:
     CharacteristicPtr _characDataSource;
     plat::EventToken _notifSourceToken{};
     plat::EventToken _dataSourceToken{};
-    // The bytes of an incomplete answer (to either command: the phone answers one at a time).
-    std::optional<plat::bluetooth::Bytes> _overflowData;
     // Written on arrival of events and read under `_mutex`, from work that may resume on
     // another thread after the throttle: it has a lock of its own.
     mutable std::mutex _notifFlagMutex;
@@ -154,6 +152,8 @@ private:
     BatchSemaphore _notifProcessingSemaphore{CONCURRENT_INCOMING_NOTIFS};
     std::unique_ptr<plat::CancellationTokenSource> _cancellationToken;
     const AncsParser _parser{};
+    // The bytes of an incomplete answer, kept for the next Data Source value.
+    AncsAnswerAssembler _answers{_parser};
     bool _canSubscribe = false;
     plat::TaskCompletionSource<void> _gotNotificationsTaskSource;
 };
