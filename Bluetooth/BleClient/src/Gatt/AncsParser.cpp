@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <ctime>
 
 #include "BleClient/Gatt/GattUtils.h"
@@ -79,11 +80,23 @@ std::optional<std::span<const std::uint8_t>> ReadAttribute(LittleEndianReader& r
 
 std::string DecodeUtf8Lossy(std::span<const std::uint8_t> bytes) {
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t byte) { return byte < 0x80; })) {
+        return std::string(text);
+    }
     std::string out;
     out.reserve(text.size());
     std::size_t pos = 0;
     while (pos < text.size()) {
-        AppendUtf8(out, plat::utf8::NextCodePoint(text, pos));
+        // Runs of ASCII, most of any text, go over as they are.
+        std::size_t run = pos;
+        while (run < text.size() && static_cast<unsigned char>(text[run]) < 0x80) {
+            ++run;
+        }
+        out.append(text.substr(pos, run - pos));
+        pos = run;
+        if (pos < text.size()) {
+            AppendUtf8(out, plat::utf8::NextCodePoint(text, pos));
+        }
     }
     return out;
 }
@@ -162,33 +175,48 @@ Bytes AncsParser::GetPerformActionRequest(std::uint32_t notifId, bool positive) 
 }
 
 bool AncsParser::TryParseNotificationData(LittleEndianReader& reader,
-                                          NotificationData& notifData) const {
+                                          NotificationData& notifData,
+                                          std::size_t* shortfall) const {
     const auto uid = reader.ReadUInt32();
     if (!uid) {
+        if (shortfall) {
+            *shortfall = 4 - reader.Remaining();
+        }
         Logger::Log("answer is incomplete inside the notifId", "TryParseNotificationData");
         return false;
     }
-    notifData = NotificationData{};
-    notifData.notifId = *uid;
-    notifData.time = LocalNow();
-    std::string* const fields[] = {nullptr, &notifData.appId, &notifData.title,
-                                   &notifData.subtitle, &notifData.message};
-    for (std::size_t i = 0; i < std::size(fields); ++i) {
-        std::size_t shortfall = 0;
-        const auto value = ReadAttribute(reader, shortfall);
-        if (!value) {
-            Logger::Log(fmt::format("notifId={} is incomplete, missing {} bytes", *uid, shortfall),
-                        "TryParseNotificationData");
+    // Every attribute must be whole before any text is decoded: an answer arriving in pieces
+    // is looked at once per piece.
+    std::array<std::span<const std::uint8_t>, 5> values;
+    for (auto& value : values) {
+        std::size_t missing = 0;
+        const auto read = ReadAttribute(reader, missing);
+        if (!read) {
+            if (Logger::IsEnabled(level_enum::debug)) {
+                Logger::Log(
+                    fmt::format("notifId={} is incomplete, missing {} bytes", *uid, missing),
+                    "TryParseNotificationData");
+            }
+            if (shortfall) {
+                *shortfall = missing;
+            }
             return false;
         }
-        if (i == 0) {
-            if (const auto time = ParseDate(DecodeAscii(*value)); time) {
-                notifData.time = *time;
-            }
-        } else if (!value->empty()) {
-            *fields[i] = DecodeUtf8Lossy(*value);
+        value = *read;
+    }
+    // By position, in the order asked for: Date, AppIdentifier, Title, Subtitle, Message.
+    notifData = NotificationData{};
+    notifData.notifId = *uid;
+    std::string* const fields[] = {&notifData.appId, &notifData.title, &notifData.subtitle,
+                                   &notifData.message};
+    for (std::size_t i = 0; i < std::size(fields); ++i) {
+        if (!values[i + 1].empty()) {
+            *fields[i] = DecodeUtf8Lossy(values[i + 1]);
         }
     }
+    // The PC's local now only when the phone gave no date: reading the zone is not free.
+    const auto time = ParseDate(DecodeAscii(values[0]));
+    notifData.time = time ? *time : LocalNow();
     return true;
 }
 

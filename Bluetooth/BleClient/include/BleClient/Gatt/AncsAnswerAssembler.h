@@ -23,12 +23,17 @@ public:
     // command id is dropped; kept bytes beyond the largest possible answer are dropped with a
     // warning.
     [[nodiscard]] std::optional<Answer> Feed(const plat::bluetooth::Bytes& value);
-    void Reset() noexcept { _kept.reset(); }
+    void Reset() noexcept {
+        _kept.reset();
+        _needed = 0;
+    }
     [[nodiscard]] std::size_t KeptBytes() const noexcept { return _kept ? _kept->size() : 0; }
 
 private:
     const AncsParser& _parser;
     std::optional<plat::bluetooth::Bytes> _kept;
+    // The kept answer is surely incomplete below this many bytes: no need to look again.
+    std::size_t _needed = 0;
 };
 
 }  // namespace Brindlewave::Bluetooth::BleClient::Gatt

@@ -96,8 +96,10 @@ public:
     // `reader` is positioned just after the CommandID byte. True with `notifData` filled when
     // the answer is complete; false when any part of it is still missing (logged with the
     // shortfall when the UID is known).
+    // `shortfall`, when given, receives how many more bytes the answer needs at least.
     [[nodiscard]] bool TryParseNotificationData(LittleEndianReader& reader,
-                                                NotificationData& notifData) const;
+                                                NotificationData& notifData,
+                                                std::size_t* shortfall = nullptr) const;
     // `bytes` is the whole answer, `reader` reads it from just after the CommandID byte. True
     // with `appData` filled when the answer is complete, false when its identifier's terminator
     // or its attribute is still missing. A name of another attribute id is left empty.
