@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "BleClient/Gatt/AncsAnswerAssembler.h"
 #include "BleClient/Gatt/AncsParser.h"
 #include "Common/Testing/RecordingLogger.h"
 #include "plat/Clock.h"
@@ -219,6 +220,28 @@ TEST_F(AncsParserTest, AppAnswersYieldTheNameOnlyForDisplayName) {
     EXPECT_EQ(data.appName, "Mail");
     withTail.pop_back();
     EXPECT_FALSE(ParseApp(withTail, data));
+}
+
+TEST_F(AncsParserTest, TheAssemblerKeepsPiecesAndDropsWhatNoAnswerCanHold) {
+    AncsAnswerAssembler assembler(parser);
+    const auto answer = NotificationAnswer(9, AnswerText{});
+    // Empty values carry nothing; a one-byte last piece completes the answer.
+    EXPECT_FALSE(assembler.Feed({}));
+    EXPECT_FALSE(assembler.Feed(Bytes(answer.begin(), answer.end() - 1)));
+    EXPECT_FALSE(assembler.Feed({}));
+    const auto whole = assembler.Feed(Bytes(answer.end() - 1, answer.end()));
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(std::get<AncsParser::NotificationData>(*whole).message, "Message");
+    EXPECT_EQ(assembler.KeptBytes(), 0U);
+    // An app answer that never ends its identifier is dropped at the cap.
+    EXPECT_FALSE(assembler.Feed(Bytes{1}));
+    const Bytes filler(4096, 'x');
+    while (assembler.KeptBytes() > 0) {
+        ASSERT_FALSE(assembler.Feed(filler));
+    }
+    EXPECT_EQ(log->Lines().back().level, UiCommon::level_enum::warn);
+    // The next answer starts clean.
+    EXPECT_TRUE(assembler.Feed(AppAnswer("a.b", 0, "Mail")));
 }
 
 }  // namespace
