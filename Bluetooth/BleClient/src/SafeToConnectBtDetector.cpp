@@ -143,7 +143,8 @@ plat::Task<void> SafeToConnectBtDetector::ProcessChangesLoop(plat::CancellationT
         if (timedOut) {
             Logger::Log("No BLE device, manually polling", "ProcessChangesLoop");
         }
-        _changeTask = plat::TaskCompletionSource<void>();
+        _changeTask =
+            plat::TaskCompletionSource<void>(plat::TaskCreationOptions::RunContinuationsAsynchronously);
     }
 }
 

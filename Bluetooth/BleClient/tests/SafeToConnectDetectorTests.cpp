@@ -99,7 +99,7 @@ TEST_F(DetectorTest, ClassicDownWithLeUpHoldsOffAndReleasesTheLeDevice) {
     EXPECT_FALSE(detector->CanConnect());
 }
 
-TEST_F(DetectorTest, WithoutAnLeDeviceItPollsEveryFiveSeconds) {
+TEST_F(DetectorTest, WithoutAnLeDeviceItPollsEveryFiveSecondsAndOneWakeUpServesManyEvents) {
     const auto detector = MakeBt();
     Start(*detector);
     Settle(Seen("waiting up to 5000 ms"));
@@ -112,6 +112,11 @@ TEST_F(DetectorTest, WithoutAnLeDeviceItPollsEveryFiveSeconds) {
     Advance(5s);
     Settle(Seen("waiting up to 5000 ms", 3));
     EXPECT_EQ(Logged("No BLE device, manually polling"), 2U);
+    // Two events before the loop resumes make one wake-up.
+    ASSERT_TRUE(phone->ConnectLink(BluetoothTransport::Classic));
+    phone->DropLink(BluetoothTransport::Classic);
+    Settle(Seen("waiting up to 5000 ms", 4));
+    EXPECT_EQ(Logged("bt device valid="), 4U);
     // Classic coming up opens the paired LE device; then only events wake the loop.
     EXPECT_EQ(Logged("BLE device created"), 0U);
     ASSERT_TRUE(phone->ConnectLink(BluetoothTransport::Classic));

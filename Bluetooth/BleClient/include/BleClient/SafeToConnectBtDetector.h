@@ -79,7 +79,10 @@ private:
     std::string _btId;
     std::optional<BleDeviceInfo> _bleDeviceInfo;
     std::atomic<bool> _canConnect{false};
-    plat::TaskCompletionSource<void> _changeTask;
+    // Continuations are posted, so every event already queued when one completes it is
+    // absorbed by the same wake-up.
+    plat::TaskCompletionSource<void> _changeTask{
+        plat::TaskCreationOptions::RunContinuationsAsynchronously};
     // Exists from Start until clean-up: while it does, the detector counts as started.
     std::unique_ptr<plat::CancellationTokenSource> _connectionCancellationToken;
 };
