@@ -5,6 +5,7 @@
 #include "BleClient/BleDeviceProviders.h"
 #include "BleClient/SafeToConnectBleDetector.h"
 #include "BleClient/SafeToConnectBtDetector.h"
+#include "BleComposition.h"
 #include "BleFixture.h"
 
 namespace Brindlewave::Bluetooth::BleClient {
@@ -175,6 +176,21 @@ TEST_F(DetectorTest, TheLeSideFailsWithoutAClassicDeviceAndStaysStarted) {
                  plat::Exception);
     Start(*detector);
     EXPECT_EQ(Logged("already started"), 1U);
+}
+
+TEST_F(DetectorTest, TheCompositionMakesANewDetectorPerRequestAndOneNotificationService) {
+    Testing::ScopedBleComposition composition;
+    const auto first = composition.Resolve<SafeToConnectBtDetector>();
+    const auto second = composition.Resolve<SafeToConnectBtDetector>();
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first, second);
+    const auto le = composition.Resolve<SafeToConnectBleDetector>();
+    ASSERT_NE(le, nullptr);
+    Start(*le);
+    EXPECT_EQ(composition.Resolve<Gatt::IAncsService>(), composition.Resolve<Gatt::IAncsService>());
+    le->Dispose();
+    first->Dispose();
+    second->Dispose();
 }
 
 }  // namespace
