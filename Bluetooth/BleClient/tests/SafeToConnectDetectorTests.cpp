@@ -53,10 +53,11 @@ protected:
     [[nodiscard]] auto Seen(const std::string& text, std::size_t times = 1) {
         return [this, text, times] { return Logged(text) >= times; };
     }
-    void Start(ISafeToConnectDetector& detector) {
-        Drain(detector.Start(ClassicId(), BleDeviceInfo(std::nullopt, LeId())));
-    }
+    void Start(ISafeToConnectDetector& detector) { Drain(detector.Start(ClassicId(), leInfo)); }
 
+    // Made once: g++ 12 at -O2 reports an optional text built from nullopt in a temporary as
+    // maybe uninitialized.
+    const BleDeviceInfo leInfo{std::nullopt, LeId()};
     std::shared_ptr<BtDeviceFactory> btDevices = std::make_shared<BtDeviceFactory>();
     std::shared_ptr<BleDeviceInfoProvider> infos = std::make_shared<BleDeviceInfoProvider>();
     std::vector<std::shared_ptr<ISafeToConnectDetector>> toDispose;
@@ -160,7 +161,7 @@ TEST_F(DetectorTest, TheLeSideFollowsClassic) {
 TEST_F(DetectorTest, TheLeSideReleasesADeviceThatArrivesAfterDispose) {
     sim->Delay(SimOperation::BluetoothDeviceFromId, 1s);
     const auto detector = MakeLe();
-    const auto start = detector->Start(ClassicId(), BleDeviceInfo(std::nullopt, LeId()));
+    const auto start = detector->Start(ClassicId(), leInfo);
     loop->RunUntilIdle();
     detector->Dispose();
     Advance(1s);
