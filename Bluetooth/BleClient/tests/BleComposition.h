@@ -11,6 +11,9 @@
 #include "BleClient/BleHealthMonitor.h"
 #include "BleClient/BlePairingState.h"
 #include "BleClient/BlePeripheralProvider.h"
+#include "BleClient/SafeToConnectBleDetector.h"
+#include "BleClient/SafeToConnectBtDetector.h"
+#include "BleClient/Gatt/AncsGattService.h"
 #include "BleClient/Gatt/DeviceInfoGattService.h"
 #include "BleClient/Gatt/GattServiceContainer.h"
 #include "BleClient/Gatt/GenericGattService.h"
@@ -47,7 +50,13 @@ public:
             Component<BlePairingState>().For<IBlePairingState>(),
             Component<IBleHealthMonitor>().For<IBleHealthMonitor>().UsingFactory(
                 &CreateHealthMonitorForThisWindows),
-            Component<BleCentral>().For<IBleCentral>().LifestyleTransient());
+            Component<BleCentral>().For<IBleCentral>().LifestyleTransient(),
+            Component<BtDeviceFactory>().For<IBtDeviceFactory>(),
+            Component<Gatt::AncsGattService>().For<Gatt::IAncsService>(),
+            Component<SafeToConnectBtDetector>().For<SafeToConnectBtDetector>().LifestyleTransient(),
+            Component<SafeToConnectBleDetector>()
+                .For<SafeToConnectBleDetector>()
+                .LifestyleTransient());
         if (_sessions) {
             auto sessions = _sessions;
             container.Register(

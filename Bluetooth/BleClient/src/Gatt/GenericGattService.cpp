@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "BleClient/BleTypes.h"
+#include "BleClient/Gatt/GattUtils.h"
 #include "BluetoothUtils/BtExceptionExtenstions.h"
 #include "BluetoothUtils/Threading/BtThreading.h"
 #include "Common/Errors/ExceptionUtils.h"
@@ -75,20 +76,7 @@ std::shared_ptr<GenericGattService> GenericGattService::Self() {
 
 GenericGattService::CharacteristicPtr GenericGattService::Find(
     const Characteristics& chars, const std::optional<plat::Guid>& uuid) {
-    if (!uuid) {
-        return nullptr;
-    }
-    CharacteristicPtr found;
-    for (const auto& characteristic : chars) {
-        if (characteristic && characteristic->Uuid() == *uuid) {
-            if (found) {
-                throw plat::InvalidOperationException(
-                    "Sequence contains more than one matching element");
-            }
-            found = characteristic;
-        }
-    }
-    return found;
+    return uuid ? GattUtils::FindSingle(chars, *uuid) : nullptr;
 }
 
 GenericGattService::CharacteristicPtr GenericGattService::Characteristic(

@@ -5,10 +5,13 @@
 
 #include <concepts>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <type_traits>
+#include <vector>
 
+#include "plat/bluetooth/Gatt.h"
 #include "plat/bluetooth/Rfcomm.h"
 
 namespace Brindlewave::Bluetooth::BleClient::Gatt {
@@ -27,6 +30,15 @@ public:
     // Every byte of the buffer, read as UTF-8 (kept as is: invalid sequences are not
     // repaired).
     [[nodiscard]] static std::string GetStringFromBuffer(const plat::bluetooth::Bytes& buffer);
+
+    // The one characteristic of `chars` with `uuid`, or null when there is none. Throws
+    // plat::InvalidOperationException when more than one has it.
+    [[nodiscard]] static std::shared_ptr<plat::bluetooth::IGattCharacteristic> FindSingle(
+        const std::vector<std::shared_ptr<plat::bluetooth::IGattCharacteristic>>& chars,
+        const plat::Guid& uuid);
+
+    // "Success", "Unreachable", "ProtocolError", "AccessDenied", or the number.
+    [[nodiscard]] static std::string StatusName(plat::bluetooth::GattCommunicationStatus status);
 
     // The record's packed layout: its fields in order, no padding, each integer little-endian.
     // Written field by field, so the host's layout and byte order never matter.

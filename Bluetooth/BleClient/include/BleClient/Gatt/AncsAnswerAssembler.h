@@ -1,0 +1,39 @@
+#pragma once
+
+// Joins the Data Source values of the notification center service into whole answers. The
+// phone answers one command at a time and splits an answer over as many values as its link
+// needs, so one kept buffer serves both kinds of answer: an incomplete one is kept, and the
+// next value is put behind it. Not thread-safe: its owner serialises the calls.
+
+#include <cstddef>
+#include <optional>
+#include <variant>
+
+#include "BleClient/Gatt/AncsParser.h"
+
+namespace Brindlewave::Bluetooth::BleClient::Gatt {
+
+class AncsAnswerAssembler {
+public:
+    using Answer = std::variant<AncsParser::NotificationData, AncsParser::AppData>;
+
+    explicit AncsAnswerAssembler(const AncsParser& parser) noexcept : _parser(parser) {}
+
+    // The answer `value` completes, if any. Empty values carry nothing; a value of any other
+    // command id is dropped; kept bytes beyond the largest possible answer are dropped with a
+    // warning.
+    [[nodiscard]] std::optional<Answer> Feed(const plat::bluetooth::Bytes& value);
+    void Reset() noexcept {
+        _kept.reset();
+        _needed = 0;
+    }
+    [[nodiscard]] std::size_t KeptBytes() const noexcept { return _kept ? _kept->size() : 0; }
+
+private:
+    const AncsParser& _parser;
+    std::optional<plat::bluetooth::Bytes> _kept;
+    // The kept answer is surely incomplete below this many bytes: no need to look again.
+    std::size_t _needed = 0;
+};
+
+}  // namespace Brindlewave::Bluetooth::BleClient::Gatt
