@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "CallbackClasses.h"
 #include "Objects.h"
 #include "SharedObjects.h"
 #include "corepwa/sms_model_rows.h"
@@ -140,3 +141,42 @@ using MessageVectorData = std::vector<std::shared_ptr<MessageCore>>;
 using ConversationVectorData = std::vector<std::shared_ptr<ConversationCore>>;
 
 }  // namespace plat::corepwa::sms_model
+
+namespace plat::corepwa::callbacks {
+
+// How the module's objects cross in its callback families: messages and conversations as new
+// counted references, vectors as copies the receiver owns.
+template <class Core, const ClassId& Level, const char* Name>
+struct SharedModelObject {
+    static void* Copy(void* handle, std::string_view entry) {
+        return SharedObjects<Core>::NewHandle(SharedObjects<Core>::Of(handle, Level, entry), Level);
+    }
+    static std::string Describe(void* handle, std::string_view entry);
+};
+
+inline constexpr char kSmsMessageName[] = "SmsMessage";
+inline constexpr char kSmsConversationName[] = "SmsConversation";
+
+template <>
+struct SharedObject<abi::SmsMessage>
+    : SharedModelObject<sms_model::MessageCore, sms_model::kSmsMessage, kSmsMessageName> {};
+template <>
+struct SharedObject<abi::SmsConversation>
+    : SharedModelObject<sms_model::ConversationCore, sms_model::kSmsConversation,
+                        kSmsConversationName> {};
+
+#define SMS_CB_VECTOR(V)                                                          \
+    template <>                                                                   \
+    struct OwnedObject<abi::V> {                                                  \
+        static void* Copy(void* address) {                                        \
+            return CORE_FN(sms_model, new_##V##__SWIG_1)(address);                \
+        }                                                                         \
+        static std::string Describe(void* address, std::string_view) {            \
+            return fmt::format(#V "({})", CORE_FN(sms_model, V##_size)(address)); \
+        }                                                                         \
+    };
+SMS_CB_VECTOR(SmsMessageVector)
+SMS_CB_VECTOR(SmsConversationVector)
+#undef SMS_CB_VECTOR
+
+}  // namespace plat::corepwa::callbacks
