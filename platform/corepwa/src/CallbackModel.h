@@ -261,6 +261,17 @@ struct KindOps<abi::Brw<P>> {
     }
 };
 
+template <class T>
+struct KindOps<abi::Opaque<T>> {
+    static void* Pass(void* value, std::string_view) { return value; }
+    static std::string Describe(void* value, std::string_view) {
+        return value == nullptr ? "<null>" : "opaque";
+    }
+    static void Keep(void*, std::vector<std::shared_ptr<void>>& kept, std::string_view) {
+        kept.emplace_back();
+    }
+};
+
 // A recorder's own copy of a function object it received (null for null).
 std::shared_ptr<void> KeepFunction(void* value, const ClassId& cls, std::string_view entry);
 

@@ -74,6 +74,12 @@ struct Enum {
     using Core = std::int32_t;
     using Program = E;
 };
+// A handle to something of the core the program only hands back (never owned or called).
+template <class T>
+struct Opaque {
+    using Core = void*;
+    using Object = T;
+};
 template <class Y>
 struct Cb {
     using Core = void*;
@@ -93,6 +99,13 @@ struct BluetoothPeerVector;
 // The enumerations of `input` that cross as Enum<E>.
 struct eMouseButton;
 struct ePointerType;
+
+// ... and of `sms_model`.
+struct SmsMessage;
+struct SmsConversation;
+struct SmsMessageVector;
+struct SmsConversationVector;
+struct SmsConversationsCompletion;
 
 template <class... K>
 struct KindList {};

@@ -215,6 +215,24 @@ struct KindTraits<kinds::Enum<E>> {
     static Program ForDeferral(Program value) noexcept { return value; }
 };
 
+// A handle the core passes only to be handed back: a new handle object each time (also for
+// null), owning nothing; going to the core, its address.
+template <class T>
+struct KindTraits<kinds::Opaque<T>> {
+    using Handle = typename ProxyOf<T>::type;
+    using Program = std::shared_ptr<Handle>;
+    static Program FromCore(void* address) { return std::make_shared<Handle>(address, false); }
+    class Arg {
+    public:
+        explicit Arg(const Program& handle) noexcept : address_(Handle::getCPtr(handle.get())) {}
+        [[nodiscard]] void* get() const noexcept { return address_; }
+
+    private:
+        void* address_;
+    };
+    static Program ForDeferral(Program handle) noexcept { return handle; }
+};
+
 // What a reverse call keeps until the program's function returned: the kind's CallScope
 // where it has one.
 namespace detail {

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
 #include <numeric>
 
 #include "BluetoothUtils/Factories/BtDeviceFactory.h"
 #include "ObexLib/Headers/ObexUint32Headers.h"
 #include "ObexLib/Headers/ObexUnicodeHeaders.h"
 #include "ObexLib/Testing/PhoneObexService.h"
+#include "ObexWrapper/CoreObexHost.h"
 #include "ObexWrapper/UwpObexClient.h"
 #include "ObexWrapper/Testing/MemoryRfcomm.h"
 #include "ObexWrapperTestSupport.h"
@@ -511,6 +513,77 @@ TEST(ObexClientConnectionProxyTest, ReadAheadBytesComeFirstAndEveryReadIsExact) 
         proxy->Dispose();
         Await(proxy->ProbeTask());
     }
+}
+
+// The core's host roles over the client: each request completes once through its function,
+// from the client's threads, with the reply or none.
+class CoreHostReplies {
+public:
+    plat::corepwa::host::Reply Next() {
+        auto promise =
+            std::make_shared<std::promise<std::optional<plat::corepwa::host::ObexResponse>>>();
+        futures_.push_back(promise->get_future());
+        return [promise](std::optional<plat::corepwa::host::ObexResponse> reply) {
+            promise->set_value(std::move(reply));
+        };
+    }
+    std::optional<plat::corepwa::host::ObexResponse> Wait(std::size_t index) {
+        EXPECT_EQ(futures_.at(index).wait_for(kDeadline), std::future_status::ready);
+        return futures_.at(index).get();
+    }
+
+private:
+    std::vector<std::future<std::optional<plat::corepwa::host::ObexResponse>>> futures_;
+};
+
+TEST_F(UwpObexClientSimTest, TheCoreHostClientCompletesThroughItsFunctions) {
+    CoreObexClientSession session(client);
+    RaiseCounter lost;
+    session.OnDisconnected([&] { lost.Hit(); });
+    CoreHostReplies replies;
+    session.Connect(kMessageAccessClass, kMessageAccessTarget, replies.Next());
+    const auto connected = replies.Wait(0);
+    ASSERT_TRUE(connected.has_value());
+    EXPECT_EQ(connected->ResponseCode, 0xA0);
+    EXPECT_TRUE(session.IsConnected());
+
+    plat::corepwa::host::ObexRequest get;
+    get.OpCode = 0x83;
+    get.BinarySequenceHeaders.push_back({0x42, Bytes{'x', '-', 'b', 't', '/', 'M', 'A', 'P', 0}});
+    get.IntegerHeaders.push_back({0xCB, 7});
+    session.Request("inbox", get, 30000, replies.Next());
+    const auto got = replies.Wait(1);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->CommandCode, 0x83);
+    EXPECT_EQ(got->Body, std::optional<Bytes>(getBody));
+    session.SetPath(std::string("telecom"), false, replies.Next());
+    ASSERT_TRUE(replies.Wait(2).has_value());
+    EXPECT_EQ(service->Operations().back().name, std::optional<std::string>("telecom"));
+
+    session.Disconnect(true);
+    lost.WaitFor(1);
+    EXPECT_FALSE(session.IsConnected());
+    session.Request("inbox", get, 0, replies.Next());
+    EXPECT_FALSE(replies.Wait(3).has_value()) << "no reply once the session is down";
+}
+
+TEST_F(UwpObexClientSimTest, RegisteringTheHostGivesTheCoreItsSessions) {
+    EXPECT_EQ(plat::corepwa::host::NewObexClientSession(kPhoneAddress), nullptr);
+    struct Unregister {
+        ~Unregister() { plat::corepwa::host::RegisterObexHost({}); }
+    } unregister;
+    RegisterCoreObexHost(factory, clock);
+    auto session = plat::corepwa::host::NewObexClientSession(kPhoneAddress);
+    ASSERT_NE(session, nullptr);
+    CoreHostReplies replies;
+    session->Connect(kMessageAccessClass, kMessageAccessTarget, replies.Next());
+    const auto connected = replies.Wait(0);
+    ASSERT_TRUE(connected.has_value());
+    EXPECT_EQ(connected->ResponseCode, 0xA0);
+    session->Disconnect(false);
+    EXPECT_NE(plat::corepwa::host::NewObexServerSession(), nullptr);
+    plat::corepwa::host::RegisterObexHost({});
+    EXPECT_EQ(plat::corepwa::host::NewObexServerSession(), nullptr) << "an empty host unregisters";
 }
 
 }  // namespace

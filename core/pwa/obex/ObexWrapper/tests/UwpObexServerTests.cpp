@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ObexWrapper/CoreObexHost.h"
 #include "ObexWrapper/UwpObexServer.h"
 #include "ObexWrapperTestSupport.h"
 #include "plat/bluetooth/LoopbackRfcomm.h"
@@ -204,6 +205,36 @@ TEST_F(UwpObexServerTest, AFailingStepLeavesNothingAdvertised) {
                                            "Failed handling obex client:"),
               3);
     EXPECT_TRUE(Start());
+}
+
+// The core's server role over the server: its handlers replace each other, and each PUT
+// reaches the one set last.
+TEST(CoreObexServerSessionTest, HandsEachPutToTheHandlerSetLast) {
+    Brindlewave::Testing::ScopedRecordingLogger log;
+    auto rfcomm = plat::bluetooth::LoopbackRfcomm::Create();
+    CoreObexServerSession session(
+        UwpObexServer::Create(std::make_shared<FakeClassFactory>(nullptr, rfcomm)));
+    std::mutex mutex;
+    std::vector<std::string> events;
+    auto record = [&](std::string event) {
+        std::lock_guard lock(mutex);
+        events.push_back(std::move(event));
+    };
+    session.OnRequest([&](const Bytes&, const Bytes&) { record("replaced"); });
+    session.OnRequest(
+        [&](const Bytes& type, const Bytes& body) { record(ToHex(type) + " " + ToHex(body)); });
+    session.OnConnected([&] { record("connected"); });
+    ASSERT_TRUE(session.Start(kFolderBrowsingShortId, {}, kFolderBrowsingTarget));
+    {
+        PhoneLink phone(*rfcomm, plat::bluetooth::RfcommServiceId::FromShortId(
+                                     kFolderBrowsingShortId));
+        EXPECT_EQ(phone.Exchange(kConnectFolderBrowsing), ToHex(FromHex(kConnectAccepted)));
+        EXPECT_EQ(phone.Exchange("820012 CB00000001 420004 78 490006 010203"),
+                  ToHex(FromHex("A00003")));
+    }
+    session.Stop();
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(events, (std::vector<std::string>{"connected", "78 010203"}));
 }
 
 }  // namespace

@@ -1,0 +1,182 @@
+#pragma once
+
+// The stand-in core's objects of the `sms_model` module: messages and conversations under
+// shared ownership (SharedObjects.h), the plain MMS send parameters, and the vectors of the
+// two shared kinds.
+//
+// Every property is a field of a record generated from the module's field tables. Scalar and
+// text fields are read and written under the object's mutex; list fields are views handed out
+// by address, and like every vector of the core their contents are not locked.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <type_traits>
+#include <vector>
+
+#include "CallbackClasses.h"
+#include "Objects.h"
+#include "SharedObjects.h"
+#include "corepwa/sms_model_rows.h"
+
+namespace plat::corepwa::sms_model {
+
+namespace rows = ::corepwa::rows::sms_model;
+
+inline constexpr ClassId kSmsMessage{"SmsMessage"};
+inline constexpr ClassId kSmsMessageObject{"SmsMessage object"};
+inline constexpr ClassId kSmsConversation{"SmsConversation"};
+inline constexpr ClassId kSmsConversationObject{"SmsConversation object"};
+inline constexpr ClassId kMmsMessageSendParameters{"MmsMessageSendParameters"};
+inline constexpr ClassId kSmsMessageVector{"SmsMessageVector"};
+inline constexpr ClassId kSmsConversationVector{"SmsConversationVector"};
+
+// How each kind of the field tables is stored, and the class of a view of it.
+namespace fields {
+using WStr = WideText;
+using NStr = NarrowText;
+using U16 = std::uint16_t;
+using I32 = std::int32_t;
+using Status = std::int32_t;
+using Type = std::int32_t;
+using Bool = bool;
+using Bytes = ByteVectorData;
+using Strs = StringVectorData;
+using WStrs = WStringVectorData;
+
+template <class T>
+inline constexpr bool kIsView =
+    std::is_same_v<T, Bytes> || std::is_same_v<T, Strs> || std::is_same_v<T, WStrs>;
+template <class T>
+inline constexpr const ClassId* kViewClass = nullptr;
+template <>
+inline constexpr const ClassId* kViewClass<Bytes> = &kByteVector;
+template <>
+inline constexpr const ClassId* kViewClass<Strs> = &kStringVector;
+template <>
+inline constexpr const ClassId* kViewClass<WStrs> = &kWStringVector;
+}  // namespace fields
+
+struct MessageFields {
+#define SMS_FIELD(kind, name) fields::kind name{};
+#include "corepwa/sms_message_fields.def"
+};
+struct ConversationFields {
+#define SMS_FIELD(kind, name) fields::kind name{};
+#include "corepwa/sms_conversation_fields.def"
+};
+struct MmsParametersFields {
+#define SMS_FIELD(kind, name) fields::kind name{};
+#include "corepwa/mms_parameters_fields.def"
+};
+
+// One model object: its record and the mutex of its scalar and text fields.
+template <class Fields>
+struct ModelObject {
+    ModelObject() = default;
+    explicit ModelObject(const Fields& from) : fields(from) {}
+    ModelObject(const ModelObject&) = delete;
+    ModelObject& operator=(const ModelObject&) = delete;
+
+    [[nodiscard]] Fields Snapshot() const {
+        std::lock_guard lock(mutex);
+        return fields;
+    }
+
+    mutable std::mutex mutex;
+    Fields fields;
+};
+
+using MessageCore = ModelObject<MessageFields>;
+using ConversationCore = ModelObject<ConversationFields>;
+using MmsParametersCore = ModelObject<MmsParametersFields>;
+using Messages = SharedObjects<MessageCore>;
+using Conversations = SharedObjects<ConversationCore>;
+
+// Records the list fields of `object` as views owned by it (after it is registered).
+template <class Fields>
+void PublishViews(ModelObject<Fields>& object, const ClassId& owner) {
+    const Registry::Key key{&object, &owner};
+    auto publish = [&](auto& field) {
+        using T = std::remove_cvref_t<decltype(field)>;
+        if constexpr (fields::kIsView<T>) {
+            Registry::Instance().AddView(&field, *fields::kViewClass<T>, key);
+        }
+    };
+    (void)publish;
+    if constexpr (std::is_same_v<Fields, MessageFields>) {
+#define SMS_FIELD(kind, name) publish(object.fields.name);
+#include "corepwa/sms_message_fields.def"
+    } else if constexpr (std::is_same_v<Fields, ConversationFields>) {
+#define SMS_FIELD(kind, name) publish(object.fields.name);
+#include "corepwa/sms_conversation_fields.def"
+    } else {
+#define SMS_FIELD(kind, name) publish(object.fields.name);
+#include "corepwa/mms_parameters_fields.def"
+    }
+}
+
+// A new shared message or conversation, its views published, as a handle at `level`.
+template <class Fields>
+void* NewShared(const Fields& from, const ClassId& objectClass, const ClassId& level) {
+    auto object = SharedObjects<ModelObject<Fields>>::Make(objectClass, from);
+    PublishViews(*object, objectClass);
+    return SharedObjects<ModelObject<Fields>>::NewHandle(std::move(object), level);
+}
+
+// A shared object's handle as a vector element: taken as a reference of the vector's own,
+// given out as a new handle (null for a null element).
+template <class Core, const ClassId& Level>
+struct SharedElement {
+    static std::shared_ptr<Core> Take(void* handle) {
+        return SharedObjects<Core>::OfOptional(handle, Level, "vector element");
+    }
+    static void* Give(const std::shared_ptr<Core>& object) {
+        return SharedObjects<Core>::NewHandle(object, Level);
+    }
+};
+using MessageElement = SharedElement<MessageCore, kSmsMessage>;
+using ConversationElement = SharedElement<ConversationCore, kSmsConversation>;
+using MessageVectorData = std::vector<std::shared_ptr<MessageCore>>;
+using ConversationVectorData = std::vector<std::shared_ptr<ConversationCore>>;
+
+}  // namespace plat::corepwa::sms_model
+
+namespace plat::corepwa::callbacks {
+
+// How the module's objects cross in its callback families: messages and conversations as new
+// counted references, vectors as copies the receiver owns.
+template <class Core, const ClassId& Level, const char* Name>
+struct SharedModelObject {
+    static void* Copy(void* handle, std::string_view entry) {
+        return SharedObjects<Core>::NewHandle(SharedObjects<Core>::Of(handle, Level, entry), Level);
+    }
+    static std::string Describe(void* handle, std::string_view entry);
+};
+
+inline constexpr char kSmsMessageName[] = "SmsMessage";
+inline constexpr char kSmsConversationName[] = "SmsConversation";
+
+template <>
+struct SharedObject<abi::SmsMessage>
+    : SharedModelObject<sms_model::MessageCore, sms_model::kSmsMessage, kSmsMessageName> {};
+template <>
+struct SharedObject<abi::SmsConversation>
+    : SharedModelObject<sms_model::ConversationCore, sms_model::kSmsConversation,
+                        kSmsConversationName> {};
+
+#define SMS_CB_VECTOR(V)                                                          \
+    template <>                                                                   \
+    struct OwnedObject<abi::V> {                                                  \
+        static void* Copy(void* address) {                                        \
+            return CORE_FN(sms_model, new_##V##__SWIG_1)(address);                \
+        }                                                                         \
+        static std::string Describe(void* address, std::string_view) {            \
+            return fmt::format(#V "({})", CORE_FN(sms_model, V##_size)(address)); \
+        }                                                                         \
+    };
+SMS_CB_VECTOR(SmsMessageVector)
+SMS_CB_VECTOR(SmsConversationVector)
+#undef SMS_CB_VECTOR
+
+}  // namespace plat::corepwa::callbacks
