@@ -29,6 +29,7 @@ void RegisterScriptClasses(plat::jsengine::ClassRegistry& registry) {
         RegisterCryptoScriptClasses(registry);
         RegisterDiskScriptClasses(registry);
         RegisterOsScriptClasses(registry);
+        RegisterSmallObjectScriptClasses(registry);
     });
 }
 

@@ -22,5 +22,6 @@ void RegisterLocalCacheScriptClasses(plat::jsengine::ClassRegistry& registry);
 void RegisterCryptoScriptClasses(plat::jsengine::ClassRegistry& registry);
 void RegisterDiskScriptClasses(plat::jsengine::ClassRegistry& registry);
 void RegisterOsScriptClasses(plat::jsengine::ClassRegistry& registry);
+void RegisterSmallObjectScriptClasses(plat::jsengine::ClassRegistry& registry);
 
 }  // namespace LinkdeckPwa

@@ -1,0 +1,34 @@
+#include <plat/jsengine/ScriptClass.h>
+
+#include "Common/CommonComponent/ISubscribable.h"
+#include "LinkdeckPwa/ScriptClasses.h"
+#include "LinkdeckPwa/WebObjects/ActiveDeviceIndicator.h"
+#include "LinkdeckPwa/WebObjects/RegistryWrapper.h"
+
+namespace LinkdeckPwa {
+
+void RegisterSmallObjectScriptClasses(plat::jsengine::ClassRegistry& registry) {
+    using plat::jsengine::ScriptClass;
+    using namespace WebObjects;
+    ScriptClass<RegistryWrapper>(registry, "LinkdeckPwa.WebObjects.RegistryWrapper")
+        .DefaultConstructor()
+        .Implements<CommonComponent::ISubscribable>()
+        .Event("RegistryChanged", &RegistryWrapper::add_RegistryChanged, &RegistryWrapper::remove_RegistryChanged)
+        .Method("IsFeatureEnabled", &RegistryWrapper::IsFeatureEnabled)
+        .Method("Start", &RegistryWrapper::Start);
+    using ActiveGet = bool (ActiveDeviceIndicator::*)() const;
+    using ActiveSet = void (ActiveDeviceIndicator::*)(bool);
+    using IosGet = std::optional<bool> (ActiveDeviceIndicator::*)() const;
+    using IosSet = void (ActiveDeviceIndicator::*)(std::optional<bool>);
+    ScriptClass<ActiveDeviceIndicator>(registry, "LinkdeckPwa.WebObjects.ActiveDeviceIndicator")
+        .DefaultConstructor()
+        .Event("ActiveDeviceChanged", &ActiveDeviceIndicator::add_ActiveDeviceChanged,
+               &ActiveDeviceIndicator::remove_ActiveDeviceChanged)
+        .Property("ActiveDevice", static_cast<ActiveGet>(&ActiveDeviceIndicator::ActiveDevice),
+                  static_cast<ActiveSet>(&ActiveDeviceIndicator::ActiveDevice))
+        .Property("IsIos", static_cast<IosGet>(&ActiveDeviceIndicator::IsIos),
+                  static_cast<IosSet>(&ActiveDeviceIndicator::IsIos))
+        .Method("SetActiveDevice", &ActiveDeviceIndicator::SetActiveDevice);
+}
+
+}  // namespace LinkdeckPwa
