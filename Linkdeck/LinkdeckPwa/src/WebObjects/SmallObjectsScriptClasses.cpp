@@ -3,6 +3,7 @@
 #include "Common/CommonComponent/ISubscribable.h"
 #include "LinkdeckPwa/ScriptClasses.h"
 #include "LinkdeckPwa/WebObjects/ActiveDeviceIndicator.h"
+#include "LinkdeckPwa/WebObjects/EnergySaverListener.h"
 #include "LinkdeckPwa/WebObjects/RegistryWrapper.h"
 
 namespace LinkdeckPwa {
@@ -29,6 +30,11 @@ void RegisterSmallObjectScriptClasses(plat::jsengine::ClassRegistry& registry) {
         .Property("IsIos", static_cast<IosGet>(&ActiveDeviceIndicator::IsIos),
                   static_cast<IosSet>(&ActiveDeviceIndicator::IsIos))
         .Method("SetActiveDevice", &ActiveDeviceIndicator::SetActiveDevice);
+    ScriptClass<EnergySaverListener>(registry, "LinkdeckPwa.WebObjects.EnergySaverListener")
+        .DefaultConstructor()
+        .Event("EnergySaverChanged", &EnergySaverListener::add_EnergySaverChanged,
+               &EnergySaverListener::remove_EnergySaverChanged)
+        .Method("IsEnergySaverEnabled", &EnergySaverListener::IsEnergySaverEnabled);
 }
 
 }  // namespace LinkdeckPwa
