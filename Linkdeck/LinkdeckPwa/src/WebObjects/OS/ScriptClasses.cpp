@@ -5,6 +5,7 @@
 #include "LinkdeckPwa/WebObjects/OS/AudioStateNotifier.h"
 #include "LinkdeckPwa/WebObjects/OS/FocusAssistStateProvider.h"
 #include "LinkdeckPwa/WebObjects/OS/SystemEventNotifier.h"
+#include "LinkdeckPwa/WebObjects/OS/SystemThemeProvider.h"
 
 namespace LinkdeckPwa {
 
@@ -49,6 +50,11 @@ void RegisterOsScriptClasses(plat::jsengine::ClassRegistry& registry) {
         .Property("AppAllowed", &FocusAssistArgs::AppAllowed)
         .Property("CallsAllowed", &FocusAssistArgs::CallsAllowed)
         .Property("Profile", &FocusAssistArgs::Profile);
+    ScriptClass<SystemThemeProvider>(registry, "LinkdeckPwa.WebObjects.OS.SystemThemeProvider")
+        .DefaultConstructor()
+        .Implements<CommonComponent::ISubscribable>()
+        .Event("ThemeChanged", &SystemThemeProvider::add_ThemeChanged, &SystemThemeProvider::remove_ThemeChanged)
+        .Method("IsDarkTheme", &SystemThemeProvider::IsDarkTheme);
     plat::jsengine::ScriptEnum<FocusAssistProfile>(registry, "LinkdeckPwa.WebObjects.OS.FocusAssistProfile")
         .Value("NotSupported", FocusAssistProfile::NotSupported)
         .Value("Failed", FocusAssistProfile::Failed)
