@@ -3,7 +3,9 @@
 #include "Common/CommonComponent/ISubscribable.h"
 #include "LinkdeckPwa/ScriptClasses.h"
 #include "LinkdeckPwa/WebObjects/ActiveDeviceIndicator.h"
+#include "LinkdeckPwa/WebObjects/EmojiSelectorProvider.h"
 #include "LinkdeckPwa/WebObjects/EnergySaverListener.h"
+#include "LinkdeckPwa/WebObjects/Internal/EasterEggs.h"
 #include "LinkdeckPwa/WebObjects/RegistryWrapper.h"
 
 namespace LinkdeckPwa {
@@ -35,6 +37,15 @@ void RegisterSmallObjectScriptClasses(plat::jsengine::ClassRegistry& registry) {
         .Event("EnergySaverChanged", &EnergySaverListener::add_EnergySaverChanged,
                &EnergySaverListener::remove_EnergySaverChanged)
         .Method("IsEnergySaverEnabled", &EnergySaverListener::IsEnergySaverEnabled);
+    ScriptClass<EmojiSelectorProvider>(registry, "LinkdeckPwa.WebObjects.EmojiSelectorProvider")
+        .DefaultConstructor()
+        .Method("ShowEmojiSelector", &EmojiSelectorProvider::ShowEmojiSelector);
+    ScriptClass<Internal::EasterEggs>(registry, "LinkdeckPwa.WebObjects.Internal.EasterEggs")
+        .DefaultConstructor()
+        .Method("LaunchUri", &Internal::EasterEggs::LaunchUri)
+        .Method("ReportError", &Internal::EasterEggs::ReportError)
+        .Method("ReportException", &Internal::EasterEggs::ReportException)
+        .Method("ThrowException", &Internal::EasterEggs::ThrowException);
 }
 
 }  // namespace LinkdeckPwa
