@@ -6,6 +6,7 @@
 #include "LinkdeckPwa/WebObjects/EmojiSelectorProvider.h"
 #include "LinkdeckPwa/WebObjects/EnergySaverListener.h"
 #include "LinkdeckPwa/WebObjects/Internal/EasterEggs.h"
+#include "LinkdeckPwa/WebObjects/MSStoreActions.h"
 #include "LinkdeckPwa/WebObjects/RegistryWrapper.h"
 
 namespace LinkdeckPwa {
@@ -46,6 +47,15 @@ void RegisterSmallObjectScriptClasses(plat::jsengine::ClassRegistry& registry) {
         .Method("ReportError", &Internal::EasterEggs::ReportError)
         .Method("ReportException", &Internal::EasterEggs::ReportException)
         .Method("ThrowException", &Internal::EasterEggs::ThrowException);
+    ScriptClass<MSStoreActions>(registry, "LinkdeckPwa.WebObjects.MSStoreActions")
+        .DefaultConstructor()
+        .Implements<CommonComponent::ISubscribable>()
+        .Event("DownloadProgress", &MSStoreActions::add_DownloadProgress, &MSStoreActions::remove_DownloadProgress)
+        .Method("CheckForAvailableUpdates", &MSStoreActions::CheckForAvailableUpdates)
+        .Method("GetLocalStorage", &MSStoreActions::GetLocalStorage)
+        .Method("InitStoreContext", &MSStoreActions::InitStoreContext)
+        .Method("ShowAppRating", &MSStoreActions::ShowAppRating)
+        .Method("TryUpdate", &MSStoreActions::TryUpdate);
 }
 
 }  // namespace LinkdeckPwa
