@@ -4,13 +4,11 @@
 #include <plat/TaskCompletionSource.h>
 #include <plat/ui/CoreInputView.h>
 
+#include "LinkdeckPwa/WebObjects/CurrentContext.h"
+
 namespace LinkdeckPwa::WebObjects {
 
-EmojiSelectorProvider::EmojiSelectorProvider() : syncContext_(plat::SyncContext::Current()) {
-    if (!syncContext_) {
-        throw plat::InvalidOperationException("EmojiSelectorProvider must be created on a thread with a SyncContext.");
-    }
-}
+EmojiSelectorProvider::EmojiSelectorProvider() : syncContext_(RequireCurrentContext("EmojiSelectorProvider")) {}
 
 plat::Task<bool> EmojiSelectorProvider::ShowEmojiSelector() {
     plat::TaskCompletionSource<bool> shown;

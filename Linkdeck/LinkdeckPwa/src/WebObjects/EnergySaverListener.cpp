@@ -1,6 +1,6 @@
 #include "LinkdeckPwa/WebObjects/EnergySaverListener.h"
 
-#include <plat/Exception.h>
+#include "LinkdeckPwa/WebObjects/CurrentContext.h"
 
 namespace LinkdeckPwa::WebObjects {
 
@@ -22,12 +22,12 @@ EnergySaverListener::EnergySaverListener() : manager_(plat::appmodel::PowerManag
                 }
             });
         });
-    auto context = plat::SyncContext::Current();
-    if (!context) {
+    try {
+        state_->syncContext.store(RequireCurrentContext("EnergySaverListener"));
+    } catch (...) {
         manager_->EnergySaverStatusChanged().Remove(registration_);
-        throw plat::InvalidOperationException("EnergySaverListener must be created on a thread with a SyncContext.");
+        throw;
     }
-    state_->syncContext.store(std::move(context));
 }
 
 EnergySaverListener::~EnergySaverListener() {

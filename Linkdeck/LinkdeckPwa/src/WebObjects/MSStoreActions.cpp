@@ -9,6 +9,7 @@
 #include "Common/Delegates/DelegateExtensions.h"
 #include "Common/Errors/ExceptionUtils.h"
 #include "Common/Logging/Logger.h"
+#include "LinkdeckPwa/WebObjects/CurrentContext.h"
 
 namespace LinkdeckPwa::WebObjects {
 
@@ -19,14 +20,6 @@ using Brindlewave::UiCommon::Logger;
 using plat::appmodel::StorePackageUpdateState;
 
 namespace {
-std::shared_ptr<plat::SyncContext> RequiredContext() {
-    auto context = plat::SyncContext::Current();
-    if (!context) {
-        throw plat::InvalidOperationException("MSStoreActions must be created on a thread with a SyncContext.");
-    }
-    return context;
-}
-
 bool IsFileNotFound(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
@@ -42,7 +35,7 @@ MSStoreActions::MSStoreActions()
     : settings_(plat::appmodel::ApplicationData::LocalSettings()
                     ->CreateContainer(kSettingsContainer, plat::appmodel::ApplicationDataCreateDisposition::Always)
                     ->Values()),
-      syncContext_(RequiredContext()) {}
+      syncContext_(RequireCurrentContext("MSStoreActions")) {}
 
 std::shared_ptr<plat::appmodel::IStoreContext> MSStoreActions::SetStoreContextIfNeeded(const char* member) {
     auto context = storeContext_.load();

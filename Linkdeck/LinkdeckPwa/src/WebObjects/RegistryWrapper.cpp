@@ -4,6 +4,7 @@
 
 #include "Common/Delegates/DelegateExtensions.h"
 #include "Common/Logging/Logger.h"
+#include "LinkdeckPwa/WebObjects/CurrentContext.h"
 #include "CommonUniversal/DI/ClassContainer.h"
 #include "Utils/Registry/RegistryHelper.h"
 
@@ -13,17 +14,7 @@ using Brindlewave::Delegates::DelegateExtensions;
 using Brindlewave::UiCommon::Logger;
 using Utils::Registry::RegistryHelper;
 
-namespace {
-std::shared_ptr<plat::SyncContext> RequiredContext() {
-    auto context = plat::SyncContext::Current();
-    if (!context) {
-        throw plat::InvalidOperationException("RegistryWrapper must be created on a thread with a SyncContext.");
-    }
-    return context;
-}
-}  // namespace
-
-RegistryWrapper::RegistryWrapper() : syncContext_(RequiredContext()) {}
+RegistryWrapper::RegistryWrapper() : syncContext_(RequireCurrentContext("RegistryWrapper")) {}
 
 void RegistryWrapper::Start(const std::string& featureFolder) {
     Logger::LogFunction("Start");

@@ -8,6 +8,7 @@
 #include <plat/ui/ColorHelper.h>
 
 #include "Common/Logging/Logger.h"
+#include "LinkdeckPwa/WebObjects/CurrentContext.h"
 #include "LinkdeckPwa/UiUtils.h"
 #include "LinkdeckPwa/WebObjects/ResourceProvider.h"
 
@@ -16,14 +17,6 @@ namespace LinkdeckPwa::WebObjects::App {
 using Brindlewave::UiCommon::Logger;
 
 namespace {
-std::shared_ptr<plat::SyncContext> RequiredContext() {
-    auto context = plat::SyncContext::Current();
-    if (!context) {
-        throw plat::InvalidOperationException("AppThemeManager must be created on a thread with a SyncContext.");
-    }
-    return context;
-}
-
 // Runs `work` on `context` and completes the result with its answer or failure.
 template <typename Work>
 plat::Task<bool> PostForResult(const std::shared_ptr<plat::SyncContext>& context, Work work) {
@@ -41,7 +34,7 @@ plat::Task<bool> PostForResult(const std::shared_ptr<plat::SyncContext>& context
 }  // namespace
 
 AppThemeManager::AppThemeManager(std::shared_ptr<ResourceProvider> resourceProvider)
-    : syncContext_(RequiredContext()), resourceProvider_(std::move(resourceProvider)) {}
+    : syncContext_(RequireCurrentContext("AppThemeManager")), resourceProvider_(std::move(resourceProvider)) {}
 
 std::shared_ptr<AppThemeManager> AppThemeManager::CreateAppThemeManager(
     std::shared_ptr<ResourceProvider> resourceProvider) {

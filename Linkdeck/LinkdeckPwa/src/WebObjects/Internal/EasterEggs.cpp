@@ -11,6 +11,7 @@
 
 #include "Common/Errors/ErrorReporter.h"
 #include "Common/Logging/Logger.h"
+#include "LinkdeckPwa/WebObjects/CurrentContext.h"
 
 namespace LinkdeckPwa::WebObjects::Internal {
 
@@ -18,14 +19,6 @@ using Brindlewave::UiCommon::Logger;
 
 namespace {
 constexpr std::chrono::milliseconds kDelay{1};
-
-std::shared_ptr<plat::SyncContext> RequiredContext() {
-    auto context = plat::SyncContext::Current();
-    if (!context) {
-        throw plat::InvalidOperationException("EasterEggs must be created on a thread with a SyncContext.");
-    }
-    return context;
-}
 
 plat::Task<void> Launch(std::string uri, plat::TaskCompletionSource<std::string> result) {
     try {
@@ -57,7 +50,7 @@ plat::Task<void> ThrowAfterDelay(std::string message) {
 }
 }  // namespace
 
-EasterEggs::EasterEggs() : syncContext_(RequiredContext()) {}
+EasterEggs::EasterEggs() : syncContext_(RequireCurrentContext("EasterEggs")) {}
 
 plat::Task<std::string> EasterEggs::LaunchUri(const std::string& uriString) {
     plat::TaskCompletionSource<std::string> result;
