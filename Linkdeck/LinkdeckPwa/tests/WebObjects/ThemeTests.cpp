@@ -8,12 +8,15 @@
 
 #include <plat/Exception.h>
 #include <plat/ThreadNumber.h>
+#include <plat/ioc/Component.h>
+#include <plat/ioc/Container.h>
 #include <plat/ui/Grid.h>
 #include <plat/ui/Theme.h>
 
 #include "Common/Testing/RecordingLogger.h"
 #include "LinkdeckPwa/WebObjects/App/AppThemeManager.h"
 #include "LinkdeckPwa/WebObjects/OS/SystemThemeProvider.h"
+#include "LinkdeckPwa/WebObjects/ResourceProvider.h"
 #include "Support/Loops.h"
 #include "Support/MainDispatcher.h"
 
@@ -81,6 +84,18 @@ TEST_F(AppThemeManagerTest, BeforeInitOrWithABadColourOnlyTheAcrylicCallFails) {
     EXPECT_TRUE(std::holds_alternative<std::monostate>(grid_->Background()));
     EXPECT_TRUE(Finish(manager_->SetTitleBarTheme("#nothex", "#000000", "#111111")));
     Testing::Flush(*ui_);
+}
+
+TEST_F(AppThemeManagerTest, TheContainerBuildsItWithTheResourceProvider) {
+    const auto built = Testing::RunOn(*ui_, [] {
+        plat::ioc::Container container;
+        container.Register(plat::ioc::Component<App::AppThemeManager>().LifestyleTransient());
+        const auto resources = std::make_shared<ResourceProvider>("r", "rf", "rfl", "rflf");
+        return container.Resolve<App::AppThemeManager>(plat::ioc::Arguments().Add("resourceProvider", resources));
+    });
+    ASSERT_NE(built, nullptr);
+    built->InitAppTheme(grid_);
+    EXPECT_TRUE(Finish(built->SetAcrylicBackground("#000000", 0.5)));
 }
 
 class SystemThemeProviderTest : public ::testing::Test {
