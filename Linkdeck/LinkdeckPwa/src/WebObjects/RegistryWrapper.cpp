@@ -3,6 +3,7 @@
 #include <plat/Exception.h>
 
 #include "Common/Delegates/DelegateExtensions.h"
+#include "Common/Errors/ExceptionUtils.h"
 #include "Common/Logging/Logger.h"
 #include "LinkdeckPwa/WebObjects/CurrentContext.h"
 #include "CommonUniversal/DI/ClassContainer.h"
@@ -43,7 +44,14 @@ void RegistryWrapper::OnRegistryChanged(const std::weak_ptr<RegistryWrapper>& we
         if (wrapper->registryChanged_.HasHandlers()) {
             DelegateExtensions::InvokeConditionally(wrapper->registryChanged_, *wrapper);
         }
-        wrapper->Arm();
+        try {
+            wrapper->Arm();
+        } catch (...) {
+            // The container is gone (teardown): the watch ends here.
+            Logger::Log(Brindlewave::UiCommon::level_enum::err,
+                        "ex=" + Brindlewave::Errors::ExceptionUtils::ToStringNoStack(std::current_exception()),
+                        "OnRegistryChanged");
+        }
     });
 }
 

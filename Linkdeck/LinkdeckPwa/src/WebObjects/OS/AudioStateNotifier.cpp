@@ -17,6 +17,20 @@ using Brindlewave::Threading::MainThreadDispatcher;
 using Brindlewave::UiCommon::level_enum;
 using Brindlewave::UiCommon::Logger;
 
+namespace {
+// A free coroutine, so the pipe lives in its frame rather than in a lambda that may go first.
+plat::Task<void> SendRefresh(std::shared_ptr<Brindlewave::Ipc::IIpcDuplexPipe> pipe) {
+    plat::ValueSet command;
+    command.Insert(AudioStateNotifier::kClassKey, AudioStateNotifier::kAudioStateClass);
+    command.Insert(AudioStateNotifier::kCommandKey, AudioStateNotifier::kRefreshCommand);
+    try {
+        co_await pipe->SendMessage(std::move(command));
+    } catch (...) {
+        Logger::Log(level_enum::err, "ex=" + ExceptionUtils::ToStringNoStack(std::current_exception()), "Refresh");
+    }
+}
+}  // namespace
+
 void AudioStateNotifier::SetPipe(const plat::jsengine::NativeObject& pipe) {
     auto chosen = PipeSlot::FromObject(pipe);
     Logger::Log(chosen ? "Pipe set" : "Pipe not set", "SetPipe");
@@ -67,19 +81,7 @@ void AudioStateNotifier::Refresh() {
         Logger::Log(level_enum::err, "Pipe not set", "Refresh");
         return;
     }
-    MainThreadDispatcher::InvokeAsync(
-        [pipe = std::move(pipe)]() -> plat::Task<void> {
-            plat::ValueSet command;
-            command.Insert(kClassKey, kAudioStateClass);
-            command.Insert(kCommandKey, kRefreshCommand);
-            try {
-                co_await pipe->SendMessage(std::move(command));
-            } catch (...) {
-                Logger::Log(level_enum::err, "ex=" + ExceptionUtils::ToStringNoStack(std::current_exception()),
-                            "Refresh");
-            }
-        },
-        true);
+    MainThreadDispatcher::InvokeAsync([pipe = std::move(pipe)] { return SendRefresh(pipe); }, true);
 }
 
 }  // namespace LinkdeckPwa::WebObjects::OS
