@@ -28,6 +28,8 @@ void RegisterScriptClasses(plat::jsengine::ClassRegistry& registry) {
         RegisterLocalCacheScriptClasses(registry);
         RegisterCryptoScriptClasses(registry);
         RegisterDiskScriptClasses(registry);
+        RegisterOsScriptClasses(registry);
+        RegisterSmallObjectScriptClasses(registry);
     });
 }
 

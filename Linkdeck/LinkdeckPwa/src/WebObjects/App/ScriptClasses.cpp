@@ -6,6 +6,8 @@
 #include "LinkdeckPwa/WebObjects/App/AppExitHandler.h"
 #include "LinkdeckPwa/WebObjects/App/AppPropertiesProvider.h"
 #include "LinkdeckPwa/WebObjects/App/AppSuspendHandler.h"
+#include "LinkdeckPwa/WebObjects/App/AppThemeManager.h"
+#include "LinkdeckPwa/WebObjects/ResourceProvider.h"
 
 namespace LinkdeckPwa {
 
@@ -38,6 +40,11 @@ void RegisterAppScriptClasses(plat::jsengine::ClassRegistry& registry) {
     ScriptClass<AppController>(registry, "LinkdeckPwa.WebObjects.App.AppController")
         .DefaultConstructor()
         .Method("Restart", &AppController::Restart);
+    ScriptClass<AppThemeManager>(registry, "LinkdeckPwa.WebObjects.App.AppThemeManager")
+        .Factory(&AppThemeManager::CreateAppThemeManager)
+        .Method("InitAppTheme", &AppThemeManager::InitAppTheme)
+        .Method("SetAcrylicBackground", &AppThemeManager::SetAcrylicBackground)
+        .Method("SetTitleBarTheme", &AppThemeManager::SetTitleBarTheme);
 }
 
 }  // namespace LinkdeckPwa
