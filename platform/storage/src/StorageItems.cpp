@@ -17,6 +17,9 @@
 #include "plat/storage/StorageEnvironment.h"
 
 namespace plat::storage {
+
+void ValidateItemName(std::string_view name) { detail::ValidateName(name); }
+
 namespace {
 
 namespace fs = std::filesystem;

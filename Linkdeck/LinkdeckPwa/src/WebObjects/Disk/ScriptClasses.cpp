@@ -7,6 +7,7 @@
 #include "LinkdeckPwa/FileOutputStream.h"
 #include "LinkdeckPwa/ScriptClasses.h"
 #include "LinkdeckPwa/WebObjects/Disk/DiskSettings.h"
+#include "LinkdeckPwa/WebObjects/Disk/FilesZipper.h"
 #include "LinkdeckPwa/WebObjects/Disk/ReadFromDiskResult.h"
 #include "LinkdeckPwa/WebObjects/Disk/StorageItemWrapper.h"
 #include "LinkdeckPwa/WebObjects/Disk/VideoMediaStream.h"
@@ -93,6 +94,10 @@ void RegisterDiskScriptClasses(plat::jsengine::ClassRegistry& registry) {
         .Property("Name", &FileProperties::Name, &FileProperties::SetName)
         .Property("Path", &FileProperties::Path, &FileProperties::SetPath);
     ScriptClass<Utils>(registry, ns + "Utils").StaticMethod("GetStorageFolderFromString", &Utils::GetStorageFolderFromString);
+    ScriptClass<FilesZipper>(registry, ns + "FilesZipper")
+        .DefaultConstructor()
+        .Method("CreateTempZipFromFiles", &FilesZipper::CreateTempZipFromFiles)
+        .Method("CreateTempZipFromFolder", &FilesZipper::CreateTempZipFromFolder);
     ScriptClass<StorageFolderWrapper>(registry, ns + "StorageFolderWrapper")
         .Factory(&StorageFolderWrapper::CreateStorageFolderWrapper)
         .Property("Folder", &StorageFolderWrapper::Folder)
