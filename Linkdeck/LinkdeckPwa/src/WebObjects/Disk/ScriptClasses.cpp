@@ -7,7 +7,10 @@
 #include "LinkdeckPwa/FileOutputStream.h"
 #include "LinkdeckPwa/ScriptClasses.h"
 #include "LinkdeckPwa/WebObjects/Disk/DiskSettings.h"
+#include "LinkdeckPwa/WebObjects/Disk/FilesFutureAccessListManager.h"
 #include "LinkdeckPwa/WebObjects/Disk/FilesZipper.h"
+#include "LinkdeckPwa/WebObjects/Disk/LocalCacheFilesProvider.h"
+#include "LinkdeckPwa/WebObjects/Disk/ShareStorageAccessWrapper.h"
 #include "LinkdeckPwa/WebObjects/Disk/ReadFromDiskResult.h"
 #include "LinkdeckPwa/WebObjects/Disk/StorageItemWrapper.h"
 #include "LinkdeckPwa/WebObjects/Disk/VideoMediaStream.h"
@@ -98,6 +101,25 @@ void RegisterDiskScriptClasses(plat::jsengine::ClassRegistry& registry) {
         .DefaultConstructor()
         .Method("CreateTempZipFromFiles", &FilesZipper::CreateTempZipFromFiles)
         .Method("CreateTempZipFromFolder", &FilesZipper::CreateTempZipFromFolder);
+    ScriptClass<FilesFutureAccessListManager>(registry, ns + "FilesFutureAccessListManager")
+        .DefaultConstructor()
+        .Method("ContainsItem", &FilesFutureAccessListManager::ContainsItem)
+        .Method("GetStorageFile", &FilesFutureAccessListManager::GetStorageFile)
+        .Method("GetStorageFolder", &FilesFutureAccessListManager::GetStorageFolder)
+        .Method("AddFolder", &FilesFutureAccessListManager::AddFolder)
+        .Method("AddFile", &FilesFutureAccessListManager::AddFile)
+        .Method("RemoveItem", &FilesFutureAccessListManager::RemoveItem)
+        .Method("GetTokens", &FilesFutureAccessListManager::GetTokens)
+        .Method("GetListSize", &FilesFutureAccessListManager::GetListSize)
+        .Method("GetMaxItemsAllowed", &FilesFutureAccessListManager::GetMaxItemsAllowed);
+    ScriptClass<LocalCacheFilesProvider>(registry, ns + "LocalCacheFilesProvider")
+        .DefaultConstructor()
+        .Method("GetLocalCacheFiles", &LocalCacheFilesProvider::GetLocalCacheFiles);
+    ScriptClass<ShareStorageAccessWrapper>(registry, ns + "ShareStorageAccessWrapper")
+        .DefaultConstructor()
+        .Method("RedeemTokenForStorageFile", &ShareStorageAccessWrapper::RedeemTokenForStorageFile)
+        .Method("GetFileTokenForExternalShare", &ShareStorageAccessWrapper::GetFileTokenForExternalShare)
+        .Method("RemoveFileToken", &ShareStorageAccessWrapper::RemoveFileToken);
     ScriptClass<StorageFolderWrapper>(registry, ns + "StorageFolderWrapper")
         .Factory(&StorageFolderWrapper::CreateStorageFolderWrapper)
         .Property("Folder", &StorageFolderWrapper::Folder)
