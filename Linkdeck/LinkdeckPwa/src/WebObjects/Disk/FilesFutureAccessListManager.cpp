@@ -50,30 +50,25 @@ std::string FilesFutureAccessListManager::AddItem(const IStorageItem& item) {
     return token;
 }
 
-plat::Task<std::string> FilesFutureAccessListManager::AddFolder(std::shared_ptr<StorageFolderWrapper> storageFolder) {
+plat::Task<std::string> FilesFutureAccessListManager::AddPosted(std::shared_ptr<IStorageItem> item) {
     const auto context = syncContext_;
     const auto list = list_;  // keeps the list alive if the page drops this object meanwhile
     co_await plat::SwitchTo(context);
     try {
-        if (!storageFolder || !storageFolder->Folder()) throw plat::ArgumentNullException("storageFolder");
-        co_return AddItem(*storageFolder->Folder());
+        if (!item) throw plat::ArgumentNullException("item");
+        co_return AddItem(*item);
     } catch (...) {
         LogFailure(std::current_exception());
         throw;
     }
 }
 
+plat::Task<std::string> FilesFutureAccessListManager::AddFolder(std::shared_ptr<StorageFolderWrapper> storageFolder) {
+    return AddPosted(storageFolder ? storageFolder->Folder() : nullptr);
+}
+
 plat::Task<std::string> FilesFutureAccessListManager::AddFile(std::shared_ptr<StorageItemWrapper> storageFile) {
-    const auto context = syncContext_;
-    const auto list = list_;
-    co_await plat::SwitchTo(context);
-    try {
-        if (!storageFile || !storageFile->StorageFile()) throw plat::ArgumentNullException("storageFile");
-        co_return AddItem(*storageFile->StorageFile());
-    } catch (...) {
-        LogFailure(std::current_exception());
-        throw;
-    }
+    return AddPosted(storageFile ? storageFile->StorageFile() : nullptr);
 }
 
 plat::Task<std::shared_ptr<IStorageItem>> FilesFutureAccessListManager::GetStorageItemInternal(std::string token,
@@ -113,36 +108,29 @@ plat::Task<std::shared_ptr<IStorageItem>> FilesFutureAccessListManager::GetStora
     co_return nullptr;
 }
 
-plat::Task<std::shared_ptr<StorageItemWrapper>> FilesFutureAccessListManager::GetStorageFile(std::string token) {
+template <typename Wrapper, typename Item>
+plat::Task<std::shared_ptr<Wrapper>> FilesFutureAccessListManager::GetWrapped(std::string token, bool isFolder) {
     Logger::LogFunction();
     const auto context = syncContext_;
     const auto list = list_;
     co_await plat::SwitchTo(context);
     std::shared_ptr<IStorageItem> item;
     try {
-        item = co_await GetStorageItemInternal(std::move(token), false);
+        item = co_await GetStorageItemInternal(std::move(token), isFolder);
     } catch (...) {
         LogFailure(std::current_exception());
         throw;
     }
     if (!item) co_return nullptr;
-    co_return std::make_shared<StorageItemWrapper>(std::static_pointer_cast<plat::storage::StorageFile>(item));
+    co_return std::make_shared<Wrapper>(std::static_pointer_cast<Item>(item));
+}
+
+plat::Task<std::shared_ptr<StorageItemWrapper>> FilesFutureAccessListManager::GetStorageFile(std::string token) {
+    return GetWrapped<StorageItemWrapper, plat::storage::StorageFile>(std::move(token), false);
 }
 
 plat::Task<std::shared_ptr<StorageFolderWrapper>> FilesFutureAccessListManager::GetStorageFolder(std::string token) {
-    Logger::LogFunction();
-    const auto context = syncContext_;
-    const auto list = list_;
-    co_await plat::SwitchTo(context);
-    std::shared_ptr<IStorageItem> item;
-    try {
-        item = co_await GetStorageItemInternal(std::move(token), true);
-    } catch (...) {
-        LogFailure(std::current_exception());
-        throw;
-    }
-    if (!item) co_return nullptr;
-    co_return std::make_shared<StorageFolderWrapper>(std::static_pointer_cast<plat::storage::StorageFolder>(item));
+    return GetWrapped<StorageFolderWrapper, plat::storage::StorageFolder>(std::move(token), true);
 }
 
 bool FilesFutureAccessListManager::RemoveItem(const std::string& token) {

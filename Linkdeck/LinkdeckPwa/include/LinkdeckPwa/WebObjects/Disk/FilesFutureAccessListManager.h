@@ -39,6 +39,9 @@ public:
 
 private:
     std::string AddItem(const plat::storage::IStorageItem& item);
+    plat::Task<std::string> AddPosted(std::shared_ptr<plat::storage::IStorageItem> item);
+    template <typename Wrapper, typename Item>
+    plat::Task<std::shared_ptr<Wrapper>> GetWrapped(std::string token, bool isFolder);
     plat::Task<std::shared_ptr<plat::storage::IStorageItem>> GetStorageItemInternal(std::string token, bool isFolder);
 
     const std::shared_ptr<plat::SyncContext> syncContext_;
