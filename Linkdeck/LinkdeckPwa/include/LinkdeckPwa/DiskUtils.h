@@ -45,6 +45,9 @@ public:
                                                                   plat::storage::ThumbnailMode mode,
                                                                   bool preventException);
 
+    // Direct: deletes the item with the default option; true, or false (logged) on any failure.
+    static plat::Task<bool> SafeDeleteStorageItem(std::shared_ptr<plat::storage::IStorageItem> item);
+
 private:
     static plat::Task<ReadResult> PostedThumbnail(std::shared_ptr<plat::SyncContext> context, FileWrapper file,
                                                   std::optional<std::uint32_t> requestedEdgeLength);

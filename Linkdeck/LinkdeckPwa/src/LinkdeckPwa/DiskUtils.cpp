@@ -144,6 +144,20 @@ plat::Task<DiskUtils::ReadResult> DiskUtils::InternalGetStorageFileThumbnail(
     co_return nullptr;
 }
 
+plat::Task<bool> DiskUtils::SafeDeleteStorageItem(std::shared_ptr<plat::storage::IStorageItem> item) {
+    Logger::LogFunction();
+    std::exception_ptr failure;
+    try {
+        if (!item) throw plat::ArgumentNullException("The item is null.");
+        co_await item->DeleteAsync();
+        co_return true;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    Logger::Log(fmt::format("Failed to delete file: ex={0}", ExceptionUtils::FullText(failure)));
+    co_return false;
+}
+
 std::shared_ptr<WebObjects::Disk::VideoMediaStream> DiskUtils::FetchIMediaSource(FileWrapper src) {
     if (!src) throw plat::ArgumentNullException("The file is null.");
     Logger::LogPrivate("Creating media source for " + src->Name());

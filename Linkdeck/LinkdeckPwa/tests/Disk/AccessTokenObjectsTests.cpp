@@ -10,6 +10,7 @@
 #include "LinkdeckPwa/WebObjects/Disk/FilesFutureAccessListManager.h"
 #include "LinkdeckPwa/WebObjects/Disk/LocalCacheFilesProvider.h"
 #include "LinkdeckPwa/WebObjects/Disk/ShareStorageAccessWrapper.h"
+#include "Support/DiskFiles.h"
 #include "Support/Loops.h"
 #include "plat/EventLoop.h"
 #include "plat/Exception.h"
@@ -19,13 +20,10 @@ namespace LinkdeckPwa::WebObjects::Disk {
 namespace {
 
 namespace fs = std::filesystem;
+using Testing::Await;
+using Testing::ReadText;
+using Testing::WriteText;
 using plat::storage::ApplicationDataFolders;
-
-template <typename T>
-T Await(plat::Task<T> task) {
-    EXPECT_TRUE(task.WaitFor(std::chrono::seconds(30)));
-    return task.Get();
-}
 
 class AccessTokenObjectsTest : public ::testing::Test {
 protected:

@@ -11,6 +11,7 @@
 
 #include "../../../../platform/appmodel/tests/TempFolder.h"
 #include "LinkdeckPwa/WebObjects/Disk/FilesZipper.h"
+#include "Support/DiskFiles.h"
 #include "Support/Process.h"
 #include "plat/Exception.h"
 #include "plat/storage/StorageEnvironment.h"
@@ -19,21 +20,13 @@ namespace LinkdeckPwa::WebObjects::Disk {
 namespace {
 
 namespace fs = std::filesystem;
+using Testing::Await;
+using Testing::ReadText;
+using Testing::WriteText;
 using plat::storage::ApplicationDataFolders;
 
 constexpr std::int32_t kReplaceExisting = 1;
 constexpr std::int32_t kFailIfExists = 2;
-
-template <typename T>
-T Await(plat::Task<T> task) {
-    EXPECT_TRUE(task.WaitFor(std::chrono::seconds(30)));
-    return task.Get();
-}
-
-void WriteText(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;

@@ -3,6 +3,7 @@
 
 #include <plat/jsengine/ScriptClass.h>
 
+#include "LinkdeckPwa/DiskIoOperations.h"
 #include "LinkdeckPwa/DiskUtils.h"
 #include "LinkdeckPwa/FileOutputStream.h"
 #include "LinkdeckPwa/ScriptClasses.h"
@@ -101,6 +102,24 @@ void RegisterDiskScriptClasses(plat::jsengine::ClassRegistry& registry) {
         .DefaultConstructor()
         .Method("CreateTempZipFromFiles", &FilesZipper::CreateTempZipFromFiles)
         .Method("CreateTempZipFromFolder", &FilesZipper::CreateTempZipFromFolder);
+    ScriptClass<DiskIoOperations>(registry, "LinkdeckPwa.DiskIoOperations")
+        .Factory(&DiskIoOperations::CreateDiskIoOperations)
+        .Method("GetFolder", &DiskIoOperations::GetFolder)
+        .Method("GetFile", &DiskIoOperations::GetFile)
+        .Method("LaunchFolder", &DiskIoOperations::LaunchFolder)
+        .Method("GetFileThumbnailWrapper", &DiskIoOperations::GetFileThumbnailWrapper)
+        .Method("Move", &DiskIoOperations::Move)
+        .Method("MoveToTargetFolder", &DiskIoOperations::MoveToTargetFolder)
+        .Method("Mkdir", &DiskIoOperations::Mkdir)
+        .Method("Rmdir", &DiskIoOperations::Rmdir)
+        .Method("Exists", &DiskIoOperations::Exists)
+        .Method("ListStorageFiles", &DiskIoOperations::ListStorageFiles)
+        .Method("Open", &DiskIoOperations::Open)
+        .Method("GetFoldersSize", &DiskIoOperations::GetFoldersSize)
+        .Method("DeleteAllFiles", &DiskIoOperations::DeleteAllFiles);
+    ScriptClass<DiskIoOperationsFactory>(registry, "LinkdeckPwa.DiskIoOperationsFactory")
+        .DefaultConstructor()
+        .Method("CreateDiskOperations", &DiskIoOperationsFactory::CreateDiskOperations);
     ScriptClass<FilesFutureAccessListManager>(registry, ns + "FilesFutureAccessListManager")
         .DefaultConstructor()
         .Method("ContainsItem", &FilesFutureAccessListManager::ContainsItem)
