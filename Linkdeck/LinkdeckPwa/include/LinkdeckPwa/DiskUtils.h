@@ -45,6 +45,14 @@ public:
                                                                   plat::storage::ThumbnailMode mode,
                                                                   bool preventException);
 
+    // Posted: whether the system opened the file (with its default application: Linux has no
+    // chooser, so the options form opens it the same way), the file's folder, or the folder.
+    // Executable content is never started and gives false.
+    plat::Task<bool> LaunchFile(FileWrapper file);
+    plat::Task<bool> LaunchFileWithOptions(FileWrapper file);
+    plat::Task<bool> OpenContainingFolder(FileWrapper file);
+    plat::Task<bool> LaunchFolder(std::shared_ptr<WebObjects::Disk::StorageFolderWrapper> folder);
+
     // Direct: deletes the item with the default option; true, or false (logged) on any failure.
     static plat::Task<bool> SafeDeleteStorageItem(std::shared_ptr<plat::storage::IStorageItem> item);
 

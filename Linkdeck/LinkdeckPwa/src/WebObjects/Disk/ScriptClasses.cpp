@@ -76,7 +76,11 @@ void RegisterDiskScriptClasses(plat::jsengine::ClassRegistry& registry) {
         .DefaultConstructor()
         .Method("GetStorageFileThumbnailWrapper", &DiskUtils::GetStorageFileThumbnailWrapper)
         .Method("GetStorageFileThumbnailWithLength", &DiskUtils::GetStorageFileThumbnailWithLength)
-        .Method("FetchIMediaSource", &DiskUtils::FetchIMediaSource);
+        .Method("FetchIMediaSource", &DiskUtils::FetchIMediaSource)
+        .Method("LaunchFile", &DiskUtils::LaunchFile)
+        .Method("LaunchFileWithOptions", &DiskUtils::LaunchFileWithOptions)
+        .Method("OpenContainingFolder", &DiskUtils::OpenContainingFolder)
+        .Method("LaunchFolder", &DiskUtils::LaunchFolder);
     // Opaque: script only hands a property set on to the settings store.
     ScriptClass<plat::appmodel::IPropertySet>(registry, "Windows.Foundation.Collections.IPropertySet");
     ScriptClass<UserSelectedDownloadsFolderPathProvider>(registry, ns + "UserSelectedDownloadsFolderPathProvider")
