@@ -25,17 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 using Testing::Await;
 using Testing::ReadText;
+using Testing::Snapshot;
 using Testing::WriteText;
-
-// Every entry beneath `root`: kind and content.
-std::map<std::string, std::string> Snapshot(const fs::path& root) {
-    std::map<std::string, std::string> entries;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        entries[fs::relative(entry.path(), root).string()] =
-            entry.is_directory() ? "folder" : "file:" + ReadText(entry.path());
-    }
-    return entries;
-}
 
 class DiskIoOperationsTest : public ::testing::Test {
 protected:

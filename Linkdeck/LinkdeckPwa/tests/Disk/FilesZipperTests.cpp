@@ -48,13 +48,8 @@ protected:
     [[nodiscard]] fs::path Cache() const { return Data() / "LocalCache"; }
     [[nodiscard]] fs::path Local() const { return Data() / "LocalState"; }
 
-    [[nodiscard]] static std::shared_ptr<StorageItemWrapper> File(const fs::path& path) {
-        return std::make_shared<StorageItemWrapper>(Await(plat::storage::StorageFile::GetFileFromPathAsync(path.string())));
-    }
-    [[nodiscard]] static std::shared_ptr<StorageFolderWrapper> Folder(const fs::path& path) {
-        return std::make_shared<StorageFolderWrapper>(
-            Await(plat::storage::StorageFolder::GetFolderFromPathAsync(path.string())));
-    }
+    [[nodiscard]] static std::shared_ptr<StorageItemWrapper> File(const fs::path& path) { return Testing::FileAt(path); }
+    [[nodiscard]] static std::shared_ptr<StorageFolderWrapper> Folder(const fs::path& path) { return Testing::FolderAt(path); }
     [[nodiscard]] static bool Valid(const fs::path& archive) {
         return Testing::RunProcess({LINKDECKPWA_UNZIP, "-tqq", archive.string()}).exitCode == 0;
     }

@@ -7,6 +7,7 @@
 
 #include "Common/Logging/Logger.h"
 #include "FolderArchive.h"
+#include "FolderPaths.h"
 #include "plat/Exception.h"
 #include "plat/TaskCombinators.h"
 
@@ -35,15 +36,6 @@ std::string ArchiveName(const std::string& zipName) {
     auto name = zipName + kZipExtension;
     plat::storage::ValidateItemName(name);
     return name;
-}
-
-std::filesystem::path RealPathOf(const StorageFolder& folder) {
-    return std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(folder.Fd()));
-}
-
-bool IsStrictlyInside(const std::filesystem::path& path, const std::filesystem::path& root) {
-    const auto [rootEnd, pathAt] = std::mismatch(root.begin(), root.end(), path.begin(), path.end());
-    return rootEnd == root.end() && pathAt != path.end();
 }
 
 // Only the app's scratch folders hold folders made to be archived and thrown away.

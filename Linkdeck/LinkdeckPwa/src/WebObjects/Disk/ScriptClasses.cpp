@@ -80,7 +80,20 @@ void RegisterDiskScriptClasses(plat::jsengine::ClassRegistry& registry) {
         .Method("LaunchFile", &DiskUtils::LaunchFile)
         .Method("LaunchFileWithOptions", &DiskUtils::LaunchFileWithOptions)
         .Method("OpenContainingFolder", &DiskUtils::OpenContainingFolder)
-        .Method("LaunchFolder", &DiskUtils::LaunchFolder);
+        .Method("LaunchFolder", &DiskUtils::LaunchFolder)
+        .Method("GetFileContent", &DiskUtils::GetFileContent)
+        .Method("GetStorageFile", &DiskUtils::GetStorageFile)
+        .Method("GetStorageFolder", &DiskUtils::GetStorageFolder)
+        .Method("StorageFileExists", &DiskUtils::StorageFileExists)
+        .Method("DeleteStorageFile", &DiskUtils::DeleteStorageFile)
+        .Method("CopyToFolder", &DiskUtils::CopyToFolder)
+        .Method("CopyAndReplaceAsync", &DiskUtils::CopyAndReplaceAsync)
+        .Method("MoveAndReplaceAsync", &DiskUtils::MoveAndReplaceAsync)
+        .Method("CopyFilesToFolder", &DiskUtils::CopyFilesToFolder)
+        .Method("RenameStorageFile", &DiskUtils::RenameStorageFile)
+        .Method("CreateFolder", &DiskUtils::CreateFolder)
+        .Method("CopyStorageFolder", &DiskUtils::CopyStorageFolder)
+        .Method("GetAvailableFreeSpace", &DiskUtils::GetAvailableFreeSpace);
     // Opaque: script only hands a property set on to the settings store.
     ScriptClass<plat::appmodel::IPropertySet>(registry, "Windows.Foundation.Collections.IPropertySet");
     ScriptClass<UserSelectedDownloadsFolderPathProvider>(registry, ns + "UserSelectedDownloadsFolderPathProvider")
