@@ -88,6 +88,10 @@ public:
     plat::Task<FolderWrapper> CopyStorageFolder(FolderWrapper srcWrapper, FolderWrapper targetParentWrapper);
     static plat::Task<FolderWrapper> CopyFolderInternal(std::shared_ptr<plat::storage::StorageFolder> src,
                                                         std::shared_ptr<plat::storage::StorageFolder> targetParent);
+    // Worker: the known folder for the first locally authenticated local user (or the current
+    // user when there is none). An integer outside the platform's enumeration (0 to 16) is
+    // ArgumentException; a known folder Linux has no form of is NotSupportedException.
+    plat::Task<FolderWrapper> GetKnownFolder(std::int32_t folderId);
     // Posted: the free bytes of the volume holding the local folder.
     plat::Task<std::uint64_t> GetAvailableFreeSpace();
 

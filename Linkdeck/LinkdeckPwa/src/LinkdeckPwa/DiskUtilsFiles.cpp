@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,8 @@
 #include "plat/ThreadPool.h"
 #include "plat/Utf8.h"
 #include "plat/appmodel/PackagedFiles.h"
+#include "plat/appmodel/User.h"
+#include "plat/storage/KnownFolders.h"
 
 namespace LinkdeckPwa {
 
@@ -32,6 +35,8 @@ using WebObjects::Disk::StorageItemWrapper;
 namespace {
 
 constexpr const char* kFreeSpaceProperty = "System.FreeSpace";
+// The platform's KnownFolderId runs from 0 (AppCaptures) to 16 (DownloadsFolder).
+constexpr std::int32_t kLastKnownFolderId = 16;
 
 std::shared_ptr<StorageFile> FileOf(const DiskUtils::FileWrapper& wrapper) {
     if (!wrapper || !wrapper->StorageFile()) throw plat::ArgumentNullException("The file is null.");
@@ -314,6 +319,32 @@ plat::Task<DiskUtils::FolderWrapper> DiskUtils::CopyFolderInternal(std::shared_p
         (void)co_await CopyFolderInternal(folder, target);
     }
     co_return std::make_shared<StorageFolderWrapper>(std::move(target));
+}
+
+plat::Task<DiskUtils::FolderWrapper> DiskUtils::GetKnownFolder(std::int32_t folderId) {
+    Logger::Log(fmt::format("folderId= {0}", folderId));
+    auto body = [folderId]() -> plat::Task<FolderWrapper> {
+        std::exception_ptr failure;
+        try {
+            if (folderId < 0 || folderId > kLastKnownFolderId) {
+                throw plat::ArgumentException("The value is outside its enumeration.");
+            }
+            const auto users = co_await plat::appmodel::User::FindAllAsync();
+            const auto found = std::find_if(users.begin(), users.end(), [](const auto& user) {
+                return user->AuthenticationStatus() == plat::appmodel::UserAuthenticationStatus::LocallyAuthenticated &&
+                       user->Type() == plat::appmodel::UserType::LocalUser;
+            });
+            auto user = found == users.end() ? nullptr : *found;
+            auto folder = co_await plat::storage::KnownFolders::GetFolderForUserAsync(
+                std::move(user), static_cast<plat::storage::KnownFolderId>(folderId));
+            co_return std::make_shared<StorageFolderWrapper>(std::move(folder));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        LogError(failure);
+        std::rethrow_exception(failure);
+    };
+    return On(Pool(), std::move(body));
 }
 
 plat::Task<std::uint64_t> DiskUtils::GetAvailableFreeSpace() {

@@ -12,6 +12,8 @@
 #include "Support/Loops.h"
 #include "plat/EventLoop.h"
 #include "plat/Exception.h"
+#include "plat/appmodel/User.h"
+#include "plat/storage/KnownFolders.h"
 #include "plat/storage/StorageEnvironment.h"
 
 namespace LinkdeckPwa {
@@ -155,6 +157,22 @@ TEST_F(DiskUtilsFilesTest, FileContentIsDecodedByItsMarkAndReadOnlyFromAppFolder
     EXPECT_EQ(OnUi([&] { return disk_->GetStorageFile((Local() / "a.txt").string()); })->Name(), "a.txt");
     EXPECT_EQ(Await(disk_->GetStorageFolder(Local().string()))->Name(), "LocalState");
     EXPECT_THROW((void)OnUi([&] { return disk_->GetStorageFile("/etc/passwd"); }), plat::Exception);
+}
+
+TEST_F(DiskUtilsFilesTest, KnownFoldersComeFromTheUserDirsFileWithOrWithoutUsers) {
+    const auto home = temp_.Path() / "home";
+    WriteText(temp_.Path() / "user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Fetched\"\n");
+    fs::create_directories(home / "Fetched");
+    fs::create_directories(home / "Pictures" / "Camera Roll");
+    const auto previous = plat::storage::KnownFolders::SetLocationsOverride(
+        plat::storage::KnownFolders::Locations{temp_.Path() / "user-dirs.dirs", home});
+    EXPECT_EQ(fs::path(OnUi([&] { return disk_->GetKnownFolder(16); })->Path()), home / "Fetched");
+    const auto users = plat::appmodel::User::SetUsersOverride(std::vector<std::shared_ptr<plat::appmodel::User>>{});
+    EXPECT_EQ(fs::path(OnUi([&] { return disk_->GetKnownFolder(1); })->Path()), home / "Pictures" / "Camera Roll");
+    plat::appmodel::User::SetUsersOverride(users);
+    EXPECT_THROW((void)OnUi([&] { return disk_->GetKnownFolder(3); }), plat::NotSupportedException);
+    EXPECT_THROW((void)OnUi([&] { return disk_->GetKnownFolder(17); }), plat::ArgumentException);
+    plat::storage::KnownFolders::SetLocationsOverride(previous);
 }
 
 }  // namespace

@@ -93,6 +93,7 @@ void RegisterDiskScriptClasses(plat::jsengine::ClassRegistry& registry) {
         .Method("RenameStorageFile", &DiskUtils::RenameStorageFile)
         .Method("CreateFolder", &DiskUtils::CreateFolder)
         .Method("CopyStorageFolder", &DiskUtils::CopyStorageFolder)
+        .Method("GetKnownFolder", &DiskUtils::GetKnownFolder)
         .Method("GetAvailableFreeSpace", &DiskUtils::GetAvailableFreeSpace);
     // Opaque: script only hands a property set on to the settings store.
     ScriptClass<plat::appmodel::IPropertySet>(registry, "Windows.Foundation.Collections.IPropertySet");
