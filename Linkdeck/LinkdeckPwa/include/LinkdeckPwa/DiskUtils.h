@@ -95,6 +95,12 @@ public:
     // Posted: the free bytes of the volume holding the local folder.
     plat::Task<std::uint64_t> GetAvailableFreeSpace();
 
+    // Posted: puts on the clipboard the picture and the file (CopyImageFile), or the files in
+    // array order (CopyStorageFiles, an empty array giving an empty list), read-only, asking
+    // for a copy; true.
+    plat::Task<bool> CopyImageFile(FileWrapper file);
+    plat::Task<bool> CopyStorageFiles(std::vector<FileWrapper> files);
+
     // Direct: deletes the item with the default option; true, or false (logged) on any failure.
     static plat::Task<bool> SafeDeleteStorageItem(std::shared_ptr<plat::storage::IStorageItem> item);
 

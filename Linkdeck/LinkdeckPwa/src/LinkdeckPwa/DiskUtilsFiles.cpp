@@ -17,6 +17,7 @@
 #include "plat/Utf8.h"
 #include "plat/appmodel/PackagedFiles.h"
 #include "plat/appmodel/User.h"
+#include "plat/datatransfer/Clipboard.h"
 #include "plat/storage/KnownFolders.h"
 
 namespace LinkdeckPwa {
@@ -345,6 +346,32 @@ plat::Task<DiskUtils::FolderWrapper> DiskUtils::GetKnownFolder(std::int32_t fold
         std::rethrow_exception(failure);
     };
     return On(Pool(), std::move(body));
+}
+
+plat::Task<bool> DiskUtils::CopyImageFile(FileWrapper file) {
+    auto body = [file = std::move(file)]() -> plat::Task<bool> {
+        const auto storageFile = FileOf(file);
+        auto package = std::make_shared<plat::datatransfer::DataPackage>();
+        package->SetBitmap(plat::storage::RandomAccessStreamReference::CreateFromFile(storageFile));
+        package->SetStorageItems({storageFile}, true);
+        package->SetRequestedOperation(plat::datatransfer::DataPackageOperation::Copy);
+        plat::datatransfer::Clipboard::SetContent(package);
+        co_return true;
+    };
+    return On(syncContext_, std::move(body));
+}
+
+plat::Task<bool> DiskUtils::CopyStorageFiles(std::vector<FileWrapper> files) {
+    auto body = [files = std::move(files)]() -> plat::Task<bool> {
+        plat::datatransfer::StorageItemList items;
+        for (const auto& file : files) items.push_back(FileOf(file));
+        auto package = std::make_shared<plat::datatransfer::DataPackage>();
+        package->SetStorageItems(std::move(items), true);
+        package->SetRequestedOperation(plat::datatransfer::DataPackageOperation::Copy);
+        plat::datatransfer::Clipboard::SetContent(package);
+        co_return true;
+    };
+    return On(syncContext_, std::move(body));
 }
 
 plat::Task<std::uint64_t> DiskUtils::GetAvailableFreeSpace() {

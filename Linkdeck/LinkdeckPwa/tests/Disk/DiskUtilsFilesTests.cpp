@@ -13,6 +13,7 @@
 #include "plat/EventLoop.h"
 #include "plat/Exception.h"
 #include "plat/appmodel/User.h"
+#include "plat/datatransfer/Clipboard.h"
 #include "plat/storage/KnownFolders.h"
 #include "plat/storage/StorageEnvironment.h"
 
@@ -173,6 +174,25 @@ TEST_F(DiskUtilsFilesTest, KnownFoldersComeFromTheUserDirsFileWithOrWithoutUsers
     EXPECT_THROW((void)OnUi([&] { return disk_->GetKnownFolder(3); }), plat::NotSupportedException);
     EXPECT_THROW((void)OnUi([&] { return disk_->GetKnownFolder(17); }), plat::ArgumentException);
     plat::storage::KnownFolders::SetLocationsOverride(previous);
+}
+
+TEST_F(DiskUtilsFilesTest, ClipboardCopiesAskForACopyOfTheFiles) {
+    plat::datatransfer::ScopedClipboard clipboard;
+    EXPECT_TRUE(OnUi([&] { return disk_->CopyImageFile(File(Local() / "a.txt")); }));
+    EXPECT_TRUE(OnUi([&] { return disk_->CopyStorageFiles({}); }));
+    const auto calls = plat::datatransfer::Clipboard::SetContentCalls();
+    ASSERT_EQ(calls.size(), 2U);
+    EXPECT_TRUE(calls[0]->Contains(plat::datatransfer::StandardDataFormats::Bitmap));
+    const auto items = Await(calls[0]->GetStorageItemsAsync());
+    ASSERT_EQ(items.size(), 1U);
+    EXPECT_EQ(items[0]->Name(), "a.txt");
+    EXPECT_TRUE(calls[0]->StorageItemsReadOnly());
+    EXPECT_EQ(calls[0]->RequestedOperation(), plat::datatransfer::DataPackageOperation::Copy);
+    EXPECT_TRUE(Await(calls[1]->GetStorageItemsAsync()).empty());
+    EXPECT_EQ(calls[1]->RequestedOperation(), plat::datatransfer::DataPackageOperation::Copy);
+
+    plat::datatransfer::Clipboard::FailNext(static_cast<std::int32_t>(0x800401D0));
+    EXPECT_THROW((void)OnUi([&] { return disk_->CopyStorageFiles({}); }), plat::PlatformException);
 }
 
 }  // namespace

@@ -94,6 +94,8 @@ void RegisterDiskScriptClasses(plat::jsengine::ClassRegistry& registry) {
         .Method("CreateFolder", &DiskUtils::CreateFolder)
         .Method("CopyStorageFolder", &DiskUtils::CopyStorageFolder)
         .Method("GetKnownFolder", &DiskUtils::GetKnownFolder)
+        .Method("CopyImageFile", &DiskUtils::CopyImageFile)
+        .Method("CopyStorageFiles", &DiskUtils::CopyStorageFiles)
         .Method("GetAvailableFreeSpace", &DiskUtils::GetAvailableFreeSpace);
     // Opaque: script only hands a property set on to the settings store.
     ScriptClass<plat::appmodel::IPropertySet>(registry, "Windows.Foundation.Collections.IPropertySet");
