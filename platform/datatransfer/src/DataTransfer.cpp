@@ -2,16 +2,17 @@
 #include <utility>
 
 #include "plat/Exception.h"
-#include "plat/SyncContext.h"
 #include "plat/TaskCombinators.h"
 #include "plat/datatransfer/Clipboard.h"
 #include "plat/datatransfer/DataPackage.h"
+#include "plat/storage/Pickers.h"
 
 namespace plat::datatransfer {
 
+using storage::RequireUiThread;
+
 namespace {
 
-constexpr std::int32_t kWrongThread = static_cast<std::int32_t>(0x8001010E);
 constexpr std::int32_t kFormatMissing = static_cast<std::int32_t>(0x80040064);
 
 template <typename T>
@@ -70,12 +71,6 @@ void DataPackage::SetBitmap(std::shared_ptr<storage::RandomAccessStreamReference
 void DataPackage::SetText(std::string text) { contents_.text = std::move(text); }
 
 std::shared_ptr<DataPackageView> DataPackage::GetView() const { return std::make_shared<DataPackageView>(contents_); }
-
-void RequireUiThread() {
-    if (SyncContext::CurrentRaw() == nullptr) {
-        throw PlatformException(kWrongThread, "The application called an interface that was marshalled for a different thread.");
-    }
-}
 
 void Clipboard::SetContent(const std::shared_ptr<DataPackage>& content) {
     RequireUiThread();

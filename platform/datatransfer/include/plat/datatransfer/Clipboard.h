@@ -41,8 +41,4 @@ public:
     ScopedClipboard& operator=(const ScopedClipboard&) = delete;
 };
 
-// Throws PlatformException 0x8001010E (wrong thread) unless the calling thread has a current
-// SyncContext. Shared by the platform's UI-bound services (clipboard, pickers).
-void RequireUiThread();
-
 }  // namespace plat::datatransfer
