@@ -95,6 +95,18 @@ public:
     // Posted: the free bytes of the volume holding the local folder.
     plat::Task<std::uint64_t> GetAvailableFreeSpace();
 
+    // Posted: saves the file at `path` where the user chooses (false when cancelled); lets
+    // the user choose a folder for the files, copied one after another on the pool under
+    // unique names (false when cancelled; a failed copy fails the call and keeps the earlier
+    // ones); or lets the user choose a file to be written later (null when cancelled).
+    plat::Task<bool> SaveToUserSelectedFolder(std::string path, std::string suggestedFileName,
+                                              std::string fileTypeDescription,
+                                              std::vector<std::string> suggestedExtention);
+    plat::Task<bool> SaveMultipleFilesToUserSelectedFolder(std::vector<FileWrapper> files);
+    plat::Task<FileWrapper> SaveUnreadyFileToUserSelectedFolder(std::string suggestedFileName,
+                                                                std::string fileTypeDescription,
+                                                                std::vector<std::string> suggestedExtention);
+
     // Posted: puts on the clipboard the picture and the file (CopyImageFile), or the files in
     // array order (CopyStorageFiles, an empty array giving an empty list), read-only, asking
     // for a copy; true.

@@ -19,6 +19,7 @@
 #include "plat/appmodel/User.h"
 #include "plat/datatransfer/Clipboard.h"
 #include "plat/storage/KnownFolders.h"
+#include "plat/storage/Pickers.h"
 
 namespace LinkdeckPwa {
 
@@ -163,13 +164,21 @@ plat::Task<bool> ReplaceBody(DiskUtils::FileWrapper src, DiskUtils::FileWrapper 
     const auto source = FileOf(src);
     const auto target = FileOf(dst);
     Logger::LogPrivate("src=" + source->Path() + " dst=" + target->Path());
-    auto folder = co_await ParentOf(target);
-    if (move) {
-        co_await source->MoveAsync(std::move(folder), target->Name(), NameCollisionOption::ReplaceExisting);
-    } else {
-        (void)co_await source->CopyAsync(std::move(folder), target->Name(), NameCollisionOption::ReplaceExisting);
+    if (!move) {
+        co_await source->CopyAndReplaceAsync(target);
+        co_return true;
     }
+    auto folder = co_await ParentOf(target);
+    co_await source->MoveAsync(std::move(folder), target->Name(), NameCollisionOption::ReplaceExisting);
     co_return true;
+}
+
+plat::storage::FileSavePicker SavePicker(std::string suggestedFileName, std::string fileTypeDescription,
+                                         std::vector<std::string> suggestedExtention) {
+    plat::storage::FileSavePicker picker;
+    picker.FileTypeChoices.emplace_back(std::move(fileTypeDescription), std::move(suggestedExtention));
+    picker.SuggestedFileName = std::move(suggestedFileName);
+    return picker;
 }
 
 void LogError(const std::exception_ptr& failure) {
@@ -346,6 +355,43 @@ plat::Task<DiskUtils::FolderWrapper> DiskUtils::GetKnownFolder(std::int32_t fold
         std::rethrow_exception(failure);
     };
     return On(Pool(), std::move(body));
+}
+
+plat::Task<bool> DiskUtils::SaveToUserSelectedFolder(std::string path, std::string suggestedFileName,
+                                                     std::string fileTypeDescription,
+                                                     std::vector<std::string> suggestedExtention) {
+    auto body = [path = std::move(path), picker = SavePicker(std::move(suggestedFileName), std::move(fileTypeDescription),
+                                                             std::move(suggestedExtention))]() -> plat::Task<bool> {
+        const auto chosen = co_await picker.PickSaveFileAsync();
+        if (!chosen) co_return false;
+        const auto source = co_await StorageFile::GetFileFromPathAsync(path);
+        co_await source->CopyAndReplaceAsync(chosen);
+        co_return true;
+    };
+    return On(syncContext_, std::move(body));
+}
+
+plat::Task<bool> DiskUtils::SaveMultipleFilesToUserSelectedFolder(std::vector<FileWrapper> files) {
+    auto body = [files = std::move(files)]() -> plat::Task<bool> {
+        plat::storage::FolderPicker picker;
+        picker.FileTypeFilter.push_back("*");
+        auto folder = co_await picker.PickSingleFolderAsync();
+        if (!folder) co_return false;
+        auto copies = [files, folder] { return CopyEach(files, folder); };
+        co_return co_await On(Pool(), std::move(copies));
+    };
+    return On(syncContext_, std::move(body));
+}
+
+plat::Task<DiskUtils::FileWrapper> DiskUtils::SaveUnreadyFileToUserSelectedFolder(
+    std::string suggestedFileName, std::string fileTypeDescription, std::vector<std::string> suggestedExtention) {
+    auto body = [picker = SavePicker(std::move(suggestedFileName), std::move(fileTypeDescription),
+                                     std::move(suggestedExtention))]() -> plat::Task<FileWrapper> {
+        auto chosen = co_await picker.PickSaveFileAsync();
+        if (!chosen) co_return nullptr;
+        co_return std::make_shared<StorageItemWrapper>(std::move(chosen));
+    };
+    return On(syncContext_, std::move(body));
 }
 
 plat::Task<bool> DiskUtils::CopyImageFile(FileWrapper file) {

@@ -7,6 +7,7 @@
 #include "LinkdeckPwa/DiskUtils.h"
 #include "LinkdeckPwa/FileOutputStream.h"
 #include "LinkdeckPwa/ScriptClasses.h"
+#include "LinkdeckPwa/WebObjects/Disk/ContainerFilePicker.h"
 #include "LinkdeckPwa/WebObjects/Disk/DiskSettings.h"
 #include "LinkdeckPwa/WebObjects/Disk/FilesFutureAccessListManager.h"
 #include "LinkdeckPwa/WebObjects/Disk/FilesZipper.h"
@@ -94,6 +95,9 @@ void RegisterDiskScriptClasses(plat::jsengine::ClassRegistry& registry) {
         .Method("CreateFolder", &DiskUtils::CreateFolder)
         .Method("CopyStorageFolder", &DiskUtils::CopyStorageFolder)
         .Method("GetKnownFolder", &DiskUtils::GetKnownFolder)
+        .Method("SaveToUserSelectedFolder", &DiskUtils::SaveToUserSelectedFolder)
+        .Method("SaveMultipleFilesToUserSelectedFolder", &DiskUtils::SaveMultipleFilesToUserSelectedFolder)
+        .Method("SaveUnreadyFileToUserSelectedFolder", &DiskUtils::SaveUnreadyFileToUserSelectedFolder)
         .Method("CopyImageFile", &DiskUtils::CopyImageFile)
         .Method("CopyStorageFiles", &DiskUtils::CopyStorageFiles)
         .Method("GetAvailableFreeSpace", &DiskUtils::GetAvailableFreeSpace);
@@ -151,6 +155,10 @@ void RegisterDiskScriptClasses(plat::jsengine::ClassRegistry& registry) {
         .Method("GetTokens", &FilesFutureAccessListManager::GetTokens)
         .Method("GetListSize", &FilesFutureAccessListManager::GetListSize)
         .Method("GetMaxItemsAllowed", &FilesFutureAccessListManager::GetMaxItemsAllowed);
+    ScriptClass<ContainerFilePicker>(registry, ns + "ContainerFilePicker")
+        .DefaultConstructor()
+        .Method("PickFiles", &ContainerFilePicker::PickFiles)
+        .Method("PickFolder", &ContainerFilePicker::PickFolder);
     ScriptClass<LocalCacheFilesProvider>(registry, ns + "LocalCacheFilesProvider")
         .DefaultConstructor()
         .Method("GetLocalCacheFiles", &LocalCacheFilesProvider::GetLocalCacheFiles);

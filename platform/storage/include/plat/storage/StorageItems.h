@@ -102,6 +102,9 @@ public:
     Task<std::shared_ptr<StorageFile>> CopyAsync(
         std::shared_ptr<StorageFolder> destination, std::string desiredName,
         NameCollisionOption option = NameCollisionOption::FailIfExists);
+    // The content of this file replaces `target`'s, which keeps its name and place; reaches
+    // the target through the folder it was found in, so a granted file alone is enough.
+    Task<void> CopyAndReplaceAsync(std::shared_ptr<StorageFile> target);
     Task<void> MoveAsync(std::shared_ptr<StorageFolder> destination, std::string desiredName,
                          NameCollisionOption option = NameCollisionOption::FailIfExists);
 
