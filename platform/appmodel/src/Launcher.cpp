@@ -3,7 +3,11 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <utility>
@@ -62,6 +66,31 @@ bool Reap(pid_t child) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// Extensions of programs, scripts and installers that a desktop would run rather than show.
+constexpr std::array kExecutableExtensions{
+    ".desktop", ".sh", ".bash", ".zsh", ".csh", ".ksh", ".fish", ".py", ".pyc", ".pyw", ".pl",  ".rb",
+    ".php",     ".jar", ".exe", ".com", ".bat", ".cmd", ".msi", ".ps1", ".vbs", ".vbe", ".js", ".jse",
+    ".wsf",     ".wsh", ".scr", ".lnk", ".run", ".bin", ".appimage", ".elf", ".so", ".deb", ".rpm",
+};
+
+// Starts xdg-open with `argument`; the answer is whether it exited with 0.
+Task<bool> SpawnOpener(std::string argument) {
+    std::string program = "xdg-open";
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    pid_t child = 0;
+    const int spawned = ::posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv, environ);
+    if (spawned != 0) {
+        return FromResult(false);
+    }
+    return Run([child] { return Reap(child); });
+}
+
 AtomicSharedPtr<ILauncher>& LauncherSlot() {
     static auto& slot = *new AtomicSharedPtr<ILauncher>(std::make_shared<LinuxLauncher>());
     return slot;
@@ -100,24 +129,74 @@ bool IsLaunchableUri(std::string_view uri) {
     return scheme == "http" || scheme == "https" || scheme == "mailto";
 }
 
+bool IsExecutableContent(const std::filesystem::path& path) {
+    const auto extension = Lower(path.extension().string());
+    if (std::find(kExecutableExtensions.begin(), kExecutableExtensions.end(), extension) !=
+        kExecutableExtensions.end()) {
+        return true;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return true;
+    }
+    std::array<char, 4> head{};
+    const auto got = ::read(fd, head.data(), head.size());
+    ::close(fd);
+    if (got < 0) {
+        return true;
+    }
+    const std::string_view start(head.data(), static_cast<std::size_t>(got));
+    return start.starts_with("#!") || start.starts_with("\x7f" "ELF");
+}
+
 Task<bool> LinuxLauncher::LaunchUriAsync(const std::string& uri) {
     if (!IsLaunchableUri(uri)) {
         return FromResult(false);
     }
-    std::string program = "xdg-open";
-    std::string argument = uri;
-    char* argv[] = {program.data(), argument.data(), nullptr};
-    pid_t child = 0;
-    const int spawned = ::posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv, environ);
-    if (spawned != 0) {
+    return SpawnOpener(uri);
+}
+
+Task<bool> LinuxLauncher::LaunchFileAsync(const std::string& path, LauncherOptions) {
+    std::error_code error;
+    if (path.empty() || !std::filesystem::path(path).is_absolute() ||
+        !std::filesystem::is_regular_file(path, error) || IsExecutableContent(path)) {
         return FromResult(false);
     }
-    return Run([child] { return Reap(child); });
+    return SpawnOpener(path);
+}
+
+Task<bool> LinuxLauncher::LaunchFolderAsync(const std::string& path, FolderLauncherOptions) {
+    std::error_code error;
+    if (path.empty() || !std::filesystem::path(path).is_absolute() || !std::filesystem::is_directory(path, error)) {
+        return FromResult(false);
+    }
+    return SpawnOpener(path);
+}
+
+Task<bool> InMemoryLauncher::LaunchFileAsync(const std::string& path, LauncherOptions options) {
+    std::lock_guard lock(mutex_);
+    launchedItems_.push_back({LaunchRecord::Kind::File, path, options, {}});
+    return AnswerLocked();
+}
+
+Task<bool> InMemoryLauncher::LaunchFolderAsync(const std::string& path, FolderLauncherOptions options) {
+    std::lock_guard lock(mutex_);
+    launchedItems_.push_back({LaunchRecord::Kind::Folder, path, {}, std::move(options)});
+    return AnswerLocked();
+}
+
+std::vector<LaunchRecord> InMemoryLauncher::LaunchedItems() const {
+    std::lock_guard lock(mutex_);
+    return launchedItems_;
 }
 
 Task<bool> InMemoryLauncher::LaunchUriAsync(const std::string& uri) {
     std::lock_guard lock(mutex_);
     launched_.push_back(uri);
+    return AnswerLocked();
+}
+
+Task<bool> InMemoryLauncher::AnswerLocked() {
     if (failNext_ != 0) {
         const auto hresult = std::exchange(failNext_, 0);
         return FromException<bool>(std::make_exception_ptr(PlatformException(hresult, "launch failed")));

@@ -7,8 +7,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "TempFolder.h"
+#include "plat/Exception.h"
 #include "plat/appmodel/Launcher.h"
 
 namespace plat::appmodel {
@@ -95,6 +97,79 @@ TEST_F(LinuxLauncherTest, AFailingHandlerAnswersFalse) {
     auto launched = launcher.LaunchUriAsync("https://example.com");
     ASSERT_TRUE(launched.WaitFor(std::chrono::seconds(30)));
     EXPECT_FALSE(launched.Get());
+}
+
+TEST_F(LinuxLauncherTest, FilesAndFoldersReachTheHandlerAsTheirOneArgument) {
+    const auto file = folder_.Path() / "report; $(id).txt";
+    std::ofstream(file) << "plain text";
+    LinuxLauncher launcher;
+    auto launched = launcher.LaunchFileAsync(file.string(), {});
+    ASSERT_TRUE(launched.WaitFor(std::chrono::seconds(30)));
+    EXPECT_TRUE(launched.Get());
+    EXPECT_EQ(Recorded(), "1\n" + file.string());
+
+    auto opened = launcher.LaunchFolderAsync(folder_.Path().string(), {{file.string()}});
+    ASSERT_TRUE(opened.WaitFor(std::chrono::seconds(30)));
+    EXPECT_TRUE(opened.Get());
+    EXPECT_EQ(Recorded(), "1\n" + folder_.Path().string());
+}
+
+TEST_F(LinuxLauncherTest, TheHandlersExitStatusIsTheAnswerForFiles) {
+    const auto file = folder_.Path() / "a.txt";
+    std::ofstream(file) << "x";
+    std::ofstream(folder_.Path() / "xdg-open") << "#!/bin/sh\nexit 3\n";
+    LinuxLauncher launcher;
+    auto launched = launcher.LaunchFileAsync(file.string(), {});
+    ASSERT_TRUE(launched.WaitFor(std::chrono::seconds(30)));
+    EXPECT_FALSE(launched.Get());
+}
+
+TEST_F(LinuxLauncherTest, ExecutableContentAndWrongKindsStartNothing) {
+    const struct {
+        const char* name;
+        std::string content;
+    } files[] = {
+        {"app.desktop", "[Desktop Entry]\nExec=xterm\n"},
+        {"a.txt", "#!/bin/sh\ntouch pwned\n"},
+        {"photo.jpg", std::string("\x7f" "ELF\x02\x01", 6)},
+        {"run.SH", "echo hi"},
+        {"tool.py", "print(1)"},
+        {"game.jar", "PK"},
+        {"setup.exe", "MZ"},
+        {"page.js", "1"},
+    };
+    LinuxLauncher launcher;
+    for (const auto& f : files) {
+        const auto path = folder_.Path() / f.name;
+        std::ofstream(path, std::ios::binary) << f.content;
+        auto launched = launcher.LaunchFileAsync(path.string(), {});
+        ASSERT_TRUE(launched.IsCompleted()) << f.name;
+        EXPECT_FALSE(launched.Get()) << f.name;
+    }
+    for (auto launched : std::vector<Task<bool>>{launcher.LaunchFileAsync(folder_.Path().string(), {}),
+                          launcher.LaunchFileAsync((folder_.Path() / "missing.txt").string(), {}),
+                          launcher.LaunchFileAsync("relative.txt", {}),
+                          launcher.LaunchFolderAsync((folder_.Path() / "a.txt").string(), {})}) {
+        ASSERT_TRUE(launched.IsCompleted());
+        EXPECT_FALSE(launched.Get());
+    }
+    EXPECT_FALSE(std::filesystem::exists(Record()));
+}
+
+TEST(InMemoryLauncherTest, RecordsFileAndFolderLaunchesWithTheirOptions) {
+    InMemoryLauncher launcher;
+    EXPECT_TRUE(launcher.LaunchFileAsync("/x/a.txt", {true}).Get());
+    launcher.SetAnswer(false);
+    EXPECT_FALSE(launcher.LaunchFolderAsync("/x", {{"/x/a.txt"}}).Get());
+    launcher.FailNext(static_cast<std::int32_t>(0x80070005));
+    EXPECT_THROW((void)launcher.LaunchFileAsync("/x/b.txt", {}).Get(), PlatformException);
+    const auto items = launcher.LaunchedItems();
+    ASSERT_EQ(items.size(), 3U);
+    EXPECT_EQ(items[0].kind, LaunchRecord::Kind::File);
+    EXPECT_TRUE(items[0].fileOptions.DisplayApplicationPicker);
+    EXPECT_EQ(items[1].kind, LaunchRecord::Kind::Folder);
+    EXPECT_EQ(items[1].folderOptions.ItemsToSelect, std::vector<std::string>{"/x/a.txt"});
+    EXPECT_EQ(items[2].path, "/x/b.txt");
 }
 
 TEST(AppRestarterTest, LinuxAnswersOther) {

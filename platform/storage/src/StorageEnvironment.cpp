@@ -1,5 +1,7 @@
 #include "plat/storage/StorageEnvironment.h"
 
+#include "plat/storage/Pickers.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -121,6 +123,16 @@ std::pair<std::uint32_t, std::uint32_t> StorageEnvironment::VideoPropertiesOf(co
 bool StorageEnvironment::CrossFileSystemForced() const {
     std::lock_guard lock(mutex_);
     return crossFileSystem_;
+}
+
+void StorageEnvironment::SetPickerHost(std::shared_ptr<IPickerHost> host) {
+    std::lock_guard lock(mutex_);
+    pickerHost_ = std::move(host);
+}
+
+std::shared_ptr<IPickerHost> StorageEnvironment::PickerHost() const {
+    std::lock_guard lock(mutex_);
+    return pickerHost_ ? pickerHost_ : std::make_shared<CancellingPickerHost>();
 }
 
 }  // namespace plat::storage

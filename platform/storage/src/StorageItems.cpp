@@ -17,6 +17,9 @@
 #include "plat/storage/StorageEnvironment.h"
 
 namespace plat::storage {
+
+void ValidateItemName(std::string_view name) { detail::ValidateName(name); }
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -155,6 +158,23 @@ Task<std::shared_ptr<StorageFile>> StorageFile::CopyAsync(std::shared_ptr<Storag
         guard.Release();
         auto path = destination->Path() + "/" + placed;
         return std::make_shared<StorageFile>(destination->self_, std::move(placed), std::move(path));
+    };
+    return Run(std::move(work));
+}
+
+Task<void> StorageFile::CopyAndReplaceAsync(std::shared_ptr<StorageFile> target) {
+    auto self = std::static_pointer_cast<StorageFile>(shared_from_this());
+    auto work = [self, target = std::move(target)] {
+        if (!target) throw ArgumentNullException("The target is null.");
+        if (!target->parent_) throw UnauthorizedAccessException("Access is denied.");
+        StorageEnvironment::Current()->ThrowIfFaulted(StorageOperation::Copy, self->path_);
+        const UniqueFd source(self->OpenContent(O_RDONLY));
+        if (!S_ISREG(detail::StatFd(source.Get()).st_mode)) throw ArgumentException("The item is not a file.");
+        const int folder = target->parent_->Get();
+        const auto partial = detail::WritePartialCopy(source.Get(), folder);
+        detail::PartialGuard guard(folder, partial);
+        (void)detail::Place(folder, partial, folder, target->name_, NameCollisionOption::ReplaceExisting);
+        guard.Release();
     };
     return Run(std::move(work));
 }

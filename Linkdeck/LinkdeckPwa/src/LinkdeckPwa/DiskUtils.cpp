@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <filesystem>
+
 
 #include "Common/Errors/ExceptionUtils.h"
 #include "Common/Logging/Logger.h"
@@ -9,6 +11,7 @@
 #include "plat/Exception.h"
 #include "plat/TaskCombinators.h"
 #include "plat/ThreadPool.h"
+#include "plat/appmodel/Launcher.h"
 #include "plat/media/MediaPlayback.h"
 
 namespace LinkdeckPwa {
@@ -77,9 +80,50 @@ plat::Task<DiskUtils::ReadResult> Attempt(std::shared_ptr<plat::storage::Storage
     co_return std::make_shared<ReadFromDiskResult>(size, std::move(bytes), isIcon);
 }
 
+plat::Task<bool> LaunchFileBody(std::shared_ptr<plat::SyncContext> context, DiskUtils::FileWrapper file,
+                                plat::appmodel::LauncherOptions options) {
+    co_await plat::SwitchTo(std::move(context));
+    if (!file || !file->StorageFile()) throw plat::ArgumentNullException("The file is null.");
+    co_return co_await plat::appmodel::Launcher::Current()->LaunchFileAsync(file->Path(), options);
+}
+
+plat::Task<bool> OpenContainingFolderBody(std::shared_ptr<plat::SyncContext> context, DiskUtils::FileWrapper file) {
+    co_await plat::SwitchTo(std::move(context));
+    if (!file || !file->StorageFile()) throw plat::ArgumentNullException("The file is null.");
+    const auto path = file->Path();
+    const auto folder = co_await plat::storage::StorageFolder::GetFolderFromPathAsync(
+        std::filesystem::path(path).parent_path().string());
+    plat::appmodel::FolderLauncherOptions options;
+    options.ItemsToSelect.push_back(path);
+    co_return co_await plat::appmodel::Launcher::Current()->LaunchFolderAsync(folder->Path(), std::move(options));
+}
+
+plat::Task<bool> LaunchFolderBody(std::shared_ptr<plat::SyncContext> context,
+                                  std::shared_ptr<WebObjects::Disk::StorageFolderWrapper> folder) {
+    co_await plat::SwitchTo(std::move(context));
+    if (!folder || !folder->Folder()) throw plat::ArgumentNullException("The folder is null.");
+    co_return co_await plat::appmodel::Launcher::Current()->LaunchFolderAsync(folder->Path(), {});
+}
+
 }  // namespace
 
 DiskUtils::DiskUtils() : syncContext_(RequireContext()) {}
+
+plat::Task<bool> DiskUtils::LaunchFile(FileWrapper file) { return LaunchFileBody(syncContext_, std::move(file), {}); }
+
+plat::Task<bool> DiskUtils::LaunchFileWithOptions(FileWrapper file) {
+    plat::appmodel::LauncherOptions options;
+    options.DisplayApplicationPicker = true;
+    return LaunchFileBody(syncContext_, std::move(file), options);
+}
+
+plat::Task<bool> DiskUtils::OpenContainingFolder(FileWrapper file) {
+    return OpenContainingFolderBody(syncContext_, std::move(file));
+}
+
+plat::Task<bool> DiskUtils::LaunchFolder(std::shared_ptr<WebObjects::Disk::StorageFolderWrapper> folder) {
+    return LaunchFolderBody(syncContext_, std::move(folder));
+}
 
 plat::Task<DiskUtils::ReadResult> DiskUtils::GetStorageFileThumbnailWrapper(FileWrapper file) {
     Logger::LogFunction();
@@ -142,6 +186,20 @@ plat::Task<DiskUtils::ReadResult> DiskUtils::InternalGetStorageFileThumbnail(
     Logger::Log(NoStack(failure));
     if (!preventException) std::rethrow_exception(failure);
     co_return nullptr;
+}
+
+plat::Task<bool> DiskUtils::SafeDeleteStorageItem(std::shared_ptr<plat::storage::IStorageItem> item) {
+    Logger::LogFunction();
+    std::exception_ptr failure;
+    try {
+        if (!item) throw plat::ArgumentNullException("The item is null.");
+        co_await item->DeleteAsync();
+        co_return true;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    Logger::Log(fmt::format("Failed to delete file: ex={0}", ExceptionUtils::FullText(failure)));
+    co_return false;
 }
 
 std::shared_ptr<WebObjects::Disk::VideoMediaStream> DiskUtils::FetchIMediaSource(FileWrapper src) {

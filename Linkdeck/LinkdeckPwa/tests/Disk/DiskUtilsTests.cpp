@@ -11,6 +11,7 @@
 #include "LinkdeckPwa/DiskUtils.h"
 #include "Support/Loops.h"
 #include "plat/Exception.h"
+#include "plat/appmodel/Launcher.h"
 #include "plat/imaging/ImageCodec.h"
 #include "plat/storage/StorageEnvironment.h"
 
@@ -60,6 +61,31 @@ protected:
     std::unique_ptr<plat::EventLoop> ui_ = plat::EventLoop::Start("ui");
     std::shared_ptr<DiskUtils> disk_;
 };
+
+TEST_F(DiskUtilsTest, LaunchesGiveTheLaunchersAnswer) {
+    auto launcher = std::make_shared<plat::appmodel::InMemoryLauncher>();
+    plat::appmodel::ScopedLauncher scoped(launcher);
+    auto note = Wrap("note.txt");
+    auto folder = std::make_shared<WebObjects::Disk::StorageFolderWrapper>(
+        plat::storage::ApplicationDataFolders::LocalFolder());
+    EXPECT_TRUE(Testing::RunOn(*ui_, [&] { return disk_->LaunchFile(note); }).Get());
+    EXPECT_TRUE(Testing::RunOn(*ui_, [&] { return disk_->LaunchFileWithOptions(note); }).Get());
+    launcher->SetAnswer(false);
+    EXPECT_FALSE(Testing::RunOn(*ui_, [&] { return disk_->OpenContainingFolder(note); }).Get());
+    EXPECT_FALSE(Testing::RunOn(*ui_, [&] { return disk_->LaunchFolder(folder); }).Get());
+    launcher->FailNext(kAccessDenied);
+    EXPECT_THROW((void)Testing::RunOn(*ui_, [&] { return disk_->LaunchFile(note); }).Get(), plat::PlatformException);
+
+    const auto items = launcher->LaunchedItems();
+    ASSERT_EQ(items.size(), 5U);
+    EXPECT_EQ(fs::path(items[0].path), Local() / "note.txt");
+    EXPECT_FALSE(items[0].fileOptions.DisplayApplicationPicker);
+    EXPECT_TRUE(items[1].fileOptions.DisplayApplicationPicker);
+    EXPECT_EQ(items[2].kind, plat::appmodel::LaunchRecord::Kind::Folder);
+    EXPECT_EQ(fs::path(items[2].path), Local());
+    EXPECT_EQ(items[2].folderOptions.ItemsToSelect, std::vector<std::string>{(Local() / "note.txt").string()});
+    EXPECT_TRUE(items[3].folderOptions.ItemsToSelect.empty());
+}
 
 TEST_F(DiskUtilsTest, RefusesAThreadWithoutAContext) {
     EXPECT_THROW(DiskUtils(), plat::InvalidOperationException);

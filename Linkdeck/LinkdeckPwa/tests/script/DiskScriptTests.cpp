@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include <plat/jsengine/JavaScriptEngine.h>
@@ -13,6 +14,7 @@
 #include "LinkdeckPwa/WebObjects/LocalStorage/LocalStorageOverSettings.h"
 #include "LinkdeckPwa/WebObjects/Disk/StorageItemWrapper.h"
 #include "Support/Loops.h"
+#include "Support/Process.h"
 #include "plat/TaskCompletionSource.h"
 #include "plat/appmodel/LocalSettings.h"
 #include "plat/storage/StorageEnvironment.h"
@@ -62,6 +64,22 @@ constexpr const char* kConstructingScript = R"js(
     thumb.getBuffer(bytes);
     done(`${before} ${provider.getPath()} ${store.getItem(provider.getLocalStorageKey())} ${settings.getItem('k')} ` +
          `${thumb.isIcon} ${bytes[0]} ${bytes[1]}`);
+})().catch(error => done('failed: ' + error.message));
+)js";
+
+constexpr const char* kRootedHandleScript = R"js(
+(async () => {
+    const disk = new LinkdeckPwa.DiskIoOperationsFactory().createDiskOperations('LocalCacheFolder');
+    await disk.mkdir('bundle');
+    const out = await disk.open('bundle/a.txt');
+    await out.write(new Uint8Array([104, 105]));
+    await out.close();
+    const files = await disk.listStorageFiles('bundle');
+    const zipper = new LinkdeckPwa.WebObjects.Disk.FilesZipper();
+    const archive = await zipper.createTempZipFromFiles(files, 'packed', 1);
+    let refused = 'not refused';
+    try { await disk.getFile('../x'); } catch (e) { refused = 'refused'; }
+    done(`${files.length} ${files[0].name} ${archive.name} ${refused} ${archive.path}`);
 })().catch(error => done('failed: ' + error.message));
 )js";
 
@@ -124,6 +142,18 @@ TEST(DiskScriptTest, AScriptReadsAWrappedFileIntoItsOwnArray) {
         local->GetFileAsync("note.txt").Get());
     EXPECT_EQ(RunScript(kScript, {{"item", NativeObject::Of(wrapper)}}),
               "n12 TempState note.txt note.txt 4 llo  hello disk refused");
+}
+
+TEST(DiskScriptTest, AScriptWritesThroughARootedHandleAndZipsWhatItWrote) {
+    plat::appmodel::testing::TempFolder temp;
+    plat::storage::ScopedStorageEnvironment scope(temp.Path() / "data");
+    const auto outcome = RunScript(kRootedHandleScript, {});
+    const std::string expected = "1 a.txt packed.zip refused ";
+    ASSERT_EQ(outcome.substr(0, expected.size()), expected) << outcome;
+    const auto archive = outcome.substr(expected.size());
+    EXPECT_EQ(std::filesystem::path(archive), temp.Path() / "data" / "TempState" / "packed.zip");
+    EXPECT_EQ(Testing::RunProcess({LINKDECKPWA_UNZIP, "-tqq", archive}).exitCode, 0);
+    EXPECT_EQ(Testing::RunProcess({LINKDECKPWA_UNZIP, "-p", archive, "a.txt"}).output, "hi");
 }
 
 }  // namespace

@@ -3,10 +3,16 @@
 
 #include <plat/jsengine/ScriptClass.h>
 
+#include "LinkdeckPwa/DiskIoOperations.h"
 #include "LinkdeckPwa/DiskUtils.h"
 #include "LinkdeckPwa/FileOutputStream.h"
 #include "LinkdeckPwa/ScriptClasses.h"
+#include "LinkdeckPwa/WebObjects/Disk/ContainerFilePicker.h"
 #include "LinkdeckPwa/WebObjects/Disk/DiskSettings.h"
+#include "LinkdeckPwa/WebObjects/Disk/FilesFutureAccessListManager.h"
+#include "LinkdeckPwa/WebObjects/Disk/FilesZipper.h"
+#include "LinkdeckPwa/WebObjects/Disk/LocalCacheFilesProvider.h"
+#include "LinkdeckPwa/WebObjects/Disk/ShareStorageAccessWrapper.h"
 #include "LinkdeckPwa/WebObjects/Disk/ReadFromDiskResult.h"
 #include "LinkdeckPwa/WebObjects/Disk/StorageItemWrapper.h"
 #include "LinkdeckPwa/WebObjects/Disk/VideoMediaStream.h"
@@ -71,7 +77,30 @@ void RegisterDiskScriptClasses(plat::jsengine::ClassRegistry& registry) {
         .DefaultConstructor()
         .Method("GetStorageFileThumbnailWrapper", &DiskUtils::GetStorageFileThumbnailWrapper)
         .Method("GetStorageFileThumbnailWithLength", &DiskUtils::GetStorageFileThumbnailWithLength)
-        .Method("FetchIMediaSource", &DiskUtils::FetchIMediaSource);
+        .Method("FetchIMediaSource", &DiskUtils::FetchIMediaSource)
+        .Method("LaunchFile", &DiskUtils::LaunchFile)
+        .Method("LaunchFileWithOptions", &DiskUtils::LaunchFileWithOptions)
+        .Method("OpenContainingFolder", &DiskUtils::OpenContainingFolder)
+        .Method("LaunchFolder", &DiskUtils::LaunchFolder)
+        .Method("GetFileContent", &DiskUtils::GetFileContent)
+        .Method("GetStorageFile", &DiskUtils::GetStorageFile)
+        .Method("GetStorageFolder", &DiskUtils::GetStorageFolder)
+        .Method("StorageFileExists", &DiskUtils::StorageFileExists)
+        .Method("DeleteStorageFile", &DiskUtils::DeleteStorageFile)
+        .Method("CopyToFolder", &DiskUtils::CopyToFolder)
+        .Method("CopyAndReplaceAsync", &DiskUtils::CopyAndReplaceAsync)
+        .Method("MoveAndReplaceAsync", &DiskUtils::MoveAndReplaceAsync)
+        .Method("CopyFilesToFolder", &DiskUtils::CopyFilesToFolder)
+        .Method("RenameStorageFile", &DiskUtils::RenameStorageFile)
+        .Method("CreateFolder", &DiskUtils::CreateFolder)
+        .Method("CopyStorageFolder", &DiskUtils::CopyStorageFolder)
+        .Method("GetKnownFolder", &DiskUtils::GetKnownFolder)
+        .Method("SaveToUserSelectedFolder", &DiskUtils::SaveToUserSelectedFolder)
+        .Method("SaveMultipleFilesToUserSelectedFolder", &DiskUtils::SaveMultipleFilesToUserSelectedFolder)
+        .Method("SaveUnreadyFileToUserSelectedFolder", &DiskUtils::SaveUnreadyFileToUserSelectedFolder)
+        .Method("CopyImageFile", &DiskUtils::CopyImageFile)
+        .Method("CopyStorageFiles", &DiskUtils::CopyStorageFiles)
+        .Method("GetAvailableFreeSpace", &DiskUtils::GetAvailableFreeSpace);
     // Opaque: script only hands a property set on to the settings store.
     ScriptClass<plat::appmodel::IPropertySet>(registry, "Windows.Foundation.Collections.IPropertySet");
     ScriptClass<UserSelectedDownloadsFolderPathProvider>(registry, ns + "UserSelectedDownloadsFolderPathProvider")
@@ -93,6 +122,51 @@ void RegisterDiskScriptClasses(plat::jsengine::ClassRegistry& registry) {
         .Property("Name", &FileProperties::Name, &FileProperties::SetName)
         .Property("Path", &FileProperties::Path, &FileProperties::SetPath);
     ScriptClass<Utils>(registry, ns + "Utils").StaticMethod("GetStorageFolderFromString", &Utils::GetStorageFolderFromString);
+    ScriptClass<FilesZipper>(registry, ns + "FilesZipper")
+        .DefaultConstructor()
+        .Method("CreateTempZipFromFiles", &FilesZipper::CreateTempZipFromFiles)
+        .Method("CreateTempZipFromFolder", &FilesZipper::CreateTempZipFromFolder);
+    ScriptClass<DiskIoOperations>(registry, "LinkdeckPwa.DiskIoOperations")
+        .Factory(&DiskIoOperations::CreateDiskIoOperations)
+        .Method("GetFolder", &DiskIoOperations::GetFolder)
+        .Method("GetFile", &DiskIoOperations::GetFile)
+        .Method("LaunchFolder", &DiskIoOperations::LaunchFolder)
+        .Method("GetFileThumbnailWrapper", &DiskIoOperations::GetFileThumbnailWrapper)
+        .Method("Move", &DiskIoOperations::Move)
+        .Method("MoveToTargetFolder", &DiskIoOperations::MoveToTargetFolder)
+        .Method("Mkdir", &DiskIoOperations::Mkdir)
+        .Method("Rmdir", &DiskIoOperations::Rmdir)
+        .Method("Exists", &DiskIoOperations::Exists)
+        .Method("ListStorageFiles", &DiskIoOperations::ListStorageFiles)
+        .Method("Open", &DiskIoOperations::Open)
+        .Method("GetFoldersSize", &DiskIoOperations::GetFoldersSize)
+        .Method("DeleteAllFiles", &DiskIoOperations::DeleteAllFiles);
+    ScriptClass<DiskIoOperationsFactory>(registry, "LinkdeckPwa.DiskIoOperationsFactory")
+        .DefaultConstructor()
+        .Method("CreateDiskOperations", &DiskIoOperationsFactory::CreateDiskOperations);
+    ScriptClass<FilesFutureAccessListManager>(registry, ns + "FilesFutureAccessListManager")
+        .DefaultConstructor()
+        .Method("ContainsItem", &FilesFutureAccessListManager::ContainsItem)
+        .Method("GetStorageFile", &FilesFutureAccessListManager::GetStorageFile)
+        .Method("GetStorageFolder", &FilesFutureAccessListManager::GetStorageFolder)
+        .Method("AddFolder", &FilesFutureAccessListManager::AddFolder)
+        .Method("AddFile", &FilesFutureAccessListManager::AddFile)
+        .Method("RemoveItem", &FilesFutureAccessListManager::RemoveItem)
+        .Method("GetTokens", &FilesFutureAccessListManager::GetTokens)
+        .Method("GetListSize", &FilesFutureAccessListManager::GetListSize)
+        .Method("GetMaxItemsAllowed", &FilesFutureAccessListManager::GetMaxItemsAllowed);
+    ScriptClass<ContainerFilePicker>(registry, ns + "ContainerFilePicker")
+        .DefaultConstructor()
+        .Method("PickFiles", &ContainerFilePicker::PickFiles)
+        .Method("PickFolder", &ContainerFilePicker::PickFolder);
+    ScriptClass<LocalCacheFilesProvider>(registry, ns + "LocalCacheFilesProvider")
+        .DefaultConstructor()
+        .Method("GetLocalCacheFiles", &LocalCacheFilesProvider::GetLocalCacheFiles);
+    ScriptClass<ShareStorageAccessWrapper>(registry, ns + "ShareStorageAccessWrapper")
+        .DefaultConstructor()
+        .Method("RedeemTokenForStorageFile", &ShareStorageAccessWrapper::RedeemTokenForStorageFile)
+        .Method("GetFileTokenForExternalShare", &ShareStorageAccessWrapper::GetFileTokenForExternalShare)
+        .Method("RemoveFileToken", &ShareStorageAccessWrapper::RemoveFileToken);
     ScriptClass<StorageFolderWrapper>(registry, ns + "StorageFolderWrapper")
         .Factory(&StorageFolderWrapper::CreateStorageFolderWrapper)
         .Property("Folder", &StorageFolderWrapper::Folder)

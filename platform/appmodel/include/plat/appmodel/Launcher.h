@@ -5,6 +5,7 @@
 // which tests replace.
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -23,6 +24,22 @@ namespace plat::appmodel {
 // schemes (file:, custom handlers) would start programs on this machine, so they are refused.
 [[nodiscard]] bool IsLaunchableUri(std::string_view uri);
 
+// True for content a launch must never start: a ".desktop" entry, a script or program by its
+// extension (any case), or a file whose first bytes are an ELF header or "#!". A file that
+// cannot be read counts as executable, so a launch of it starts nothing.
+[[nodiscard]] bool IsExecutableContent(const std::filesystem::path& path);
+
+// How a file is opened. Linux has no application chooser: the file opens with its default
+// application either way.
+struct LauncherOptions {
+    bool DisplayApplicationPicker = false;
+};
+
+// How a folder is opened. Linux's file browsers take no selection: the folder opens plainly.
+struct FolderLauncherOptions {
+    std::vector<std::string> ItemsToSelect;  // absolute paths of items in the folder
+};
+
 class ILauncher {
 public:
     ILauncher() = default;
@@ -32,31 +49,57 @@ public:
 
     // Whether the default handler took the URI.
     [[nodiscard]] virtual Task<bool> LaunchUriAsync(const std::string& uri) = 0;
+    // Whether an application took the file or folder at `path` (absolute, as the storage
+    // layer resolved it). Executable content and a path of the wrong kind answer false and
+    // start nothing.
+    [[nodiscard]] virtual Task<bool> LaunchFileAsync(const std::string& path, LauncherOptions options) = 0;
+    [[nodiscard]] virtual Task<bool> LaunchFolderAsync(const std::string& path,
+                                                       FolderLauncherOptions options) = 0;
 };
 
-// Starts `xdg-open` (found on PATH) with the URI as its one argument: no shell, the child
-// reaped on the thread pool, the answer whether it exited with 0. A URI that is not absolute
-// or not launchable answers false and starts nothing.
+// Starts `xdg-open` (found on PATH) with the URI or path as its one argument: no shell, the
+// child reaped on the thread pool, the answer whether it exited with 0. A URI that is not
+// absolute or not launchable, and a file with executable content, answer false and start
+// nothing.
 class LinuxLauncher final : public ILauncher {
 public:
     [[nodiscard]] Task<bool> LaunchUriAsync(const std::string& uri) override;
+    [[nodiscard]] Task<bool> LaunchFileAsync(const std::string& path, LauncherOptions options) override;
+    [[nodiscard]] Task<bool> LaunchFolderAsync(const std::string& path, FolderLauncherOptions options) override;
 };
 
-// Records every URI it is asked to open; answers true unless told otherwise. Thread-safe.
+// One launch of a file or folder as the in-memory launcher saw it.
+struct LaunchRecord {
+    enum class Kind { File, Folder };
+    Kind kind;
+    std::string path;
+    LauncherOptions fileOptions;
+    FolderLauncherOptions folderOptions;
+};
+
+// Records every URI, file and folder it is asked to open (without judging them); answers true
+// unless told otherwise. Thread-safe.
 class InMemoryLauncher final : public ILauncher {
 public:
     [[nodiscard]] Task<bool> LaunchUriAsync(const std::string& uri) override;
+    [[nodiscard]] Task<bool> LaunchFileAsync(const std::string& path, LauncherOptions options) override;
+    [[nodiscard]] Task<bool> LaunchFolderAsync(const std::string& path, FolderLauncherOptions options) override;
 
     void SetAnswer(bool answer);
     // The next launch fails with PlatformException `hresult`.
     void FailNext(std::int32_t hresult);
     [[nodiscard]] std::vector<std::string> Launched() const;
+    [[nodiscard]] std::vector<LaunchRecord> LaunchedItems() const;
 
 private:
+    // Under the lock: the scripted answer, or the armed failure.
+    Task<bool> AnswerLocked();
+
     mutable std::mutex mutex_;
     bool answer_ = true;
     std::int32_t failNext_ = 0;
     std::vector<std::string> launched_;
+    std::vector<LaunchRecord> launchedItems_;
 };
 
 class Launcher {

@@ -19,6 +19,8 @@
 
 namespace plat::storage {
 
+class IPickerHost;
+
 class StorageEnvironment {
 public:
     StorageEnvironment() = default;
@@ -57,6 +59,10 @@ public:
     void ScriptThumbnails(ThumbnailMode mode, ThumbnailOutcome outcome);
     [[nodiscard]] std::optional<ThumbnailOutcome> ScriptedThumbnail(ThumbnailMode mode) const;
 
+    // Who answers the pickers: a host that cancels every pick until one is set.
+    void SetPickerHost(std::shared_ptr<IPickerHost> host);
+    [[nodiscard]] std::shared_ptr<IPickerHost> PickerHost() const;
+
     // Used by the storage layer: throws the armed fault of `operation` for `path`, if any.
     void ThrowIfFaulted(StorageOperation operation, const std::filesystem::path& path);
     // How many of `wanted` bytes a write may take after `written` bytes of the same stream;
@@ -79,6 +85,7 @@ private:
     std::map<std::filesystem::path, std::pair<std::uint32_t, std::uint32_t>> videos_;
     std::map<ThumbnailMode, ThumbnailOutcome> thumbnails_;
     bool crossFileSystem_ = false;
+    std::shared_ptr<IPickerHost> pickerHost_;
 };
 
 // Grants through the current environment; pickers, drops, shares, the clipboard, redeemed

@@ -18,6 +18,7 @@
 #include <variant>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "plat/Task.h"
@@ -32,6 +33,10 @@ class SharedFd;
 }
 
 class StorageFolder;
+
+// A name for one item, as every create, copy and rename demands it: non-empty, at most 255
+// bytes, not "." or "..", without "/", "\\" or NUL. Otherwise ArgumentException.
+void ValidateItemName(std::string_view name);
 
 struct MediaSize {
     std::uint32_t Width = 0;
@@ -97,6 +102,9 @@ public:
     Task<std::shared_ptr<StorageFile>> CopyAsync(
         std::shared_ptr<StorageFolder> destination, std::string desiredName,
         NameCollisionOption option = NameCollisionOption::FailIfExists);
+    // The content of this file replaces `target`'s, which keeps its name and place; reaches
+    // the target through the folder it was found in, so a granted file alone is enough.
+    Task<void> CopyAndReplaceAsync(std::shared_ptr<StorageFile> target);
     Task<void> MoveAsync(std::shared_ptr<StorageFolder> destination, std::string desiredName,
                          NameCollisionOption option = NameCollisionOption::FailIfExists);
 
