@@ -40,10 +40,11 @@ TEST_F(EnergySaverListenerTest, OnlyOnCountsAsEnabled) {
 }
 
 TEST_F(EnergySaverListenerTest, AChangeIsReadOnlyForAListenerAndRaisedOnTheUiLoop) {
-    power_->SetEnergySaverStatus(EnergySaverStatus::On);
     plat::TaskCompletionSource<bool> marker;
-    // The change is posted from the manager's thread; a second, later post shows it ran.
+    // The change is raised on the manager's thread, after the listener's own handler; this
+    // later post shows the listener's has run. Subscribed before the change, or it can be missed.
     power_->EnergySaverStatusChanged().Add([this, marker] { ui_->Post([marker] { marker.TrySetResult(true); }); });
+    power_->SetEnergySaverStatus(EnergySaverStatus::On);
     ASSERT_TRUE(marker.GetTask().WaitFor(std::chrono::seconds(20)));
     Testing::Flush(*ui_);
     EXPECT_EQ(power_->StatusReads(), 0U);
