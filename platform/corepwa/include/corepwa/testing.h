@@ -280,6 +280,8 @@ struct MediaElementInfo {
     int start = 0, stop = 0, pause = 0, resume = 0, refresh = 0, flush = 0, frames = 0;
 };
 CORE_API MediaElementInfo MediaElementState(void* handle);
+// The bytes of a core media buffer (an IMediaBuffer handle), which the bridge cannot read.
+CORE_API std::vector<std::uint8_t> MediaBufferBytes(void* handle);
 
 // A session of the core's service base over a scripted link, as an IBluetoothService handle
 // (owned by the caller: delete_IBluetoothService). Opening its link answers `openResult`.
