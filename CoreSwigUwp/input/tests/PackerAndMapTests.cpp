@@ -190,6 +190,25 @@ TEST_F(DescriptorsMaps, AReadOutlivesTheMapAndAnEmptyKeyListMakesNoIterator) {
     EXPECT_EQ(kept->getType(), 0);
 }
 
+TEST_F(DescriptorsMaps, TheCoreDescriptorsDescribeThePackersReports) {
+    HIDDescriptorsMap map;
+    for (const auto type : {DeviceType::DEVICE_TYPE_KEYBOARD, DeviceType::DEVICE_TYPE_MOUSE}) {
+        map.Add(type, std::make_shared<IMediaBuffer>(
+                          core::HidReportDescriptorBuffer(static_cast<std::int32_t>(type)), true));
+    }
+    EXPECT_EQ(core::HidReportDescriptorBuffer(0), nullptr);
+    // Each descriptor names the report ID its packer's reports start with.
+    const std::vector<std::pair<DeviceType, std::uint8_t>> reportIds{
+        {DeviceType::DEVICE_TYPE_KEYBOARD, 0x01}, {DeviceType::DEVICE_TYPE_MOUSE, 0x02}};
+    for (const auto& [type, reportId] : reportIds) {
+        const auto descriptor = map.get(type);
+        EXPECT_EQ(descriptor->getType(), 11);
+        const auto bytes = core::MediaBufferBytes(descriptor->CPtr());
+        const Bytes item{0x85, reportId};
+        EXPECT_NE(std::search(bytes.begin(), bytes.end(), item.begin(), item.end()), bytes.end());
+    }
+}
+
 TEST_F(DescriptorsMaps, AnEnumerationStopsOnceTheCountChanges) {
     HIDDescriptorsMap map;
     map.Add(DeviceType::DEVICE_TYPE_KEYBOARD, std::make_shared<IMediaBuffer>());

@@ -257,3 +257,22 @@ CORE_DEFINE_IN(input, void, HIDEventsPacker_director_connect,
 }
 
 }  // namespace plat::corepwa
+
+namespace plat::corepwa::testing {
+
+void* HidReportDescriptorBuffer(std::int32_t deviceType) {
+    constexpr std::int32_t kKeyboardDevice = 1;
+    constexpr std::int32_t kMouseDevice = 2;
+    if (deviceType != kKeyboardDevice && deviceType != kMouseDevice) {
+        return nullptr;
+    }
+    const auto& descriptor = deviceType == kKeyboardDevice ? hid::KeyboardReportDescriptor()
+                                                           : hid::MouseReportDescriptor();
+    return Buffers::NewHandle(
+        Buffers::Make(media::kIMediaBufferObject, input::kHidReportDescriptorBufferType, 0u, 0u,
+                      std::vector<std::uint32_t>{}, media::NowTimestamp(),
+                      std::make_shared<std::vector<std::uint8_t>>(descriptor)),
+        media::kIMediaBuffer);
+}
+
+}  // namespace plat::corepwa::testing
