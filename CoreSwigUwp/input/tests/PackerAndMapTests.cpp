@@ -169,6 +169,9 @@ TEST_F(DescriptorsMaps, OneBufferUnderTheMouse) {
     const auto other = std::make_shared<IMediaBuffer>();
     EXPECT_FALSE(map.Contains({DeviceType::DEVICE_TYPE_MOUSE, other}));
     EXPECT_FALSE(map.Remove(HIDDescriptorsMap::value_type{DeviceType::DEVICE_TYPE_MOUSE, other}));
+    const auto disposed = std::make_shared<IMediaBuffer>();
+    disposed->Dispose();
+    EXPECT_FALSE(map.Contains({DeviceType::DEVICE_TYPE_MOUSE, disposed}));
     EXPECT_TRUE(map.Contains({DeviceType::DEVICE_TYPE_MOUSE, descriptor}));
     EXPECT_TRUE(
         map.Remove(HIDDescriptorsMap::value_type{DeviceType::DEVICE_TYPE_MOUSE, descriptor}));

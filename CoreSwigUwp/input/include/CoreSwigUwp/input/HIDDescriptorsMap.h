@@ -47,10 +47,14 @@ struct MediaBufferElement : common::SharedProxyElement<avstack_base::IMediaBuffe
     }
 
 private:
+    // A disposed proxy stands for no buffer, as it passes a null handle when written.
     [[nodiscard]] static void* CoreContext(const avstack_base::IMediaBuffer& buffer) {
-        return avstack_base::AVStackBasePINVOKE::Invoke<
-            avstack_base::rows::IMediaBuffer_getRawMediaContextSwigExplicitIMediaBuffer>(
-            buffer.CPtr());
+        void* handle = buffer.CPtr();
+        return handle == nullptr
+                   ? nullptr
+                   : avstack_base::AVStackBasePINVOKE::Invoke<
+                         avstack_base::rows::IMediaBuffer_getRawMediaContextSwigExplicitIMediaBuffer>(
+                         handle);
     }
 };
 
