@@ -18,6 +18,7 @@ CORE_SLOT_CLASS(IRemoteMouseInfoProvider, 2)
 CORE_SLOT_CLASS(IBluetoothSDPController, 4)
 CORE_SLOT_CLASS(IInputSource, 10)
 CORE_SLOT_CLASS(IInputTarget, 10)
+CORE_SLOT_CLASS(HIDEventsPacker, 10)
 
 #define CORE_SLOT(...) CORE_SLOT_TYPE(__VA_ARGS__)
 #include "corepwa/input_slots.def"

@@ -280,6 +280,12 @@ struct MediaElementInfo {
     int start = 0, stop = 0, pause = 0, resume = 0, refresh = 0, flush = 0, frames = 0;
 };
 CORE_API MediaElementInfo MediaElementState(void* handle);
+// The bytes of a core media buffer (an IMediaBuffer handle), which the bridge cannot read.
+CORE_API std::vector<std::uint8_t> MediaBufferBytes(void* handle);
+// A new core media buffer of type 11 (an IMediaBuffer handle the caller owns) holding the
+// report descriptor of the HID events packer's reports for `deviceType` (1 keyboard, 2
+// mouse); null for another device type.
+CORE_API void* HidReportDescriptorBuffer(std::int32_t deviceType);
 
 // A session of the core's service base over a scripted link, as an IBluetoothService handle
 // (owned by the caller: delete_IBluetoothService). Opening its link answers `openResult`.

@@ -21,25 +21,6 @@ std::shared_ptr<ElementCore> Self(void* self, std::string_view entry) {
     return Elements::Of(self, kIMediaElement, entry);
 }
 
-template <std::size_t N>
-using SlotEntry = aslots::IMediaElement::Slot<N>::Entry;
-
-// Operation N: `call(slot entry)` when overridden and not `explicitCall`, else `own()`. The
-// arguments the core hands an override are made only when it is called.
-template <std::size_t N, class Own, class Call>
-auto Run(ElementCore& element, bool explicitCall, Own&& own, Call&& call) {
-    if (explicitCall) {
-        return own();
-    }
-    return element.slots.Dispatch(
-        N, [&](callbacks::ErasedEntry slot) { return call(reinterpret_cast<SlotEntry<N>>(slot)); },
-        own);
-}
-
-constexpr auto kNoArguments = [](auto slot) {
-    return slot();
-};
-
 // The element's name: the override's text (copied at once), or the core's own.
 NarrowText NameOf(ElementCore& element, bool explicitCall) {
     const auto own = [] {
@@ -51,7 +32,7 @@ NarrowText NameOf(ElementCore& element, bool explicitCall) {
     return element.slots.Dispatch(
         9,
         [](callbacks::ErasedEntry slot) {
-            const char* text = reinterpret_cast<SlotEntry<9>>(slot)();
+            const char* text = reinterpret_cast<media::ElementSlot<9>>(slot)();
             return text == nullptr ? NarrowText{} : NarrowText{text};
         },
         own);
@@ -81,8 +62,8 @@ NarrowText NameOf(ElementCore& element, bool explicitCall) {
 
 #define MEDIA_ELEMENT_PLAIN_OP(op, N, Own)     \
     MEDIA_ELEMENT_OP(op, , void, (void* self), \
-                     Run<N>(                   \
-                         element, explicitCall, [&] { element.Own(); }, kNoArguments))
+                     media::RunElementOp<N>(                   \
+                         element, explicitCall, [&] { element.Own(); }, media::kNoElementArguments))
 
 CORE_DEFINE_IN(avstack_base, void*, new_IMediaElement, ()) {
     return Shim<arows::new_IMediaElement, AVStackBaseCore>([&](auto) {
@@ -95,24 +76,24 @@ CORE_DEFINE_IN(avstack_base, void, delete_IMediaElement, (void* self)) {
 }
 
 MEDIA_ELEMENT_OP(start, __SWIG_0, void, (void* self, void* callback),
-                 Run<0>(
+                 media::RunElementOp<0>(
                      element, explicitCall,
                      [&] { element.OwnStart(bluetooth::CopyCompletion(callback, entry)); },
                      [&](auto slot) { slot(bluetooth::CopyCompletion(callback, entry)); }))
 MEDIA_ELEMENT_OP(start, __SWIG_1, void, (void* self),
-                 Run<1>(
-                     element, explicitCall, [&] { element.OwnStart(nullptr); }, kNoArguments))
+                 media::RunElementOp<1>(
+                     element, explicitCall, [&] { element.OwnStart(nullptr); }, media::kNoElementArguments))
 MEDIA_ELEMENT_PLAIN_OP(stop, 2, OwnStop)
 MEDIA_ELEMENT_PLAIN_OP(pause, 3, OwnPause)
 MEDIA_ELEMENT_PLAIN_OP(resume, 4, OwnResume)
 MEDIA_ELEMENT_OP(registerTarget, , void, (void* self, void* target),
                  const auto core = Elements::OfOptional(target, kIMediaElement, entry);
-                 Run<5>(
+                 media::RunElementOp<5>(
                      element, explicitCall, [&] { element.OwnRegisterTarget(core); },
                      [&](auto slot) { slot(Elements::NewHandle(core, kIMediaElement)); }))
 MEDIA_ELEMENT_OP(onFrame, , void, (void* self, void* buffer),
                  const auto core = Buffers::OfOptional(buffer, kIMediaBuffer, entry);
-                 Run<6>(
+                 media::RunElementOp<6>(
                      element, explicitCall, [&] { element.OwnOnFrame(core); },
                      [&](auto slot) { slot(Buffers::NewHandle(core, kIMediaBuffer)); }))
 MEDIA_ELEMENT_PLAIN_OP(refresh, 7, OwnRefresh)

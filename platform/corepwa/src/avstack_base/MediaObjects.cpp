@@ -90,13 +90,14 @@ void ElementCore::OwnRegisterTarget(std::shared_ptr<ElementCore> target) {
     target_ = std::move(target);
 }
 
+std::shared_ptr<ElementCore> ElementCore::CountFrame() {
+    std::lock_guard lock(mutex_);
+    ++counts_.frames;
+    return target_;
+}
+
 void ElementCore::OwnOnFrame(const std::shared_ptr<BufferCore>& buffer) {
-    std::shared_ptr<ElementCore> target;
-    {
-        std::lock_guard lock(mutex_);
-        ++counts_.frames;
-        target = target_;
-    }
+    const auto target = CountFrame();
     // An element registered as its own target would hand the frame on without end.
     if (target && target.get() != this) {
         target->DispatchOnFrame(buffer);
@@ -136,8 +137,10 @@ std::shared_ptr<BufferCore> BufferCore::Copy(std::uint8_t type, std::uint64_t ti
                                              bool shareBytes) const {
     std::lock_guard lock(mutex_);
     auto bytes = shareBytes ? bytes_ : std::make_shared<std::vector<std::uint8_t>>(*bytes_);
-    return Buffers::Make(kIMediaBufferObject, type, width_, height_, strides_, timestamp,
-                         std::move(bytes));
+    auto copy = Buffers::Make(kIMediaBufferObject, type, width_, height_, strides_, timestamp,
+                              std::move(bytes));
+    copy->networkOrder_ = networkOrder_;
+    return copy;
 }
 
 std::uint8_t BufferCore::Type() const {
@@ -171,6 +174,14 @@ void BufferCore::SetTimestamp(std::uint64_t value) {
 std::vector<std::uint8_t> BufferCore::BytesCopy() const {
     std::lock_guard lock(mutex_);
     return *bytes_;
+}
+bool BufferCore::NetworkOrder() const {
+    std::lock_guard lock(mutex_);
+    return networkOrder_;
+}
+void BufferCore::SetNetworkOrder(bool value) {
+    std::lock_guard lock(mutex_);
+    networkOrder_ = value;
 }
 
 std::uint64_t NowTimestamp() noexcept {
@@ -207,6 +218,10 @@ MediaElementInfo MediaElementState(void* handle) {
     info.flush = counts.flush;
     info.frames = counts.frames;
     return info;
+}
+
+std::vector<std::uint8_t> MediaBufferBytes(void* handle) {
+    return media::Buffers::Of(handle, media::kIMediaBuffer, "MediaBufferBytes")->BytesCopy();
 }
 
 }  // namespace plat::corepwa::testing

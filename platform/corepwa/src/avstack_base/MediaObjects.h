@@ -91,6 +91,7 @@ public:
     ElementCore() = default;
     ElementCore(const ElementCore&) = delete;
     ElementCore& operator=(const ElementCore&) = delete;
+    virtual ~ElementCore() = default;
 
     // The core's own operations. `completion` is a copy the callee owns (null for none),
     // answered 0 from the core's thread.
@@ -102,8 +103,8 @@ public:
     void OwnFlush();
     void OwnRegisterTarget(std::shared_ptr<ElementCore> target);
     // Hands `buffer` to the target's dispatching onFrame (a program override runs on the
-    // calling thread).
-    void OwnOnFrame(const std::shared_ptr<class BufferCore>& buffer);
+    // calling thread). An element class of the core that transforms its frames replaces it.
+    virtual void OwnOnFrame(const std::shared_ptr<class BufferCore>& buffer);
     [[nodiscard]] static std::string_view OwnName() noexcept { return "IMediaElement"; }
 
     // onFrame as the dispatching entry runs it: slot 6 with a new buffer handle, or the own.
@@ -113,6 +114,10 @@ public:
     [[nodiscard]] Counts CurrentCounts() const;
 
     OverrideSlots slots{kSlotCount};
+
+protected:
+    // The target frames go to, counting one more frame.
+    [[nodiscard]] std::shared_ptr<ElementCore> CountFrame();
 
 private:
     mutable std::mutex mutex_;
@@ -157,6 +162,10 @@ public:
     void Unmap() noexcept {}
     [[nodiscard]] MediaContext* Context() noexcept { return &context_; }
     [[nodiscard]] std::vector<std::uint8_t> BytesCopy() const;
+    // Whether the bytes hold their multi-byte values in network order (input buffers made
+    // with useNetConversion); copies keep it.
+    [[nodiscard]] bool NetworkOrder() const;
+    void SetNetworkOrder(bool value);
 
     OverrideSlots slots{kSlotCount};
 
@@ -168,10 +177,31 @@ private:
     std::vector<std::uint32_t> strides_;
     std::uint64_t timestamp_;
     Bytes bytes_;
+    bool networkOrder_ = false;
     MediaContext context_;
 };
 
 using Buffers = SharedObjects<BufferCore>;
+
+template <std::size_t N>
+using ElementSlot = ::corepwa::slots::avstack_base::IMediaElement::Slot<N>::Entry;
+
+// Element operation N: `call(slot entry)` when overridden and not `explicitCall`, else
+// `own()`. The arguments the core hands an override are made only when it is called.
+template <std::size_t N, class Own, class Call>
+auto RunElementOp(ElementCore& element, bool explicitCall, Own&& own, Call&& call) {
+    if (explicitCall) {
+        return own();
+    }
+    return element.slots.Dispatch(
+        N,
+        [&](callbacks::ErasedEntry slot) { return call(reinterpret_cast<ElementSlot<N>>(slot)); },
+        own);
+}
+
+inline constexpr auto kNoElementArguments = [](auto slot) {
+    return slot();
+};
 
 // The core's timestamp clock: the steady clock in microseconds.
 [[nodiscard]] std::uint64_t NowTimestamp() noexcept;

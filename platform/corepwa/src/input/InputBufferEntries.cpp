@@ -7,6 +7,7 @@
 
 #include "avstack_base/BufferEntries.h"
 #include "corepwa/input_rows.h"
+#include "input/InputBufferTypes.h"
 
 namespace plat::corepwa {
 
@@ -26,10 +27,11 @@ inline constexpr ClassId kTouch{"IInputMediaBufferTouch"};
 inline constexpr ClassId kTouchObject{"IInputMediaBufferTouch object"};
 inline constexpr ClassId kTouchEvent{"IInputMediaBufferTouch_EventData"};
 
-inline constexpr std::uint8_t kKeyboardType = 9;
-inline constexpr std::uint8_t kMouseType = 10;
-inline constexpr std::uint8_t kTouchType = 28;
-inline constexpr std::uint32_t kDefaultMax = 65535;
+using input::kKeyboardBufferType;
+using input::kMouseBufferType;
+using input::kTouchBufferType;
+// The range a position takes when the form drops it.
+inline constexpr std::uint32_t kDefaultMax = input::kDefaultPositionMax;
 
 // An event's fields laid into bytes in order.
 class EventBytes {
@@ -45,8 +47,11 @@ public:
     }
     [[nodiscard]] std::shared_ptr<BufferCore> Make(const ClassId& objectClass, std::uint8_t type,
                                                    std::uint64_t timestamp) {
-        return Buffers::Make(objectClass, type, 0u, 0u, std::vector<std::uint32_t>{}, timestamp,
-                             std::make_shared<std::vector<std::uint8_t>>(std::move(bytes_)));
+        auto buffer =
+            Buffers::Make(objectClass, type, 0u, 0u, std::vector<std::uint32_t>{}, timestamp,
+                          std::make_shared<std::vector<std::uint8_t>>(std::move(bytes_)));
+        buffer->SetNetworkOrder(networkOrder_);
+        return buffer;
     }
 
 private:
@@ -56,19 +61,19 @@ private:
 
 void* NewKeyboard(std::uint8_t ch, std::uint8_t pressType, std::uint32_t extra, bool net) {
     return Buffers::NewHandle(EventBytes(net).Put(ch).Put(pressType).Put(extra).Make(
-                                  kKeyboardObject, kKeyboardType, media::NowTimestamp()),
+                                  kKeyboardObject, kKeyboardBufferType, media::NowTimestamp()),
                               kKeyboard);
 }
 void* NewMouse(std::uint32_t x, std::uint32_t y, std::uint8_t pressType, bool net,
                std::uint64_t timestamp, std::uint32_t maxX, std::uint32_t maxY) {
     return Buffers::NewHandle(EventBytes(net).Put(x).Put(y).Put(pressType).Put(maxX).Put(maxY).Make(
-                                  kMouseObject, kMouseType, timestamp),
+                                  kMouseObject, kMouseBufferType, timestamp),
                               kMouse);
 }
 void* NewTouch(std::uint8_t id, std::uint32_t x, std::uint32_t y, std::uint8_t pressType, bool net,
                std::uint64_t timestamp) {
     return Buffers::NewHandle(EventBytes(net).Put(id).Put(x).Put(y).Put(pressType).Make(
-                                  kTouchObject, kTouchType, timestamp),
+                                  kTouchObject, kTouchBufferType, timestamp),
                               kTouch);
 }
 

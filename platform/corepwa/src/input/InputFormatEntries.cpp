@@ -10,21 +10,13 @@
 #include "Objects.h"
 #include "Shim.h"
 #include "corepwa/input_rows.h"
+#include "input/InputFormatRecord.h"
 
 namespace plat::corepwa {
 
 namespace irows = ::corepwa::rows::input;
 
 namespace {
-
-inline constexpr ClassId kInputFormat{"InputFormat"};
-
-struct InputFormatRecord {
-    std::int32_t mouseType = 0;
-    std::int32_t keyboardType = 0;
-    std::int32_t touchType = 0;
-    std::uint32_t typeFlags = 0;
-};
 
 inline constexpr const char* kMouseTypeKey = "mouseType";
 inline constexpr const char* kKeyboardTypeKey = "keyboardType";

@@ -35,16 +35,18 @@ public:
     using Element = std::shared_ptr<IMediaElement>;
     using Buffer = std::shared_ptr<IMediaBuffer>;
 
-    // The slots `Derived` overrides, by the exact parameter types of each operation.
-    template <class Derived>
+    // The slots `Derived` overrides, by the exact parameter types of each operation: start(),
+    // stop, registerTarget and onFrame are tested against `Declared` (this class, or an element
+    // class of the core that declares them again), the rest against this class.
+    template <class Derived, class Declared = IMediaElement>
     static constexpr Overrides OverridesOf() noexcept {
         return {BRINDLEWAVE_SWIG_DECLARES(IMediaElement, Derived, start, Completion),
-                BRINDLEWAVE_SWIG_DECLARES(IMediaElement, Derived, start),
-                BRINDLEWAVE_SWIG_DECLARES(IMediaElement, Derived, stop),
+                BRINDLEWAVE_SWIG_DECLARES(Declared, Derived, start),
+                BRINDLEWAVE_SWIG_DECLARES(Declared, Derived, stop),
                 BRINDLEWAVE_SWIG_DECLARES(IMediaElement, Derived, pause),
                 BRINDLEWAVE_SWIG_DECLARES(IMediaElement, Derived, resume),
-                BRINDLEWAVE_SWIG_DECLARES(IMediaElement, Derived, registerTarget, Element),
-                BRINDLEWAVE_SWIG_DECLARES(IMediaElement, Derived, onFrame, Buffer),
+                BRINDLEWAVE_SWIG_DECLARES(Declared, Derived, registerTarget, Element),
+                BRINDLEWAVE_SWIG_DECLARES(Declared, Derived, onFrame, Buffer),
                 BRINDLEWAVE_SWIG_DECLARES(IMediaElement, Derived, refresh),
                 BRINDLEWAVE_SWIG_DECLARES(IMediaElement, Derived, flush),
                 BRINDLEWAVE_SWIG_DECLARES(IMediaElement, Derived, getName)};
@@ -59,7 +61,7 @@ public:
                                              delete dying;
                                          });
         // The most derived class decides, also when it adds overrides to its base's.
-        element->IMediaElement::overrides_ = OverridesOf<Derived>();
+        element->IMediaElement::overrides_ = Derived::template OverridesOf<Derived>();
         element->ConnectSlots();
         return element;
     }
@@ -97,6 +99,7 @@ protected:
     // Hands the bound slots to the core once Make made the object; a derived class level
     // uses its own connection row. Null slots go back through IMediaElement's on Dispose.
     virtual void HandSlotsToCore(const Director& director);
+    [[nodiscard]] const Overrides& OverriddenSlots() const noexcept { return overrides_; }
 
 private:
     void ConnectSlots();

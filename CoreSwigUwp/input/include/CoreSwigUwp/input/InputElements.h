@@ -8,6 +8,7 @@
 // the class's own connection row; Dispose releases its own share, then the base part.
 
 #include <memory>
+#include <mutex>
 
 #include "CoreSwigUwp/SharedLevel.h"
 #include "CoreSwigUwp/avstack_base/IMediaElement.h"
@@ -15,19 +16,20 @@
 
 namespace Brindlewave::Swig::input {
 
-template <class NewRow, class DeleteRow, class UpcastRow, class ConnectRow>
-class InputElement : private SharedLevel<InputPINVOKE, DeleteRow>,
+// One class level of an input pipeline element over IMediaElement: the class's own share and
+// the base part made from it by the upcast row; overrides are handed to the core through the
+// class's connection row.
+template <class DeleteRow, class UpcastRow, class ConnectRow>
+class ElementLevel : private SharedLevel<InputPINVOKE, DeleteRow>,
                      public avstack_base::IMediaElement {
 public:
-    // A new core element, owned; overrides of a subclass connect through Make.
-    InputElement() : InputElement(InputPINVOKE::Call<NewRow>(), Overrides{}) {}
     // A proxy over an existing core element; connects nothing.
-    InputElement(void* cPtr, bool cMemoryOwn)
+    ElementLevel(void* cPtr, bool cMemoryOwn)
         : SharedLevel<InputPINVOKE, DeleteRow>(cPtr, cMemoryOwn),
           IMediaElement(Upcast(cPtr), true, Overrides{}) {}
-    ~InputElement() override { DisposeNoThrow(); }
+    ~ElementLevel() override { DisposeNoThrow(); }
 
-    [[nodiscard]] static void* getCPtr(const InputElement* element) noexcept {
+    [[nodiscard]] static void* getCPtr(const ElementLevel* element) noexcept {
         return element == nullptr ? nullptr : element->LevelHandle();
     }
 
@@ -38,8 +40,12 @@ public:
     }
 
 protected:
-    // A director's core element: Make connects the slots in `overrides`.
-    explicit InputElement(Overrides overrides) : InputElement(InputPINVOKE::Call<NewRow>(), overrides) {}
+    // A new core element `own`, owned; Make connects the slots in `overrides`.
+    ElementLevel(void* own, Overrides overrides)
+        : SharedLevel<InputPINVOKE, DeleteRow>(own, true),
+          IMediaElement(Upcast(own), true, overrides) {}
+
+    [[nodiscard]] void* OwnCPtr() const noexcept { return this->LevelHandle(); }
 
     void HandSlotsToCore(const Director& director) override {
         director.Connect(
@@ -48,10 +54,24 @@ protected:
     }
 
 private:
-    InputElement(void* own, Overrides overrides)
-        : SharedLevel<InputPINVOKE, DeleteRow>(own, true),
-          IMediaElement(Upcast(own), true, overrides) {}
     static void* Upcast(void* own) { return InputPINVOKE::Call<UpcastRow>(own); }
+};
+
+template <class NewRow, class DeleteRow, class UpcastRow, class ConnectRow>
+class InputElement : public ElementLevel<DeleteRow, UpcastRow, ConnectRow> {
+    using Level = ElementLevel<DeleteRow, UpcastRow, ConnectRow>;
+
+public:
+    using Overrides = typename Level::Overrides;
+
+    // A new core element, owned; overrides of a subclass connect through Make.
+    InputElement() : Level(InputPINVOKE::Call<NewRow>(), Overrides{}) {}
+    // A proxy over an existing core element; connects nothing.
+    InputElement(void* cPtr, bool cMemoryOwn) : Level(cPtr, cMemoryOwn) {}
+
+protected:
+    // A director's core element: Make connects the slots in `overrides`.
+    explicit InputElement(Overrides overrides) : Level(InputPINVOKE::Call<NewRow>(), overrides) {}
 };
 
 using IInputSource = InputElement<rows::new_IInputSource, rows::delete_IInputSource,
