@@ -5,6 +5,8 @@
 
 #include "BtWebTestSupport.h"
 #include "LinkdeckBtPwa/WebObjects/BtConnectionService.h"
+#include "plat/Exception.h"
+#include "plat/TaskHooks.h"
 #include "plat/UnhandledExceptionEventArgs.h"
 
 namespace LinkdeckBtPwa::WebObjects {
@@ -111,6 +113,92 @@ TEST_F(BtConnectionServiceTest, ReleasingTheObjectWithEventsInFlightRunsNothingI
     WaitUntil([&] { return weak.expired(); });
     EXPECT_EQ(states, States{ProfileConnState::Disconnected});
     service = BtConnectionService::Create();
+}
+
+// A device whose status cannot be read.
+class UnreadableDevice final : public Brindlewave::Bluetooth::Proxies::IBluetoothDeviceProxy {
+public:
+    ChangedEvent& ConnectionStatusChanged() override { return statusChanged; }
+    ChangedEvent& NameChanged() override { return unused; }
+    ChangedEvent& SdpRecordsChanged() override { return unused; }
+    std::string Name() const override { return "Phone"; }
+    std::string DeviceId() const override { return "unreadable"; }
+    bool IsPaired() const override { return true; }
+    std::vector<plat::bluetooth::Bytes> SdpRecords() const override { return {}; }
+    plat::Task<plat::bluetooth::BluetoothConnectionStatus> GetConnectionStatusAsync() override {
+        return plat::FromException<plat::bluetooth::BluetoothConnectionStatus>(
+            std::make_exception_ptr(plat::IOException("the radio went away")));
+    }
+    plat::Task<plat::bluetooth::DeviceAccessStatus> RequestAccessAsync() override {
+        return plat::FromResult(plat::bluetooth::DeviceAccessStatus{});
+    }
+    plat::Task<std::shared_ptr<Brindlewave::Bluetooth::Proxies::IRfcommDeviceServicesResultProxy>>
+    GetRfcommServicesAsync(plat::bluetooth::BluetoothCacheMode) override {
+        return plat::FromResult(
+            std::shared_ptr<Brindlewave::Bluetooth::Proxies::IRfcommDeviceServicesResultProxy>());
+    }
+    plat::Task<std::shared_ptr<Brindlewave::Bluetooth::Proxies::IRfcommDeviceServicesResultProxy>>
+    GetRfcommServicesForIdAsync(plat::bluetooth::RfcommServiceId,
+                                plat::bluetooth::BluetoothCacheMode mode) override {
+        return GetRfcommServicesAsync(mode);
+    }
+    void Dispose() override { ++disposals; }
+
+    ChangedEvent statusChanged, unused;
+    int disposals = 0;
+};
+
+class UnreadableFactory final : public Brindlewave::Bluetooth::IBtDeviceFactory {
+public:
+    explicit UnreadableFactory(std::shared_ptr<UnreadableDevice> device) : _device(std::move(device)) {}
+    plat::Task<std::shared_ptr<Brindlewave::Bluetooth::Proxies::IBluetoothDeviceProxy>> FromIdAsync(
+        std::string) override {
+        return plat::FromResult(
+            std::static_pointer_cast<Brindlewave::Bluetooth::Proxies::IBluetoothDeviceProxy>(_device));
+    }
+    plat::Task<std::shared_ptr<Brindlewave::Bluetooth::Proxies::IBluetoothDeviceProxy>>
+    FromBluetoothAddressAsync(std::uint64_t) override {
+        return FromIdAsync("");
+    }
+
+private:
+    std::shared_ptr<UnreadableDevice> _device;
+};
+
+class OneServiceFactory final : public Brindlewave::Factory::IClassFactory {
+public:
+    explicit OneServiceFactory(std::shared_ptr<Brindlewave::Bluetooth::IBtDeviceFactory> devices)
+        : _devices(std::move(devices)) {}
+
+protected:
+    std::any ResolveService(const plat::ioc::ServiceId&, std::optional<std::string_view>,
+                            const plat::ioc::Arguments&) override {
+        return _devices;
+    }
+    std::vector<std::any> ResolveAllServices(const plat::ioc::ServiceId&) override { return {}; }
+    void ReleaseInstance(const void*) override {}
+
+private:
+    std::shared_ptr<Brindlewave::Bluetooth::IBtDeviceFactory> _devices;
+};
+
+TEST(BtConnectionServiceStatusTest, AFailingStatusQueryRaisesNothingAndReachesNoUnhandledHook) {
+    int unhandled = 0;
+    plat::ScopedUnhandledExceptionHook hook([&](std::exception_ptr) { ++unhandled; });
+    Brindlewave::Testing::ScopedRecordingLogger log;
+    auto device = std::make_shared<UnreadableDevice>();
+    auto service = BtConnectionService::Create();
+    service->Init(std::make_shared<OneServiceFactory>(std::make_shared<UnreadableFactory>(device)));
+    States states;
+    (void)service->ConnectionStateChanged().Add([&](ProfileConnState s) { states.push_back(s); });
+    EXPECT_EQ(service->Connect("unreadable").Get(), 0);
+    device->statusChanged.Raise(device);
+    EXPECT_TRUE(states.empty());
+    EXPECT_EQ(unhandled, 0);
+    EXPECT_EQ(Brindlewave::Bluetooth::Pairing::Testing::CountLogged(log, "the radio went away"), 2U);
+    EXPECT_EQ(service->Disconnect().Get(), 0);
+    EXPECT_EQ(states, States{ProfileConnState::Disconnected});
+    EXPECT_EQ(device->disposals, 1);
 }
 
 }  // namespace
