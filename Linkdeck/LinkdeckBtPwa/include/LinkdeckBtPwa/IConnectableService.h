@@ -7,6 +7,7 @@
 // IsInvocable.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "LinkdeckBtPwa/common/ProfileConnState.h"
@@ -29,6 +30,12 @@ public:
     [[nodiscard]] virtual plat::Task<std::int32_t> Connect(std::string btPeerId) = 0;
     [[nodiscard]] virtual plat::Task<std::int32_t> Disconnect() = 0;
     [[nodiscard]] virtual plat::Task<std::int32_t> ForceDisconnect() = 0;
+
+    // The script's event registrations.
+    plat::EventToken add_ConnectionStateChanged(std::function<void(common::ProfileConnState)> handler) {
+        return ConnectionStateChanged().Add(std::move(handler));
+    }
+    void remove_ConnectionStateChanged(plat::EventToken token) { ConnectionStateChanged().Remove(token); }
 };
 
 }  // namespace LinkdeckBtPwa

@@ -9,6 +9,7 @@
 // status handler on their own thread, where only the id is read; the event is raised on the
 // main dispatcher, gated by IsInvocable.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -51,6 +52,11 @@ public:
     [[nodiscard]] plat::Event<std::string>& ConnectionStateChanged() noexcept {
         return _connectionStateChanged;
     }
+
+    plat::EventToken add_ConnectionStateChanged(std::function<void(std::string)> handler) {
+        return _connectionStateChanged.Add(std::move(handler));
+    }
+    void remove_ConnectionStateChanged(plat::EventToken token) { _connectionStateChanged.Remove(token); }
 
     // Queues the release of every device; does not wait.
     void Dispose() override;

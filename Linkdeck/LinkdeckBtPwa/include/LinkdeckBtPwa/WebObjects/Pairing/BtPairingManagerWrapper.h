@@ -15,6 +15,7 @@
 // arrive on its threads and are raised to script on the main dispatcher, gated by IsInvocable.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -84,6 +85,22 @@ public:
     [[nodiscard]] plat::Event<std::int32_t>& DualPairingNotFound() noexcept {
         return _dualPairingNotFoundEvent;
     }
+
+    // The script's event registrations.
+    plat::EventToken add_DevicesChanged(std::function<void()> h) { return _devicesChangedEvent.Add(std::move(h)); }
+    void remove_DevicesChanged(plat::EventToken t) { _devicesChangedEvent.Remove(t); }
+    plat::EventToken add_SearchCompleted(std::function<void()> h) { return _searchCompletedEvent.Add(std::move(h)); }
+    void remove_SearchCompleted(plat::EventToken t) { _searchCompletedEvent.Remove(t); }
+    plat::EventToken add_DevicePairingRequested(std::function<void(std::string, std::int32_t)> h) {
+        return _devicePairingRequestedEvent.Add(std::move(h));
+    }
+    void remove_DevicePairingRequested(plat::EventToken t) { _devicePairingRequestedEvent.Remove(t); }
+    plat::EventToken add_DevicePaired(std::function<void(DeviceUwp)> h) { return _devicePairedEvent.Add(std::move(h)); }
+    void remove_DevicePaired(plat::EventToken t) { _devicePairedEvent.Remove(t); }
+    plat::EventToken add_DualPairingNotFound(std::function<void(std::int32_t)> h) {
+        return _dualPairingNotFoundEvent.Add(std::move(h));
+    }
+    void remove_DualPairingNotFound(plat::EventToken t) { _dualPairingNotFoundEvent.Remove(t); }
 
     void Dispose() override;
 
