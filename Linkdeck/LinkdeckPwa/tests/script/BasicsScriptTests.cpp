@@ -13,6 +13,7 @@
 #include "plat/ui/Image.h"
 #include "Support/Loops.h"
 #include "Support/MainDispatcher.h"
+#include "Support/ScriptEngineFixture.h"
 #include "plat/TaskCompletionSource.h"
 
 namespace LinkdeckPwa {
@@ -23,47 +24,9 @@ using plat::jsengine::JavaScriptRuntime;
 using plat::jsengine::JavaScriptValue;
 using plat::jsengine::NativeObject;
 
-class BasicsScriptTest : public ::testing::Test {
+class BasicsScriptTest : public Testing::ScriptEngineFixture {
 protected:
-    BasicsScriptTest() {
-        Testing::RunOn(*script_, [this] {
-            RegisterScriptClasses(plat::jsengine::ClassRegistry::Instance());
-            runtime_ = std::make_unique<JavaScriptRuntime>();
-            engine_ = runtime_->CreateEngine();
-            engine_->InitializeWindowsRuntimeNamespace("LinkdeckPwa");
-            engine_->SetGlobalVariable(
-                "done", engine_->CreateFunction([this](JavaScriptEngine& e, bool, const JavaScriptValue&,
-                                                       std::span<const JavaScriptValue> args) {
-                    outcome_.TrySetResult(args.empty() ? "" : args[0].ToString());
-                    return e.UndefinedValue();
-                }));
-        });
-    }
-    ~BasicsScriptTest() override {
-        Testing::RunOn(*script_, [this] {
-            engine_.reset();
-            runtime_.reset();
-        });
-    }
-
-    std::string Eval(const std::string& code) {
-        return Testing::RunOn(*script_, [this, code] {
-            return engine_->Execute({"[eval code]", code}).ToString();
-        });
-    }
-    std::string Outcome() {
-        const auto task = outcome_.GetTask();
-        if (!task.WaitFor(std::chrono::seconds(30))) {
-            return "no outcome";
-        }
-        return task.Get();
-    }
-
-    std::unique_ptr<plat::EventLoop> script_ = plat::EventLoop::Start("script");
-    Testing::ScopedMainDispatcher main_{*script_};
-    std::unique_ptr<JavaScriptRuntime> runtime_;
-    std::shared_ptr<JavaScriptEngine> engine_;
-    plat::TaskCompletionSource<std::string> outcome_;
+    BasicsScriptTest() : ScriptEngineFixture(&RegisterScriptClasses, "LinkdeckPwa") {}
 };
 
 TEST_F(BasicsScriptTest, DictionariesFromScript) {

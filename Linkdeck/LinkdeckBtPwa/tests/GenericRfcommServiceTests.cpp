@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "BtWebTestSupport.h"
+#include "LinkdeckBtPwa/WebObjects/GenericRfcommService.h"
+#include "plat/bluetooth/LoopbackRfcomm.h"
+#include "plat/net/StreamSocket.h"
+
+namespace LinkdeckBtPwa::WebObjects {
+namespace {
+
+using namespace std::chrono_literals;
+using common::ProfileConnState;
+using plat::bluetooth::sim::SimOperation;
+using States = std::vector<ProfileConnState>;
+namespace PairingTesting = Brindlewave::Bluetooth::Pairing::Testing;
+
+constexpr const char* kUuid = "a1b2c3d4-0000-1000-8000-00805f9b34fb";
+
+class GenericRfcommServiceTest : public Testing::DeviceFixture {
+protected:
+    GenericRfcommServiceTest() {
+        service->Init(factory);
+        (void)service->ConnectionStateChanged().Add([this](ProfileConnState s) { states.push_back(s); });
+    }
+    ~GenericRfcommServiceTest() override {
+        service->Dispose();
+        Settle();
+        const std::lock_guard lock(phoneEndsMutex);
+        for (auto& end : phoneEnds) {
+            end->Close();
+        }
+    }
+    void OfferService() {
+        Finish(phone->OfferRfcomm(
+            plat::bluetooth::RfcommServiceId::FromUuid(plat::Guid::Parse(kUuid)),
+            [this](std::shared_ptr<plat::net::IStreamSocket> end) {
+                const std::lock_guard lock(phoneEndsMutex);
+                phoneEnds.push_back(std::move(end));
+            }));
+    }
+    std::size_t ServiceQueries() const { return Calls(SimOperation::GetRfcommServices).size(); }
+    std::size_t DeviceLookups() const { return Calls(SimOperation::BluetoothDeviceFromId).size(); }
+    // Lets simulated time pass until `done` or `limit`.
+    template <typename Predicate>
+    void Pass(plat::Duration limit, Predicate done) {
+        (void)PairingTesting::PassTime(*loop, *clock, limit, done);
+    }
+
+    std::shared_ptr<plat::bluetooth::LoopbackRfcomm> rfcomm = plat::bluetooth::LoopbackRfcomm::Create();
+    std::shared_ptr<GenericRfcommService> service = GenericRfcommService::Create(rfcomm, clock);
+    States states;
+    std::mutex phoneEndsMutex;
+    std::vector<std::shared_ptr<plat::net::IStreamSocket>> phoneEnds;
+};
+
+TEST_F(GenericRfcommServiceTest, WithoutAUuidTheRunEndsAtOnceWithoutALookup) {
+    EXPECT_EQ(Finish(service->Connect(ClassicId())), 0);
+    Settle();
+    EXPECT_EQ(states, States{ProfileConnState::Disconnected});
+    EXPECT_EQ(DeviceLookups(), 0U);
+    EXPECT_EQ(PairingTesting::CountLogged(log, "service uuid is not set"), 1U);
+}
+
+TEST_F(GenericRfcommServiceTest, AnUnknownDeviceEndsTheRunWithoutRetry) {
+    service->SetUuid(kUuid);
+    EXPECT_EQ(Finish(service->Connect("Bluetooth#Bluetooth00:00:00:00:00:01-00:00:00:00:00:02")), 0);
+    Settle();
+    EXPECT_EQ(states, States{ProfileConnState::Disconnected});
+    EXPECT_EQ(ServiceQueries(), 0U);
+}
+
+TEST_F(GenericRfcommServiceTest, AMissingServiceIsQueriedFiveTimesAndReportedAfterTheSchedule) {
+    service->SetUuid(kUuid);
+    auto connecting = service->Connect(ClassicId());
+    Pass(27900ms, [&] { return connecting.IsCompleted(); });
+    EXPECT_FALSE(connecting.IsCompleted());
+    EXPECT_TRUE(states.empty());
+    // A second connect during the run answers at once and raises nothing.
+    EXPECT_EQ(Finish(service->Connect(ClassicId())), 0);
+    Pass(1s, [&] { return connecting.IsCompleted(); });
+    ASSERT_TRUE(connecting.IsCompleted());
+    EXPECT_EQ(connecting.Get(), 0);
+    Settle();
+    EXPECT_EQ(states, States{ProfileConnState::Disconnected});
+    EXPECT_EQ(PairingTesting::CountLogged(log, "Cannot find service "), 5U);
+    EXPECT_EQ(PairingTesting::CountLogged(log, "already connecting"), 1U);
+}
+
+TEST_F(GenericRfcommServiceTest, DisconnectDuringAWaitEndsTheRunAndReleasesEverything) {
+    service->SetUuid(kUuid);
+    auto connecting = service->Connect(ClassicId());
+    WaitForLogged("Cannot find service ", 1);
+    auto disconnecting = service->Disconnect();
+    EXPECT_EQ(Finish(disconnecting), 0);
+    EXPECT_EQ(Finish(connecting), 0);
+    Settle();
+    EXPECT_EQ(states, States{ProfileConnState::Disconnected});
+    EXPECT_EQ(sim->OpenCounts().Devices, 0U);
+    EXPECT_EQ(sim->OpenCounts().Services, 0U);
+}
+
+TEST_F(GenericRfcommServiceTest, TheStreamIsReportedUpUntilThePhoneClosesIt) {
+    OfferService();
+    service->SetUuid(kUuid);
+    auto connecting = service->Connect(ClassicId());
+    WaitUntil([&] { return !states.empty(); });
+    EXPECT_EQ(states, States{ProfileConnState::Connected});
+    EXPECT_FALSE(connecting.IsCompleted());
+    {
+        const std::lock_guard lock(phoneEndsMutex);
+        ASSERT_EQ(phoneEnds.size(), 1U);
+        phoneEnds[0]->Close();
+    }
+    EXPECT_EQ(Finish(connecting), 0);
+    Settle();
+    EXPECT_EQ(states, (States{ProfileConnState::Connected, ProfileConnState::Disconnected}));
+}
+
+// A disconnect followed at once by a connect while the old run is still busy: the old run,
+// ending, must not cancel the new one.
+TEST_F(GenericRfcommServiceTest, AConnectRightAfterADisconnectConnects) {
+    OfferService();
+    service->SetUuid(kUuid);
+    sim->Delay(SimOperation::BluetoothDeviceFromId, 1s);
+    auto first = service->Connect(ClassicId());
+    loop->RunUntilIdle();
+    auto disconnecting = service->Disconnect();
+    auto second = service->Connect(ClassicId());
+    sim->Delay(SimOperation::BluetoothDeviceFromId, 0s);
+    Pass(2s, [&] { return first.IsCompleted(); });
+    EXPECT_EQ(Finish(first), 0);
+    EXPECT_EQ(Finish(disconnecting), 0);
+    WaitUntil([&] { return states.size() >= 2; });
+    EXPECT_EQ(states, (States{ProfileConnState::Disconnected, ProfileConnState::Connected}));
+    EXPECT_EQ(PairingTesting::CountLogged(log, "already cancelled"), 0U);
+    EXPECT_EQ(Finish(service->Disconnect()), 0);
+    EXPECT_EQ(Finish(second), 0);
+}
+
+TEST_F(GenericRfcommServiceTest, WithTheGateOffNothingIsDeliveredLater) {
+    service->SetIsInvocable(false);
+    EXPECT_EQ(Finish(service->Connect(ClassicId())), 0);
+    Settle();
+    service->SetIsInvocable(true);
+    Settle();
+    EXPECT_TRUE(states.empty());
+}
+
+}  // namespace
+}  // namespace LinkdeckBtPwa::WebObjects
