@@ -120,6 +120,10 @@ struct Transfer {
     std::exception_ptr handlerFailure;
 };
 
+struct ChainDeleter {
+    void operator()(STACK_OF(X509) * chain) const noexcept { sk_X509_pop_free(chain, X509_free); }
+};
+
 // Set for the duration of one chain check on this thread: the errors it met.
 thread_local std::vector<int>* tChainErrors = nullptr;
 
@@ -190,9 +194,19 @@ int VerifyServer(X509_STORE_CTX* store, void* argument) {
             }
         }
 
+        std::vector<security::X509Certificate> verifiedChain;
+        if (verified > 0 && errors.empty()) {
+            const std::unique_ptr<STACK_OF(X509), ChainDeleter> built(
+                X509_STORE_CTX_get1_chain(store));
+            for (int k = 0; built && k < sk_X509_num(built.get()); ++k) {
+                verifiedChain.push_back(
+                    security::X509Certificate::FromNative(sk_X509_value(built.get(), k)));
+            }
+        }
+
         HttpServerCustomValidationRequestedEventArgs args(
             std::move(request), security::X509Certificate::FromNative(leaf),
-            std::move(intermediates), std::move(results));
+            std::move(intermediates), std::move(results), std::move(verifiedChain));
         if (!transfer.filter->ValidateServer(args)) {
             transfer.refused = true;
             X509_STORE_CTX_set_error(

@@ -70,7 +70,8 @@ public:
     HttpServerCustomValidationRequestedEventArgs(
         HttpRequestMessage request, security::X509Certificate serverCertificate,
         std::vector<security::X509Certificate> intermediates,
-        std::vector<ChainValidationResult> errors);
+        std::vector<ChainValidationResult> errors,
+        std::vector<security::X509Certificate> verifiedChain = {});
 
     [[nodiscard]] const HttpRequestMessage& RequestMessage() const noexcept { return request_; }
     [[nodiscard]] const security::X509Certificate& ServerCertificate() const noexcept {
@@ -85,6 +86,11 @@ public:
         return errors_;
     }
     [[nodiscard]] SocketSslErrorSeverity ServerCertificateErrorSeverity() const noexcept;
+    // The chain the trust check built, leaf first and trust anchor last; empty when the check
+    // failed. Unlike the intermediates, it holds only what the anchors vouch for.
+    [[nodiscard]] const std::vector<security::X509Certificate>& VerifiedChain() const noexcept {
+        return verifiedChain_;
+    }
 
     void Reject() noexcept { rejected_ = true; }
     [[nodiscard]] bool IsRejected() const noexcept { return rejected_; }
@@ -95,6 +101,7 @@ private:
     security::X509Certificate serverCertificate_;
     std::vector<security::X509Certificate> intermediates_;
     std::vector<ChainValidationResult> errors_;
+    std::vector<security::X509Certificate> verifiedChain_;
     bool rejected_ = false;
     Deferral deferral_;
 };
