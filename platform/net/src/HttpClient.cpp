@@ -274,7 +274,13 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* argu
     } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
         const std::string_view name = Trim(line.substr(0, colon));
         const std::string_view value = Trim(line.substr(colon + 1));
-        (IsContentHeader(name) ? response.ContentHeaders : response.Headers).Append(name, value);
+        // Content headers take their usual spelling whatever the server sent, so that callers
+        // matching names exactly find them.
+        if (const auto canonical = CanonicalContentHeaderName(name)) {
+            response.ContentHeaders.Append(*canonical, value);
+        } else {
+            response.Headers.Append(name, value);
+        }
     }
     return size * count;
 }

@@ -105,7 +105,7 @@ private:
                 response.set(http::field::content_type, type);
             }
             if (target == "/lang") {
-                response.set(http::field::content_language, "en");
+                response.set("content-LANGUAGE", "en");  // reaches the object as "Content-Language"
             }
             response.body() = "body";
             response.prepare_payload();
