@@ -72,7 +72,7 @@ Uri Uri::Parse(std::string_view text) {
     }
     uri.path_ = Part(url.get(), CURLUPART_PATH);
     if (uri.path_.empty()) {
-        uri.path_ = "/";
+        uri.path_.push_back('/');
     }
     uri.query_ = Part(url.get(), CURLUPART_QUERY);
     uri.fragment_ = Part(url.get(), CURLUPART_FRAGMENT);
