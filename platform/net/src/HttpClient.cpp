@@ -1,5 +1,7 @@
 #include "plat/net/HttpClient.h"
 
+#include "CookieShare.h"
+
 #include <arpa/inet.h>
 #include <curl/curl.h>
 #include <openssl/ssl.h>
@@ -380,6 +382,7 @@ HttpResponseMessage Perform(std::shared_ptr<HttpBaseProtocolFilter> filter,
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+    AttachCookieShare(handle);
 
     if (request.Method == "HEAD") {
         curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);

@@ -15,6 +15,7 @@
 
 #include "Common/Testing/RecordingLogger.h"
 #include "CommonUniversal/Networking/HttpClientContainer.h"
+#include "LinkdeckPwa/WebObjects/Networking/CookieLogger.h"
 #include "LinkdeckPwa/WebObjects/Networking/HttpStatusCodeNames.h"
 #include "LinkdeckPwa/WebObjects/Networking/XMLHttpRequest.h"
 #include "plat/Exception.h"
@@ -103,6 +104,9 @@ private:
             }
             if (type != "none") {
                 response.set(http::field::content_type, type);
+            }
+            if (target == "/cookie") {
+                response.set(http::field::set_cookie, "session=secret-value; Path=/");
             }
             if (target == "/lang") {
                 response.set("content-LANGUAGE", "en");  // reaches the object as "Content-Language"
@@ -334,6 +338,19 @@ TEST_F(XMLHttpRequestTest, AnUnparsableUrlGoesBackToUnsentAndAThrowingHandlerIsL
     }
     EXPECT_TRUE(failureLogged);
     EXPECT_EQ(handlerLines, 2);
+}
+
+TEST_F(XMLHttpRequestTest, TheCookieLoggerListsACookieTheServerSetByLengthOnly) {
+    const auto request = XMLHttpRequest::Create();
+    (void)Exchange(*request, "GET", "/cookie");
+    const ScopedRecordingLogger logger;
+    CookieLogger().LogCookies(server_.Origin() + "/any");
+    bool listed = false;
+    for (const auto& line : logger->Lines()) {
+        EXPECT_EQ(line.line.find("secret-value"), std::string::npos);
+        listed |= line.line.find("cookies: [session: length=12, expires=] ") != std::string::npos;
+    }
+    EXPECT_TRUE(listed);
 }
 
 TEST(HttpStatusCodeNames, NamesTheMembersAndFallsBackToDigits) {

@@ -24,6 +24,7 @@
 
 #include "plat/Event.h"
 #include "plat/net/Http.h"
+#include "plat/net/HttpCookieManager.h"
 #include "plat/security/X509Certificate.h"
 
 namespace plat::net {
@@ -116,6 +117,8 @@ public:
         std::function<void(HttpBaseProtocolFilter&, HttpServerCustomValidationRequestedEventArgs&)>;
 
     [[nodiscard]] static std::shared_ptr<HttpBaseProtocolFilter> Create(Options options = {});
+    // The process's one cookie jar, the same for every filter.
+    [[nodiscard]] static HttpCookieManager& CookieManager() { return HttpCookieManager::Instance(); }
 
     HttpBaseProtocolFilter(const HttpBaseProtocolFilter&) = delete;
     HttpBaseProtocolFilter& operator=(const HttpBaseProtocolFilter&) = delete;
