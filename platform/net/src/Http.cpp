@@ -60,10 +60,16 @@ bool HttpHeaders::Remove(std::string_view name) {
            0;
 }
 
-bool IsContentHeader(std::string_view name) {
-    return std::any_of(kContentHeaders.begin(), kContentHeaders.end(),
-                       [&](std::string_view known) { return SameName(known, name); });
+std::optional<std::string_view> CanonicalContentHeaderName(std::string_view name) {
+    const auto* known = std::find_if(kContentHeaders.begin(), kContentHeaders.end(),
+                                     [&](std::string_view member) { return SameName(member, name); });
+    if (known == kContentHeaders.end()) {
+        return std::nullopt;
+    }
+    return *known;
 }
+
+bool IsContentHeader(std::string_view name) { return CanonicalContentHeaderName(name).has_value(); }
 
 std::string HttpRequestMessage::ToString() const {
     return "Method: " + Method + ", RequestUri: '" + RequestUri + "'";

@@ -26,11 +26,13 @@ std::string_view ToString(ChainValidationResult result) noexcept {
 
 HttpServerCustomValidationRequestedEventArgs::HttpServerCustomValidationRequestedEventArgs(
     HttpRequestMessage request, security::X509Certificate serverCertificate,
-    std::vector<security::X509Certificate> intermediates, std::vector<ChainValidationResult> errors)
+    std::vector<security::X509Certificate> intermediates, std::vector<ChainValidationResult> errors,
+    std::vector<security::X509Certificate> verifiedChain)
     : request_(std::move(request)),
       serverCertificate_(std::move(serverCertificate)),
       intermediates_(std::move(intermediates)),
-      errors_(std::move(errors)) {}
+      errors_(std::move(errors)),
+      verifiedChain_(std::move(verifiedChain)) {}
 
 SocketSslErrorSeverity
 HttpServerCustomValidationRequestedEventArgs::ServerCertificateErrorSeverity() const noexcept {

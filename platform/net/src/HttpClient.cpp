@@ -1,5 +1,7 @@
 #include "plat/net/HttpClient.h"
 
+#include "CookieShare.h"
+
 #include <arpa/inet.h>
 #include <curl/curl.h>
 #include <openssl/ssl.h>
@@ -120,6 +122,10 @@ struct Transfer {
     std::exception_ptr handlerFailure;
 };
 
+struct ChainDeleter {
+    void operator()(STACK_OF(X509) * chain) const noexcept { sk_X509_pop_free(chain, X509_free); }
+};
+
 // Set for the duration of one chain check on this thread: the errors it met.
 thread_local std::vector<int>* tChainErrors = nullptr;
 
@@ -190,9 +196,19 @@ int VerifyServer(X509_STORE_CTX* store, void* argument) {
             }
         }
 
+        std::vector<security::X509Certificate> verifiedChain;
+        if (verified > 0 && errors.empty()) {
+            const std::unique_ptr<STACK_OF(X509), ChainDeleter> built(
+                X509_STORE_CTX_get1_chain(store));
+            for (int k = 0; built && k < sk_X509_num(built.get()); ++k) {
+                verifiedChain.push_back(
+                    security::X509Certificate::FromNative(sk_X509_value(built.get(), k)));
+            }
+        }
+
         HttpServerCustomValidationRequestedEventArgs args(
             std::move(request), security::X509Certificate::FromNative(leaf),
-            std::move(intermediates), std::move(results));
+            std::move(intermediates), std::move(results), std::move(verifiedChain));
         if (!transfer.filter->ValidateServer(args)) {
             transfer.refused = true;
             X509_STORE_CTX_set_error(
@@ -260,7 +276,13 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* argu
     } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
         const std::string_view name = Trim(line.substr(0, colon));
         const std::string_view value = Trim(line.substr(colon + 1));
-        (IsContentHeader(name) ? response.ContentHeaders : response.Headers).Append(name, value);
+        // Content headers take their usual spelling whatever the server sent, so that callers
+        // matching names exactly find them.
+        if (const auto canonical = CanonicalContentHeaderName(name)) {
+            response.ContentHeaders.Append(*canonical, value);
+        } else {
+            response.Headers.Append(name, value);
+        }
     }
     return size * count;
 }
@@ -360,6 +382,7 @@ HttpResponseMessage Perform(std::shared_ptr<HttpBaseProtocolFilter> filter,
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+    AttachCookieShare(handle);
 
     if (request.Method == "HEAD") {
         curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);

@@ -107,6 +107,7 @@ struct Seen {
     std::vector<std::string> intermediates;
     std::vector<ChainValidationResult> errors;
     SocketSslErrorSeverity severity = SocketSslErrorSeverity::None;
+    std::vector<std::string> verifiedChain;
 };
 
 class HttpClientTest : public ::testing::Test {
@@ -122,9 +123,12 @@ protected:
                 Seen seen{
                     args.RequestMessage().Method,       args.RequestMessage().RequestUri,
                     args.ServerCertificate().Subject(), {},
-                    args.ServerCertificateErrors(),     args.ServerCertificateErrorSeverity()};
+                    args.ServerCertificateErrors(),     args.ServerCertificateErrorSeverity(), {}};
                 for (const auto& certificate : args.ServerIntermediateCertificates()) {
                     seen.intermediates.push_back(certificate.Subject());
+                }
+                for (const auto& certificate : args.VerifiedChain()) {
+                    seen.verifiedChain.push_back(certificate.Subject());
                 }
                 {
                     std::lock_guard lock(mutex_);
@@ -183,6 +187,9 @@ TEST_F(HttpClientTest, AnAcceptingHandlerSeesTheChainAndTheRequestGoesThrough) {
     EXPECT_EQ(seen[0].uri, server_.Url());
     EXPECT_EQ(seen[0].leaf, "CN=127.0.0.1");
     EXPECT_EQ(seen[0].intermediates, (std::vector<std::string>{"CN=Linkdeck Test Intermediate"}));
+    EXPECT_EQ(seen[0].verifiedChain,
+              (std::vector<std::string>{"CN=127.0.0.1", "CN=Linkdeck Test Intermediate",
+                                        "CN=Linkdeck Test Root"}));
     EXPECT_TRUE(seen[0].errors.empty());
     EXPECT_EQ(seen[0].severity, SocketSslErrorSeverity::None);
 }
@@ -222,6 +229,7 @@ TEST_F(HttpClientTest, AnUntrustedChainFailsEvenWhenTheHandlerAccepts) {
               (std::vector<ChainValidationResult>{ChainValidationResult::Untrusted}));
     EXPECT_EQ(seen[0].severity, SocketSslErrorSeverity::Ignorable);
     EXPECT_EQ(ToString(seen[0].errors[0]), "Untrusted");
+    EXPECT_TRUE(seen[0].verifiedChain.empty());
 }
 
 TEST_F(HttpClientTest, AHostTheCertificateDoesNotNameFails) {

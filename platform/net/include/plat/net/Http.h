@@ -39,6 +39,9 @@ private:
 
 // The names that belong to the content rather than to the message ("Content-Type", ...).
 [[nodiscard]] bool IsContentHeader(std::string_view name);
+// The usual spelling of a content header's name ("content-type" gives "Content-Type"), or none
+// for a name that is not one.
+[[nodiscard]] std::optional<std::string_view> CanonicalContentHeaderName(std::string_view name);
 
 struct HttpRequestMessage {
     std::string Method = "GET";

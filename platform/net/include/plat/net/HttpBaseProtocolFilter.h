@@ -24,6 +24,7 @@
 
 #include "plat/Event.h"
 #include "plat/net/Http.h"
+#include "plat/net/HttpCookieManager.h"
 #include "plat/security/X509Certificate.h"
 
 namespace plat::net {
@@ -70,7 +71,8 @@ public:
     HttpServerCustomValidationRequestedEventArgs(
         HttpRequestMessage request, security::X509Certificate serverCertificate,
         std::vector<security::X509Certificate> intermediates,
-        std::vector<ChainValidationResult> errors);
+        std::vector<ChainValidationResult> errors,
+        std::vector<security::X509Certificate> verifiedChain = {});
 
     [[nodiscard]] const HttpRequestMessage& RequestMessage() const noexcept { return request_; }
     [[nodiscard]] const security::X509Certificate& ServerCertificate() const noexcept {
@@ -85,6 +87,11 @@ public:
         return errors_;
     }
     [[nodiscard]] SocketSslErrorSeverity ServerCertificateErrorSeverity() const noexcept;
+    // The chain the trust check built, leaf first and trust anchor last; empty when the check
+    // failed. Unlike the intermediates, it holds only what the anchors vouch for.
+    [[nodiscard]] const std::vector<security::X509Certificate>& VerifiedChain() const noexcept {
+        return verifiedChain_;
+    }
 
     void Reject() noexcept { rejected_ = true; }
     [[nodiscard]] bool IsRejected() const noexcept { return rejected_; }
@@ -95,6 +102,7 @@ private:
     security::X509Certificate serverCertificate_;
     std::vector<security::X509Certificate> intermediates_;
     std::vector<ChainValidationResult> errors_;
+    std::vector<security::X509Certificate> verifiedChain_;
     bool rejected_ = false;
     Deferral deferral_;
 };
@@ -109,6 +117,8 @@ public:
         std::function<void(HttpBaseProtocolFilter&, HttpServerCustomValidationRequestedEventArgs&)>;
 
     [[nodiscard]] static std::shared_ptr<HttpBaseProtocolFilter> Create(Options options = {});
+    // The process's one cookie jar, the same for every filter.
+    [[nodiscard]] static HttpCookieManager& CookieManager() { return HttpCookieManager::Instance(); }
 
     HttpBaseProtocolFilter(const HttpBaseProtocolFilter&) = delete;
     HttpBaseProtocolFilter& operator=(const HttpBaseProtocolFilter&) = delete;
