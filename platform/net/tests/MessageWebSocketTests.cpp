@@ -1,17 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 #include "plat/Exception.h"
+#include "MessageRecorder.h"
 #include "plat/net/MemoryMessageWebSocket.h"
 
 namespace plat::net {
 namespace {
 
-using namespace std::chrono_literals;
+using testing::Recorder;
 
 TEST(MessageWebSocketCloseTest, OnlySendableCodesAndShortReasonsPass) {
     struct Case {
@@ -33,51 +31,6 @@ TEST(MessageWebSocketCloseTest, OnlySendableCodesAndShortReasonsPass) {
         }
     }
 }
-
-// Collects what the socket raises and waits for it with a deadline.
-class Recorder {
-public:
-    explicit Recorder(IMessageWebSocket& socket) {
-        socket.MessageReceived().Add([this](const MessageReceivedEventArgs& args) {
-            std::lock_guard lock(mutex_);
-            messages_.push_back(args);
-            threads_.push_back(std::this_thread::get_id());
-            changed_.notify_all();
-        });
-        socket.Closed().Add([this](const WebSocketClosedEventArgs& args) {
-            std::lock_guard lock(mutex_);
-            closes_.push_back(args);
-            changed_.notify_all();
-        });
-    }
-    bool WaitMessages(std::size_t count) {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, 10s, [&] { return messages_.size() >= count; });
-    }
-    bool WaitClosed() {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, 10s, [&] { return !closes_.empty(); });
-    }
-    std::vector<MessageReceivedEventArgs> Messages() {
-        std::lock_guard lock(mutex_);
-        return messages_;
-    }
-    std::vector<WebSocketClosedEventArgs> Closes() {
-        std::lock_guard lock(mutex_);
-        return closes_;
-    }
-    std::vector<std::thread::id> Threads() {
-        std::lock_guard lock(mutex_);
-        return threads_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<MessageReceivedEventArgs> messages_;
-    std::vector<WebSocketClosedEventArgs> closes_;
-    std::vector<std::thread::id> threads_;
-};
 
 TEST(MemoryMessageWebSocketTest, ConnectsSendsReceivesAndClosesWithoutStatus) {
     MemoryMessageWebSocket socket;
