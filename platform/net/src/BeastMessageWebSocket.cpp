@@ -140,6 +140,8 @@ public:
                 return;
             }
             if (!self->open_) {
+                // Nothing opened, so nothing is reported closed.
+                self->released_ = true;
                 self->End(kAbnormalClosure, "closed before it opened");
                 return;
             }

@@ -68,11 +68,15 @@ struct MemoryMessageWebSocket::State {
             return;
         }
         ended = true;
+        const bool wasConnected = connected;
         connected = false;
         for (auto& send : held) {
             send.source.TrySetException(Failure(kOperationAborted));
         }
         held.clear();
+        if (!wasConnected) {
+            return;  // nothing opened, so nothing is reported closed
+        }
         Raise([this, code, reason = std::move(reason)] { closed.Raise({code, reason}); });
     }
 };

@@ -8,7 +8,8 @@
 // their own context and be quick.
 //
 // Closing. Close() and CloseWithoutStatus() start the closing handshake; Closed is raised once,
-// when the connection has ended for any reason (the peer's close, a failure, our own close).
+// when a connection that opened has ended for any reason (the peer's close, a failure, our own
+// close). Closing a socket that never opened ends it without an event.
 // After Closed, nothing else is raised.
 
 #include <cstdint>
