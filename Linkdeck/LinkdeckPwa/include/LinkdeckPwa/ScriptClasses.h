@@ -21,5 +21,6 @@ void RegisterLocalStorageScriptClasses(plat::jsengine::ClassRegistry& registry);
 void RegisterLocalCacheScriptClasses(plat::jsengine::ClassRegistry& registry);
 void RegisterCryptoScriptClasses(plat::jsengine::ClassRegistry& registry);
 void RegisterDiskScriptClasses(plat::jsengine::ClassRegistry& registry);
+void RegisterNetworkingScriptClasses(plat::jsengine::ClassRegistry& registry);
 
 }  // namespace LinkdeckPwa

@@ -26,6 +26,7 @@ namespace LinkdeckPwa::WebObjects::Networking {
 
 class MessageEventData {
 public:
+    MessageEventData() = default;
     explicit MessageEventData(std::vector<std::uint8_t> data) : data_(std::move(data)) {}
     [[nodiscard]] const std::vector<std::uint8_t>& Data() const noexcept { return data_; }
     void Data(std::vector<std::uint8_t> value) { data_ = std::move(value); }
