@@ -30,6 +30,7 @@ void RegisterScriptClasses(plat::jsengine::ClassRegistry& registry) {
         RegisterDiskScriptClasses(registry);
         RegisterOsScriptClasses(registry);
         RegisterSmallObjectScriptClasses(registry);
+        RegisterNetworkingScriptClasses(registry);
     });
 }
 

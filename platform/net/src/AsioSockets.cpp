@@ -10,6 +10,7 @@
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
 
+#include "AsioErrors.h"
 #include "IoThread.h"
 #include "plat/TaskCompletionSource.h"
 
@@ -19,17 +20,7 @@ namespace {
 namespace asio = boost::asio;
 using boost::system::error_code;
 
-std::exception_ptr ToException(const error_code& ec) {
-    if (ec == asio::error::operation_aborted || ec == asio::error::bad_descriptor) {
-        return std::make_exception_ptr(
-            PlatformException(kOperationAborted, "The I/O operation has been aborted."));
-    }
-    if (ec == asio::error::connection_refused) {
-        return std::make_exception_ptr(
-            PlatformException(kConnectionRefused, "The connection was refused."));
-    }
-    return std::make_exception_ptr(PlatformException(kFail, ec.message()));
-}
+using detail::ToException;
 
 std::exception_ptr Aborted() {
     return ToException(asio::error::operation_aborted);
@@ -37,7 +28,7 @@ std::exception_ptr Aborted() {
 
 template <typename T>
 TaskCompletionSource<T> NewSource() {
-    return TaskCompletionSource<T>(TaskCreationOptions::RunContinuationsAsynchronously);
+    return detail::NewAsyncSource<T>();
 }
 
 // The socket and everything done with it, owned by the I/O thread: every access to `socket`

@@ -23,5 +23,6 @@ void RegisterCryptoScriptClasses(plat::jsengine::ClassRegistry& registry);
 void RegisterDiskScriptClasses(plat::jsengine::ClassRegistry& registry);
 void RegisterOsScriptClasses(plat::jsengine::ClassRegistry& registry);
 void RegisterSmallObjectScriptClasses(plat::jsengine::ClassRegistry& registry);
+void RegisterNetworkingScriptClasses(plat::jsengine::ClassRegistry& registry);
 
 }  // namespace LinkdeckPwa
