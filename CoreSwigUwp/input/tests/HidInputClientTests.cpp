@@ -322,6 +322,9 @@ TEST_F(HidClients, DisposingClientThenContextWhileTheCoreIsInsideASlotLeavesNoPr
     Prepare(false);
     context->gated = true;
     ASSERT_EQ(Connect(), 0);
+    // onConnected follows the answer on the UI thread; until it has run, its post holds native
+    // objects the test's end would count as leaked.
+    ASSERT_TRUE(connections.WaitFor(1));
     ASSERT_TRUE(context->asked.WaitFor(1));  // the core's thread is inside getSystemMouseSpeed
     void* coreContext = context->CPtr();
     void* coreClient = core::ShareOf("IBluetoothService", client->CPtr());
