@@ -285,6 +285,32 @@ TEST_F(XMLHttpRequestTest, HeadersMergeAcrossSendsAndLookUpByExactName) {
               "Content-Language: en\r\nContent-Length: 4\r\nContent-Type: text/html\r\n");
 }
 
+// Script commonly sends the next request from the Done handler of the last one.
+TEST_F(XMLHttpRequestTest, TheDoneHandlerMaySendAgain) {
+    const auto request = XMLHttpRequest::Create();
+    std::promise<void> secondDone;
+    int dones = 0;
+    request->SetOnreadystatechange([&] {
+        if (request->ReadyState() != 4) {
+            return;
+        }
+        if (++dones == 1) {
+            request->Open("GET", "/second");
+            request->Send("");
+        } else {
+            secondDone.set_value();
+        }
+    });
+    request->Open("GET", "/first");
+    request->Send("");
+    ASSERT_EQ(secondDone.get_future().wait_for(kDeadline), std::future_status::ready);
+    request->SetOnreadystatechange({});
+    const auto seen = server_.Seen();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].target, "/second");
+    EXPECT_EQ(request->Status(), 200);
+}
+
 TEST_F(XMLHttpRequestTest, SendOutsideOpenedOrDuringASendIsAnInvalidState) {
     const auto request = XMLHttpRequest::Create();
     try {

@@ -265,8 +265,10 @@ plat::Task<void> XMLHttpRequest::RunSend(std::shared_ptr<XMLHttpRequest> self, s
     Logger::LogPrivate("url='" + uri + "', method='" + method + "', data='" + data +
                        " 'status='" + std::to_string(status) + "', response: " + text +
                        ", ex:" + failure);
-    self->SetReadyState(ReadyStateValues::Done);
+    // The send is over before script hears of Done: its handler may open and send again.
+    self->readyState_ = ReadyStateValues::Done;
     self->pendingSend_ = false;
+    self->RaiseReadyStateChange(ReadyStateValues::Done);
     self->LeaveAllocated();
 }
 
@@ -340,8 +342,12 @@ std::int32_t XMLHttpRequest::ReadResponse(const plat::net::HttpResponseMessage& 
 }
 
 void XMLHttpRequest::SetReadyState(ReadyStateValues state) {
-    Logger::Log("Ready state changed to " + std::to_string(static_cast<std::int32_t>(state)));
     readyState_ = state;
+    RaiseReadyStateChange(state);
+}
+
+void XMLHttpRequest::RaiseReadyStateChange(ReadyStateValues state) {
+    Logger::Log("Ready state changed to " + std::to_string(static_cast<std::int32_t>(state)));
     const auto handler = Onreadystatechange();
     if (!handler) {
         return;

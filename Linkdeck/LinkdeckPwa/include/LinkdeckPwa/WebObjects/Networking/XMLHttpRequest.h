@@ -102,6 +102,7 @@ private:
         plat::net::HttpClient& client, const std::string& data);
     [[nodiscard]] std::int32_t ReadResponse(const plat::net::HttpResponseMessage& response);
     void SetReadyState(ReadyStateValues state);
+    void RaiseReadyStateChange(ReadyStateValues state);
     void DisposePendingClient();
     void LeaveAllocated();
 
