@@ -25,6 +25,7 @@
 #include "LinkdeckSession/Backend/SafeHttpClientProvider.h"
 #include "plat/Exception.h"
 #include "plat/appmodel/PackagedFiles.h"
+#include "plat/net/testing/LoopbackAcceptor.h"
 
 extern char** environ;
 
@@ -46,53 +47,32 @@ const fs::path kFillers = LINKDECK_PINNING_TEST_DATA;
 // A loopback TLS server presenting one chain; answers every request it gets with 200 "ok".
 class ChainServer {
 public:
-    ChainServer(const fs::path& chain, const fs::path& key)
-        : tls_(asio::ssl::context::tls_server), acceptor_(io_, {asio::ip::make_address("127.0.0.1"), 0}) {
+    ChainServer(const fs::path& chain, const fs::path& key) : tls_(asio::ssl::context::tls_server) {
         tls_.use_certificate_chain_file(chain.string());
         tls_.use_private_key_file(key.string(), asio::ssl::context::pem);
-        thread_ = std::thread([this] { Serve(); });
+        acceptor_.emplace(io_, [this](tcp::socket socket) { Serve(std::move(socket)); });
     }
-    ~ChainServer() {
-        stopping_ = true;
-        boost::system::error_code ignored;
-        tcp::socket poke(io_);
-        poke.connect(acceptor_.local_endpoint(), ignored);
-        thread_.join();
-    }
-    ChainServer(const ChainServer&) = delete;
-    ChainServer& operator=(const ChainServer&) = delete;
 
-    [[nodiscard]] std::string Origin() const {
-        return "https://127.0.0.1:" + std::to_string(acceptor_.local_endpoint().port());
-    }
+    [[nodiscard]] std::string Origin() const { return acceptor_->Origin("https"); }
 
 private:
-    void Serve() {
-        while (!stopping_) {
-            tcp::socket socket(io_);
-            boost::system::error_code error;
-            acceptor_.accept(socket, error);
-            if (stopping_ || error) {
-                continue;
-            }
-            asio::ssl::stream<tcp::socket> stream(std::move(socket), tls_);
-            if (stream.handshake(asio::ssl::stream_base::server, error); error) {
-                continue;
-            }
-            asio::streambuf request;
-            asio::read_until(stream, request, "\r\n\r\n", error);
-            const std::string answer =
-                "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
-            asio::write(stream, asio::buffer(answer), error);
-            stream.shutdown(error);
+    void Serve(tcp::socket socket) {
+        boost::system::error_code error;
+        asio::ssl::stream<tcp::socket> stream(std::move(socket), tls_);
+        if (stream.handshake(asio::ssl::stream_base::server, error); error) {
+            return;
         }
+        asio::streambuf request;
+        asio::read_until(stream, request, "\r\n\r\n", error);
+        const std::string answer =
+            "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+        asio::write(stream, asio::buffer(answer), error);
+        stream.shutdown(error);
     }
 
     asio::io_context io_;
     asio::ssl::context tls_;
-    tcp::acceptor acceptor_;
-    std::atomic<bool> stopping_{false};
-    std::thread thread_;
+    std::optional<plat::net::testing::LoopbackAcceptor> acceptor_;  // last: stops first
 };
 
 // `openssl s_server` on a free loopback port, presenting one chain; ready once it has said
