@@ -147,6 +147,7 @@ TEST_F(NetworkInformationProviderTest, RecordsFollowTheInternetProfile) {
                                       "GetWifiInformation() Internet connection profile is not wifi") != texts.end();
         EXPECT_EQ(logged, c.notWifiLogged);
     }
+    EXPECT_EQ(wifi_->ScansStarted(), 0u) << "the adapters' last reports are read, never a new scan";
 }
 
 TEST_F(NetworkInformationProviderTest, EachRecordLogsItsValuesPrivately) {
