@@ -2,8 +2,13 @@
 
 #include <plat/jsengine/ScriptClass.h>
 
+#include "Common/CommonComponent/ISubscribable.h"
 #include "LinkdeckPwa/ScriptClasses.h"
+#include "LinkdeckPwa/WebObjects/InternetConnectedListener.h"
+#include "LinkdeckPwa/WebObjects/NetworkInformationProvider.h"
+#include "LinkdeckPwa/WebObjects/NetworkInformationWrapper.h"
 #include "LinkdeckPwa/WebObjects/Networking/WebSocket.h"
+#include "LinkdeckPwa/WebObjects/Networking/WifiController.h"
 
 namespace LinkdeckPwa {
 
@@ -11,7 +16,48 @@ using plat::jsengine::ScriptClass;
 using plat::jsengine::ScriptEnum;
 using namespace WebObjects::Networking;
 
+namespace {
+
+// The PC's network: the internet profile's Wi-Fi, Wi-Fi names and the internet trigger.
+void RegisterNetworkInformationScriptClasses(plat::jsengine::ClassRegistry& registry) {
+    using WebObjects::NetworkInformationWrapper;
+    using Info = NetworkInformationWrapper;
+    using Text = const std::string& (Info::*)() const noexcept;
+    using SetText = void (Info::*)(std::string);
+    ScriptClass<Info>(registry, "LinkdeckPwa.WebObjects.NetworkInformationWrapper")
+        .Factory(&Info::CreateNetworkInformationWrapper)
+        .Property("Bssid", static_cast<Text>(&Info::Bssid), static_cast<SetText>(&Info::Bssid))
+        .Property("FrequencyKhz", static_cast<std::int32_t (Info::*)() const noexcept>(&Info::FrequencyKhz),
+                  static_cast<void (Info::*)(std::int32_t) noexcept>(&Info::FrequencyKhz))
+        .Property("InboundMaxBits", static_cast<std::uint64_t (Info::*)() const noexcept>(&Info::InboundMaxBits),
+                  static_cast<void (Info::*)(std::uint64_t) noexcept>(&Info::InboundMaxBits))
+        .Property("IsWifi", static_cast<bool (Info::*)() const noexcept>(&Info::IsWifi),
+                  static_cast<void (Info::*)(bool) noexcept>(&Info::IsWifi))
+        .Property("NetworkKind", static_cast<Text>(&Info::NetworkKind), static_cast<SetText>(&Info::NetworkKind))
+        .Property("RssidBm", static_cast<double (Info::*)() const noexcept>(&Info::RssidBm),
+                  static_cast<void (Info::*)(double) noexcept>(&Info::RssidBm))
+        .Property("Ssid", static_cast<Text>(&Info::Ssid), static_cast<SetText>(&Info::Ssid));
+    using WebObjects::NetworkInformationProvider;
+    ScriptClass<NetworkInformationProvider>(registry, "LinkdeckPwa.WebObjects.NetworkInformationProvider")
+        .DefaultConstructor()
+        .Method("GetWifiInformation", &NetworkInformationProvider::GetWifiInformation);
+    using WebObjects::InternetConnectedListener;
+    ScriptClass<InternetConnectedListener>(registry, "LinkdeckPwa.WebObjects.InternetConnectedListener")
+        .DefaultConstructor()
+        .Implements<CommonComponent::ISubscribable>()
+        .Event("InternetConnected", &InternetConnectedListener::add_InternetConnected,
+               &InternetConnectedListener::remove_InternetConnected);
+    ScriptClass<WifiController>(registry, "LinkdeckPwa.WebObjects.Networking.WifiController")
+        .DefaultConstructor()
+        .Method("DiscoverAps", &WifiController::DiscoverAps)
+        .Method("GetConnectedAps", &WifiController::GetConnectedAps)
+        .Method("GetSavedAps", &WifiController::GetSavedAps);
+}
+
+}  // namespace
+
 void RegisterNetworkingScriptClasses(plat::jsengine::ClassRegistry& registry) {
+    RegisterNetworkInformationScriptClasses(registry);
     using Data = MessageEventData;
     ScriptClass<Data>(registry, "LinkdeckPwa.WebObjects.Networking.MessageEventData")
         .DefaultConstructor()
