@@ -1,123 +1,28 @@
 #include <gtest/gtest.h>
 
-#include <boost/asio.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-
 #include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Common/Testing/RecordingLogger.h"
-#include "CommonUniversal/Networking/HttpClientContainer.h"
 #include "LinkdeckPwa/WebObjects/Networking/CookieLogger.h"
 #include "LinkdeckPwa/WebObjects/Networking/HttpStatusCodeNames.h"
 #include "LinkdeckPwa/WebObjects/Networking/XMLHttpRequest.h"
+#include "Support/RecordingHttpServer.h"
 #include "plat/Exception.h"
-#include "plat/net/testing/LoopbackAcceptor.h"
-#include "plat/net/testing/ReadRequest.h"
 
 namespace {
 
-namespace asio = boost::asio;
-namespace http = boost::beast::http;
-using tcp = asio::ip::tcp;
+using LinkdeckPwa::Testing::PlainClients;
+using LinkdeckPwa::Testing::RecordingServer;
 using namespace LinkdeckPwa::WebObjects::Networking;
 using Brindlewave::Testing::ScopedRecordingLogger;
 
 constexpr auto kDeadline = std::chrono::seconds(20);
-
-struct Received {
-    std::string method;
-    std::string target;
-    std::string body;
-    std::string contentType;
-    std::string custom;  // X-Custom
-};
-
-// A loopback HTTP server that records what it receives. "/type/<t>" answers with content
-// type <t> ("none": no content type), "/lang" adds Content-Language, "/hold" never answers.
-class RecordingServer {
-public:
-    [[nodiscard]] std::string Origin() const { return acceptor_.Origin("http"); }
-    [[nodiscard]] std::vector<Received> Seen() const {
-        std::lock_guard lock(mutex_);
-        return seen_;
-    }
-    // Completes when a "/hold" request has arrived.
-    [[nodiscard]] std::future<void> HoldArrived() { return holdArrived_.get_future(); }
-
-private:
-    void Serve(tcp::socket socket) {
-        boost::system::error_code error;
-        const auto read = plat::net::testing::ReadRequest(socket);
-        if (!read) {
-            return;
-        }
-        const auto& request = *read;
-        const std::string target(request.target());
-        {
-            std::lock_guard lock(mutex_);
-            seen_.push_back({std::string(request.method_string()), target, request.body(),
-                             std::string(request[http::field::content_type]),
-                             std::string(request["X-Custom"])});
-        }
-        if (target == "/hold") {
-            held_.push_back(std::move(socket));
-            holdArrived_.set_value();
-            return;
-        }
-        http::response<http::string_body> response{http::status::ok, request.version()};
-        const std::string typePrefix = "/type/";
-        std::string type = "text/plain";
-        if (target.starts_with(typePrefix)) {
-            type = target.substr(typePrefix.size());
-            for (auto& c : type) {
-                c = c == '_' ? ' ' : c;
-            }
-        }
-        if (type != "none") {
-            response.set(http::field::content_type, type);
-        }
-        if (target == "/cookie") {
-            response.set(http::field::set_cookie, "session=secret-value; Path=/");
-        }
-        if (target == "/lang") {
-            response.set("content-LANGUAGE", "en");  // reaches the object as "Content-Language"
-        }
-        response.body() = "body";
-        response.prepare_payload();
-        http::write(socket, response, error);
-    }
-
-    asio::io_context io_;
-    mutable std::mutex mutex_;
-    std::vector<Received> seen_;
-    std::promise<void> holdArrived_;
-    std::vector<tcp::socket> held_;
-    plat::net::testing::LoopbackAcceptor acceptor_{
-        io_, [this](tcp::socket socket) { Serve(std::move(socket)); }};  // last: stops first
-};
-
-class PlainClients final : public IHttpClientProvider {
-public:
-    class Container final : public IHttpClientContainer {
-    public:
-        plat::net::HttpClient& Client() override { return container_.Client(); }
-        void Dispose() override { container_.Dispose(); }
-
-    private:
-        CommonUniversal::Networking::HttpClientContainer container_{{}};
-    };
-    std::unique_ptr<IHttpClientContainer> Allocate() override {
-        return std::make_unique<Container>();
-    }
-};
 
 // The ready states an instance went through, and a wait for Done. The handler shares what it
 // records, so a handler still returning on the send's thread never outlives it.
@@ -324,6 +229,24 @@ TEST_F(XMLHttpRequestTest, SendOutsideOpenedOrDuringASendIsAnInvalidState) {
     } catch (const plat::InvalidOperationException& error) {
         EXPECT_STREQ(error.what(), "not available");
     }
+}
+
+// Disabling disposes an instance for good: made available again, the kept instance still
+// reaches nobody, since its cancellation source is gone.
+TEST_F(XMLHttpRequestTest, ADisposedInstanceSendsNoMore) {
+    const auto request = XMLHttpRequest::Create();
+    ASSERT_TRUE(XMLHttpRequest::MakeUnavailable().WaitFor(kDeadline));
+    XMLHttpRequest::MakeAvailable();
+    const ScopedRecordingLogger logger;
+    EXPECT_EQ(Exchange(*request, "GET", "/after"), (std::vector<int>{4}));
+    EXPECT_EQ(request->Status(), 503);
+    EXPECT_TRUE(server_.Seen().empty());
+    bool disposedLogged = false;
+    for (const auto& line : logger->Lines()) {
+        disposedLogged |= line.is_private && line.pii.starts_with("url='") &&
+                          line.pii.ends_with("ex:The CancellationTokenSource has been disposed.");
+    }
+    EXPECT_TRUE(disposedLogged);
 }
 
 TEST_F(XMLHttpRequestTest, AnUnparsableUrlGoesBackToUnsentAndAThrowingHandlerIsLogged) {

@@ -7,8 +7,25 @@
 #include "LinkdeckPwa/WebObjects/InternetConnectedListener.h"
 #include "LinkdeckPwa/WebObjects/NetworkInformationProvider.h"
 #include "LinkdeckPwa/WebObjects/NetworkInformationWrapper.h"
+#include "LinkdeckPwa/WebObjects/Networking/CookieLogger.h"
 #include "LinkdeckPwa/WebObjects/Networking/WebSocket.h"
 #include "LinkdeckPwa/WebObjects/Networking/WifiController.h"
+#include "LinkdeckPwa/WebObjects/Networking/XMLHttpRequest.h"
+
+// A response body reaches script as null, a string, or a Uint8Array.
+template <>
+struct plat::jsengine::Converter<LinkdeckPwa::WebObjects::Networking::XMLHttpRequest::ResponseValue> {
+    using Value = LinkdeckPwa::WebObjects::Networking::XMLHttpRequest::ResponseValue;
+    static JSValueRef ToScript(JSContextRef ctx, const Value& value) {
+        if (const auto* text = std::get_if<std::string>(&value)) {
+            return Converter<std::string>::ToScript(ctx, *text);
+        }
+        if (const auto* bytes = std::get_if<std::vector<std::uint8_t>>(&value)) {
+            return Converter<std::vector<std::uint8_t>>::ToScript(ctx, *bytes);
+        }
+        return JSValueMakeNull(ctx);
+    }
+};
 
 namespace LinkdeckPwa {
 
@@ -95,6 +112,31 @@ void RegisterNetworkingScriptClasses(plat::jsengine::ClassRegistry& registry) {
         .Property("ReadyState", &WS::ReadyState)
         .Property("Url", &WS::Url)
         .Method("Send", &WS::Send);
+
+    using XHR = XMLHttpRequest;
+    ScriptClass<XHR>(registry, "LinkdeckPwa.WebObjects.Networking.XMLHttpRequest")
+        .DefaultConstructor(&XHR::Create)
+        .StaticMethod("MakeAvailable", &XHR::MakeAvailable)
+        .StaticMethod("MakeUnavailable", &XHR::MakeUnavailable)
+        .StaticMethod("SetHttpClientProvider", &XHR::SetHttpClientProvider)
+        .StaticMethod("SetLocation", &XHR::SetLocation)
+        .Method("GetAllResponseHeaders", &XHR::GetAllResponseHeaders)
+        .Method("GetResponseHeader", &XHR::GetResponseHeader)
+        .Method("Open", &XHR::Open)
+        .Property("Onreadystatechange", &XHR::Onreadystatechange, &XHR::SetOnreadystatechange)
+        .Property("ReadyState", &XHR::ReadyState)
+        .Property("Response", &XHR::Response)
+        .Property("ResponseText", &XHR::ResponseText)
+        .Property("ResponseType", &XHR::ResponseType, &XHR::SetResponseType)
+        .Method("Send", &XHR::Send)
+        .Method("SetRequestHeader", &XHR::SetRequestHeader)
+        .Property("Status", &XHR::Status)
+        .Property("StatusText", &XHR::StatusText)
+        .Property("WithCredentials", &XHR::WithCredentials, &XHR::SetWithCredentials);
+
+    ScriptClass<CookieLogger>(registry, "LinkdeckPwa.WebObjects.Networking.CookieLogger")
+        .DefaultConstructor()
+        .Method("LogCookies", &CookieLogger::LogCookies);
 }
 
 }  // namespace LinkdeckPwa
