@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
@@ -109,6 +110,14 @@ public:  // the tables' steps drive the fixture
         rig.Advance(std::chrono::seconds(10));
     }
 
+    // Lines the web object itself logged that hold `text`.
+    [[nodiscard]] std::size_t CountOwnLines(const std::string& text) const {
+        const auto lines = log->Lines();
+        return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [&](const auto& line) {
+            const std::string_view tag = line.tag;
+            return tag.ends_with("HandsfreeServiceWrapper") && line.line.find(text) != std::string::npos;
+        }));
+    }
     [[nodiscard]] std::size_t CountScript(const std::string& prefix) const {
         const auto events = script.Events();
         return static_cast<std::size_t>(std::count_if(events.begin(), events.end(), [&](const std::string& e) {
@@ -410,6 +419,47 @@ TEST_F(HandsfreeWrapperTest, DisconnectReportsTheCallLostThenTheDisconnection) {
     rig.Drain();
     EXPECT_EQ(stopped.Get(), 0);
     EXPECT_EQ(script.Events(), (Events{"callexstatus " + id + " Lost", "changed 0", "message 0"}));
+}
+
+TEST_F(HandsfreeWrapperTest, TheCallWindowsTrafficGoesOutAsEvents) {
+    Init();
+    Events window;
+    (void)wrapper->ShowConnectionState.Add([&](bool show) { window.push_back(fmt::format("show {0}", show)); });
+    (void)wrapper->ConnectionError.Add([&](const std::shared_ptr<DadAV::HandsfreeError>& error) {
+        window.push_back(fmt::format("error {0} {1} {2}", error->popup(), error->title(), error->text()));
+    });
+    (void)wrapper->ConnectClicked.Add([&] { window.push_back("connect clicked"); });
+    (void)wrapper->DisconnectClicked.Add([&] { window.push_back("disconnect clicked"); });
+
+    auto shown = wrapper->ShowConnecting(true);
+    EXPECT_EQ(window, Events{"show true"});  // on the hands-free thread, before the answer
+    wrapper->SetError(true, "No phone", "Turn Bluetooth on");
+    wrapper->DoConnect();
+    EXPECT_EQ(window.size(), 2U);  // the click waits for the main dispatcher
+    rig.Drain();
+    EXPECT_EQ(shown.Get(), 0);
+    wrapper->SetIsInvocable(false);
+    wrapper->DoDisconnect();
+    rig.Drain();
+    EXPECT_EQ(window, (Events{"show true", "error true No phone Turn Bluetooth on", "connect clicked"}));
+
+    wrapper->EnableRejectWithSms(true);
+    wrapper->OnNewCall({"call-7", "+15550100"});
+    wrapper->OnNewCall({});
+    wrapper->OnDismissedWithMessageCall({"+15550100"});
+    EXPECT_EQ(CountOwnLines("enable=True"), 1U);
+    EXPECT_EQ(CountLogged(log, "Obsolete!!! Call id = call-7"), 1U);
+    EXPECT_EQ(CountLogged(log, "Obsolete!!!"), 3U);
+}
+
+TEST_F(HandsfreeWrapperTest, ACallActivationEnumeratesOnlyOnceInitialized) {
+    wrapper->OnPhoneCallActivated();
+    rig.Drain();
+    EXPECT_EQ(CountOwnLines("EnumCalls()"), 0U);
+    Init();
+    wrapper->OnPhoneCallActivated();
+    rig.Drain();
+    EXPECT_EQ(CountOwnLines("EnumCalls()"), 1U);
 }
 
 struct StartTimeCase {
