@@ -258,6 +258,22 @@ TEST_F(HandsfreeWrapperTest, WithTheGateOffANewCallStillReachesTheCallWindowButN
     EXPECT_EQ(CountScript("newcallex"), 1U);
 }
 
+TEST_F(HandsfreeWrapperTest, TheSnapshotShowsTheCallAsItIsWhenScriptHearsIt) {
+    Init();
+    ASSERT_EQ(ConnectToReady(), 0);
+    // Queued on the main loop before the relay's own post: the call changes after the
+    // relay ran and before script hears of it.
+    (void)wrapper->NewPhoneCall.Add([this](const HandsfreeServiceWrapper::CallInfo& info) {
+        rig.loop->Post([info] { info->SetPhotoPath("/later.png"); });
+    });
+    std::string photo = "none";
+    (void)wrapper->NewCallEx.Add([&](const std::shared_ptr<CallExArgs>& call) { photo = call->PhotoPath(); });
+    const auto id = Ring();
+    wrapper->OnIncomingCall(id);
+    rig.Drain();
+    EXPECT_EQ(photo, "/later.png");
+}
+
 struct DialCase {
     const char* name;
     std::uint64_t build;
