@@ -274,6 +274,34 @@ TEST_F(HandsfreeWrapperTest, TheSnapshotShowsTheCallAsItIsWhenScriptHearsIt) {
     EXPECT_EQ(photo, "/later.png");
 }
 
+struct ScriptInitCase {
+    const char* name;
+    std::function<plat::jsengine::ScriptAny()> factory;
+    std::int32_t connected;
+};
+
+class ScriptInit : public HandsfreeWrapperTest, public ::testing::WithParamInterface<ScriptInitCase> {};
+
+TEST_P(ScriptInit, TakesOnlyADeviceFactory) {
+    wrapper->Init(GetParam().factory());
+    EXPECT_EQ(Connect(rig.ClassicId()), GetParam().connected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, ScriptInit,
+    ::testing::Values(ScriptInitCase{"AFactory",
+                                     [] {
+                                         std::shared_ptr<Brindlewave::Bluetooth::IBtDeviceFactory> factory =
+                                             std::make_shared<DadAV::Testing::SettledBtDeviceFactory>();
+                                         return plat::jsengine::ScriptAny(plat::jsengine::NativeObject::Of(factory));
+                                     },
+                                     0},
+                      // Taken as no factory: the phone's device cannot be opened.
+                      ScriptInitCase{"ANumber", [] { return plat::jsengine::ScriptAny(plat::Value(42)); }, -1},
+                      ScriptInitCase{"Null", [] { return plat::jsengine::ScriptAny(plat::jsengine::NativeObject()); },
+                                     -1}),
+    [](const ::testing::TestParamInfo<ScriptInitCase>& info) { return std::string(info.param.name); });
+
 struct DialCase {
     const char* name;
     std::uint64_t build;
