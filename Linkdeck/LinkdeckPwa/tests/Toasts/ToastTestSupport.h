@@ -31,8 +31,9 @@ T Finish(const plat::Task<T>& task) {
 // Waits until `holds()` is true, checking after every change of the platform's record.
 inline bool WaitForPlatform(plat::notifications::InMemoryToastPlatform& platform,
                             const std::function<bool()>& holds) {
+    // Copies: a raise racing with the removal below may still call the handler once.
     plat::TaskCompletionSource<bool> reached;
-    const auto token = platform.Changed().Add([&] {
+    const auto token = platform.Changed().Add([reached, holds] {
         if (holds()) {
             (void)reached.TrySetResult(true);
         }

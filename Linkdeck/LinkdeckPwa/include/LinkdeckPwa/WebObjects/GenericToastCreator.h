@@ -4,6 +4,8 @@
 // strings toasts carry back. The script composes the whole toast XML; this object loads it,
 // applies the delivery options and hands it to the notification platform.
 //
+// Owned by a shared_ptr: its posted work and dismissal handlers refer to it.
+//
 // Threads: callable from any thread. Every asynchronous member posts its body to the main
 // dispatcher (the UI thread) and runs it there under this instance's own lock, so one
 // instance's notification calls run one at a time in arrival order; the returned task settles

@@ -98,8 +98,8 @@ std::optional<std::string> ParseIconUri(const std::string& text) {
     }
 }
 
-// Runs the failure handling that RemoveToast and RemoveAllToasts share: only the RPC-unavailable
-// HRESULT is absorbed.
+// The failure handling RemoveToast and RemoveAllToasts share, called inside their catch block:
+// the RPC-unavailable HRESULT is logged and reported, any other failure is thrown on.
 void AbsorbRpcUnavailable(const std::exception& e, std::string_view what, const char* member) {
     const auto hresult = ExceptionUtils::HResultOf(e);
     if (hresult != notifications::kRpcServerUnavailableHResult) {
