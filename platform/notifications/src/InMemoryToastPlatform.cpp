@@ -1,6 +1,7 @@
 #include "plat/notifications/InMemoryToastPlatform.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -27,7 +28,33 @@ struct InMemoryToastPlatform::State {
     std::optional<std::string> badgeValue;
     std::size_t badgeUpdates = 0;
     std::map<ToastOperation, std::int32_t> failures;
+    std::optional<ToastOperation> hold;
+    std::vector<std::function<void()>> held;  // completions waiting for ReleaseHeld
     Event<> changed;
+
+    // The task of an asynchronous call of `operation` that produced `value`: completed, or held.
+    // Call with `mutex` held.
+    template <typename T>
+    Task<T> Deliver(ToastOperation operation, T value) {
+        if (hold != operation) {
+            return FromResult(std::move(value));
+        }
+        hold.reset();
+        TaskCompletionSource<T> source;
+        held.push_back([source, value = std::move(value)]() mutable {
+            source.SetResult(std::move(value));
+        });
+        return source.GetTask();
+    }
+    Task<void> Deliver(ToastOperation operation) {
+        if (hold != operation) {
+            return CompletedTask();
+        }
+        hold.reset();
+        TaskCompletionSource<void> source;
+        held.push_back([source] { source.SetResult(); });
+        return source.GetTask();
+    }
 
     // Throws the failure injected for `operation`, once. Call with `mutex` held.
     void ThrowIfFailing(ToastOperation operation) {
@@ -126,16 +153,18 @@ public:
     Task<std::optional<ToastCollection>> FindToastCollectionAsync(std::string id) override {
         std::lock_guard lock(state_->mutex);
         state_->ThrowIfFailing(ToastOperation::FindCollection);
+        std::optional<ToastCollection> found;
         for (const auto& collection : state_->collections) {
             if (collection.Id == id) {
-                return FromResult(std::optional<ToastCollection>(collection));
+                found = collection;
+                break;
             }
         }
-        return FromResult(std::optional<ToastCollection>());
+        return state_->Deliver(ToastOperation::FindCollection, std::move(found));
     }
 
     Task<void> SaveToastCollectionAsync(ToastCollection collection) override {
-        state_->Change([&] {
+        return state_->Change([&] {
             state_->ThrowIfFailing(ToastOperation::SaveCollection);
             auto& all = state_->collections;
             const auto same = std::find_if(all.begin(), all.end(), [&](const ToastCollection& c) {
@@ -146,28 +175,28 @@ public:
             } else {
                 all.push_back(std::move(collection));
             }
+            return state_->Deliver(ToastOperation::SaveCollection);
         });
-        return CompletedTask();
     }
 
     Task<void> RemoveToastCollectionAsync(std::string id) override {
-        state_->Change([&] {
+        return state_->Change([&] {
             state_->ThrowIfFailing(ToastOperation::RemoveCollection);
             std::erase_if(state_->collections, [&](const ToastCollection& c) { return c.Id == id; });
             state_->histories.erase(id);
+            return state_->Deliver(ToastOperation::RemoveCollection);
         });
-        return CompletedTask();
     }
 
     Task<void> RemoveAllToastCollectionsAsync() override {
-        state_->Change([&] {
+        return state_->Change([&] {
             state_->ThrowIfFailing(ToastOperation::RemoveAllCollections);
             for (const auto& collection : state_->collections) {
                 state_->histories.erase(collection.Id);
             }
             state_->collections.clear();
+            return state_->Deliver(ToastOperation::RemoveAllCollections);
         });
-        return CompletedTask();
     }
 
 private:
@@ -180,20 +209,24 @@ public:
 
     Task<std::shared_ptr<IToastNotifier>> GetToastNotifierForToastCollectionIdAsync(
         std::string collectionId) override {
-        if (!Exists(ToastOperation::GetCollectionNotifier, collectionId)) {
-            return FromResult(std::shared_ptr<IToastNotifier>());
+        std::lock_guard lock(state_->mutex);
+        state_->ThrowIfFailing(ToastOperation::GetCollectionNotifier);
+        std::shared_ptr<IToastNotifier> notifier;
+        if (state_->HasCollection(collectionId)) {
+            notifier = std::make_shared<MemoryNotifier>(state_, std::move(collectionId));
         }
-        return FromResult(std::shared_ptr<IToastNotifier>(
-            std::make_shared<MemoryNotifier>(state_, std::move(collectionId))));
+        return state_->Deliver(ToastOperation::GetCollectionNotifier, std::move(notifier));
     }
 
     Task<std::shared_ptr<IToastNotificationHistory>> GetHistoryForToastCollectionIdAsync(
         std::string collectionId) override {
-        if (!Exists(ToastOperation::GetCollectionHistory, collectionId)) {
-            return FromResult(std::shared_ptr<IToastNotificationHistory>());
+        std::lock_guard lock(state_->mutex);
+        state_->ThrowIfFailing(ToastOperation::GetCollectionHistory);
+        std::shared_ptr<IToastNotificationHistory> history;
+        if (state_->HasCollection(collectionId)) {
+            history = std::make_shared<MemoryHistory>(state_, std::move(collectionId));
         }
-        return FromResult(std::shared_ptr<IToastNotificationHistory>(
-            std::make_shared<MemoryHistory>(state_, std::move(collectionId))));
+        return state_->Deliver(ToastOperation::GetCollectionHistory, std::move(history));
     }
 
     std::shared_ptr<IToastCollectionManager> GetToastCollectionManager() override {
@@ -201,12 +234,6 @@ public:
     }
 
 private:
-    [[nodiscard]] bool Exists(ToastOperation operation, const std::string& collectionId) {
-        std::lock_guard lock(state_->mutex);
-        state_->ThrowIfFailing(operation);
-        return state_->HasCollection(collectionId);
-    }
-
     std::shared_ptr<State> state_;
 };
 
@@ -305,6 +332,22 @@ std::size_t InMemoryToastPlatform::BadgeUpdates() const {
 void InMemoryToastPlatform::FailNext(ToastOperation operation, std::int32_t hresult) {
     std::lock_guard lock(state_->mutex);
     state_->failures[operation] = hresult;
+}
+
+void InMemoryToastPlatform::HoldNext(ToastOperation operation) {
+    std::lock_guard lock(state_->mutex);
+    state_->hold = operation;
+}
+
+void InMemoryToastPlatform::ReleaseHeld() {
+    std::vector<std::function<void()>> held;
+    {
+        std::lock_guard lock(state_->mutex);
+        held.swap(state_->held);
+    }
+    for (auto& complete : held) {
+        thread_->Post(std::move(complete));
+    }
 }
 
 Task<bool> InMemoryToastPlatform::Dismiss(const std::string& tag, ToastDismissalReason reason,

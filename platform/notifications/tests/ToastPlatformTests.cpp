@@ -142,6 +142,21 @@ TEST_F(InMemoryToasts, AnInjectedFailureHitsTheNextCallOfItsOperationOnly) {
     EXPECT_EQ(platform_->BadgeUpdates(), 1U);
 }
 
+TEST_F(InMemoryToasts, AHeldCallDoesItsWorkButCompletesOnlyWhenReleased) {
+    const auto collections = platform_->GetDefault()->GetToastCollectionManager();
+    platform_->HoldNext(ToastOperation::SaveCollection);
+    const auto saved = collections->SaveToastCollectionAsync({"c", "C", "", std::nullopt});
+    const auto next = collections->SaveToastCollectionAsync({"d", "D", "", std::nullopt});
+    EXPECT_TRUE(next.IsCompleted());  // only one call is held
+    EXPECT_EQ(platform_->Collections().size(), 2U);
+    EXPECT_FALSE(saved.IsCompleted());
+    platform_->HoldNext(ToastOperation::FindCollection);
+    const auto found = collections->FindToastCollectionAsync("c");
+    platform_->ReleaseHeld();
+    Await(saved);
+    EXPECT_EQ(Await(found)->DisplayName, "C");
+}
+
 TEST_F(InMemoryToasts, DismissRaisesOnThePlatformThreadWithTheToastAsSender) {
     auto toast = Toast("a");
     platform_->CreateToastNotifier()->Show(toast);

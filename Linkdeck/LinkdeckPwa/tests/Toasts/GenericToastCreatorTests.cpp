@@ -258,6 +258,20 @@ TEST_F(GenericToastCreatorTest, CallsRunInArrivalOrderAndEndCanceledWithoutADisp
     }
     EXPECT_EQ(platform_->HistoryTags(), expected);
 
+    // A body that waits on the platform keeps the next call of the instance out until it ends.
+    platform_->HoldNext(ToastOperation::FindCollection);
+    const auto create = creator_->CreateToastCollection("c", "C", "", "");
+    const auto show = Show("after");
+    Testing::Flush(*ui_);
+    Testing::Flush(*ui_);
+    EXPECT_FALSE(create.IsCompleted());
+    EXPECT_FALSE(show.IsCompleted());
+    EXPECT_EQ(platform_->Shown().size(), 20U);
+    platform_->ReleaseHeld();
+    Finish(show);
+    EXPECT_EQ(platform_->Collections().size(), 1U);
+    EXPECT_EQ(platform_->Shown().back().tag, "after");
+
     const Testing::ScopedMainDispatcher none(nullptr);
     EXPECT_THROW(Finish(Show("lost")), plat::OperationCanceledException);
 }

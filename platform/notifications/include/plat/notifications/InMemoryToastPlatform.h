@@ -72,6 +72,10 @@ public:
 
     // The next call of `operation` throws PlatformException with `hresult`.
     void FailNext(ToastOperation operation, std::int32_t hresult);
+    // The next call of `operation`, one of the asynchronous lookups and collection changes, does
+    // its work at once but completes only at ReleaseHeld, from the platform's thread.
+    void HoldNext(ToastOperation operation);
+    void ReleaseHeld();
     // Raises Dismissed of the toast with `tag` (in the app's ("") or a collection's history)
     // on the platform's thread. Completes, there, after the handlers ran: true, or false when
     // no such toast is in that history; faulted with a handler's failure.
