@@ -1,5 +1,6 @@
 #include "LinkdeckPwa/WebObjects/GenericToastCreator.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <functional>
@@ -187,8 +188,10 @@ plat::Task<void> GenericToastCreator::ShowToast(std::string tag, std::string xml
         }
         if (expireTime >= 0) {
             const auto now = clock_->WallNow();
+            // What is left before the largest point in time (a clock before 1970 counts as 1970).
+            const auto elapsed = std::max(now.time_since_epoch(), plat::WallTime::duration::zero());
             const auto room = std::chrono::duration_cast<std::chrono::milliseconds>(
-                plat::WallTime::max() - now);
+                plat::WallTime::duration::max() - elapsed);
             if (expireTime > room.count()) {
                 throw plat::ArgumentOutOfRangeException(
                     "The expiry lies beyond what a point in time can hold. (Parameter 'expireTime')");
