@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "Common/Errors/ExceptionUtils.h"
+#include "Common/Ipc/IpcExtensions.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Threading/MainThreadDispatcher.h"
 #include "plat/TaskCompletionSource.h"
@@ -49,13 +50,6 @@ plat::ValueSet Request(const char* function) {
     request.Insert(kClassKey, UwpHIDDeviceClient::kClass);
     request.Insert(kFunctionKey, function);
     return request;
-}
-
-plat::ValueSet Parameter(const char* type, plat::Value value) {
-    plat::ValueSet parameter;
-    parameter.Insert("type", type);
-    parameter.Insert("value", std::move(value));
-    return parameter;
 }
 
 std::string ErrorLine() { return "ex=" + ExceptionUtils::ToStringNoStack(std::current_exception()); }
@@ -106,7 +100,7 @@ void UwpHIDDeviceClient::remove_Disconnected(plat::EventToken token) { _disconne
 std::int32_t UwpHIDDeviceClient::Connect(const std::string& address) {
     Logger::LogPrivate("address=" + address, "Connect");
     auto request = Request("Connect");
-    request.Insert(kParamKey, Parameter("System.String", address));
+    request.Insert(kParamKey, Ipc::IpcExtensions::TypedParameter("System.String", address));
     const auto dispatcher = Threading::MainThreadDispatcher::Dispatcher();
     if (!dispatcher || dispatcher->HasThreadAccess()) {
         Logger::Log(level_enum::err, "cannot wait for the UI thread to send", "Connect");
@@ -156,7 +150,7 @@ plat::Task<std::int32_t> UwpHIDDeviceClient::SendForResult(plat::ValueSet reques
 void UwpHIDDeviceClient::SendReport(std::vector<std::uint8_t> data, std::uint32_t length) {
     Logger::Log(fmt::format("length={0}", length), "SendReport");
     auto request = Request("SendReport");
-    request.Insert(kParamKey, Parameter("System.Byte[]", std::move(data)));
+    request.Insert(kParamKey, Ipc::IpcExtensions::TypedParameter("System.Byte[]", std::move(data)));
     SendWithoutWaiting(std::move(request));
 }
 
