@@ -1,0 +1,219 @@
+// The radio, adapter, discovery, device information, id conversion, driver and HID web
+// objects from script, against the simulated phone, an in-memory companion pipe and the
+// core's HID client over the HID device client.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Common/Testing/InMemoryDuplexPipe.h"
+#include "CoreSwigUwp/input/InputPINVOKE.h"
+#include "InputWrapper/HidDeviceRole.h"
+#include "InputWrapper/UwpHIDDeviceClient.h"
+#include "LinkdeckBtPwa/WebObjects/Bluetooth/BtAdapterInfoProvider.h"
+#include "LinkdeckBtPwa/WebObjects/Bluetooth/BtDiscovery.h"
+#include "LinkdeckBtPwa/WebObjects/Bluetooth/BtUtilsWrapper.h"
+#include "LinkdeckBtPwa/WebObjects/Connectivity/RadioStateProvider.h"
+#include "LinkdeckBtPwa/WebObjects/DeviceInfoProvider.h"
+#include "LinkdeckBtPwa/WebObjects/Drivers/DriverVerifier.h"
+#include "LinkdeckBtPwa/WebObjects/Input/HidServiceWrapper.h"
+#include "LinkdeckBtPwa/WebObjects/Input/InputContextWrapper.h"
+#include "Common/Factory/IClassFactory.h"
+#include "CommonUniversal/DI/ClassContainer.h"
+#include "plat/Clock.h"
+#include "plat/bluetooth/BluetoothPlatform.h"
+#include "plat/bluetooth/LoopbackRfcomm.h"
+#include "plat/bluetooth/sim/SimAncsServer.h"
+#include "plat/bluetooth/sim/SimBluetoothPlatform.h"
+#include "plat/bluetooth/sim/SimPhone.h"
+#include "plat/ioc/Component.h"
+#include "plat/ioc/Container.h"
+#include "plat/ioc/IInstaller.h"
+#include "support/BtWebScriptRig.h"
+
+namespace LinkdeckBtPwa::Testing {
+namespace {
+
+using Brindlewave::Testing::InMemoryDuplexPipe;
+using plat::bluetooth::BluetoothTransport;
+
+plat::ValueSet Result(plat::Value value) {
+    plat::ValueSet reply;
+    reply.Insert("Result", std::move(value));
+    return reply;
+}
+
+// The simulated phone, its events on the script's thread.
+class SimulatedPhoneRig : public BtWebScriptRig {
+protected:
+    SimulatedPhoneRig() {
+        plat::bluetooth::sim::SimPlatformOptions options;
+        options.Clock = clock;
+        options.Context = script_->Context();
+        sim = plat::bluetooth::sim::SimBluetoothPlatform::Create(options);
+        plat::bluetooth::sim::SimPhoneConfig config;
+        config.ClassicAddress = 0xA4C3F0112233ULL;
+        config.LeAddress = 0x5D2E11445566ULL;
+        config.ClassicName = "Pixel Classic";
+        config.LeName = "Pixel LE";
+        phone = sim->AddPhone(config);
+        installation = sim->Install();
+        ancs = plat::bluetooth::sim::SimAncsServer::Create(phone->Gatt());
+    }
+    ~SimulatedPhoneRig() override {
+        Brindlewave::Bluetooth::Threading::BtThreading::WaitForIdle().Wait();
+        LinkdeckPwa::Testing::Flush(*script_);
+    }
+    [[nodiscard]] std::string Id(BluetoothTransport transport) const { return phone->DeviceId(transport); }
+    // The PC met the phone's services once, so the cache the lookups read holds them.
+    void CacheGattServices() {
+        ASSERT_TRUE(phone->ConnectLink(BluetoothTransport::LowEnergy));
+        const auto le = plat::bluetooth::Platform()->BluetoothLEDeviceFromIdAsync(Id(BluetoothTransport::LowEnergy)).Get();
+        ASSERT_NE(le, nullptr);
+        const auto services = le->GetGattServicesAsync(plat::bluetooth::BluetoothCacheMode::Uncached).Get();
+        for (const auto& service : services->Services) {
+            service->Dispose();
+        }
+        le->Dispose();
+    }
+
+    std::shared_ptr<plat::ManualClock> clock = std::make_shared<plat::ManualClock>();
+    std::shared_ptr<plat::bluetooth::sim::SimBluetoothPlatform> sim;
+    std::shared_ptr<plat::bluetooth::sim::SimPhone> phone;
+    std::unique_ptr<plat::bluetooth::sim::SimBluetoothPlatform::Installation> installation;
+    std::shared_ptr<plat::bluetooth::sim::SimAncsServer> ancs;
+};
+
+class DeviceFactsScriptTest : public SimulatedPhoneRig {
+protected:
+    ~DeviceFactsScriptTest() override { WebObjects::Drivers::DriverVerifier::SetPipe(nullptr); }
+};
+
+TEST_F(DeviceFactsScriptTest, TheSmallBluetoothFactsReachScript) {
+    using namespace WebObjects;
+    CacheGattServices();
+    const auto rfcomm = plat::bluetooth::LoopbackRfcomm::Create();
+    const auto pipe = std::make_shared<InMemoryDuplexPipe>([](const plat::ValueSet& request) {
+        return Result(request.At("param1").AsValueSet().At("value").AsString() == "bthusb" ? 4 : 0);
+    });
+    Drivers::DriverVerifier::SetPipe(pipe);
+    Global("RadioStateProvider", MakeOnScript([] { return Connectivity::RadioStateProvider::Create(); }));
+    Global("BtAdapterInfoProvider", Bluetooth::BtAdapterInfoProvider::Create());
+    Global("BtDiscovery", Bluetooth::BtDiscovery::Create(rfcomm));
+    Global("DeviceInfoProvider", DeviceInfoProvider::Create());
+    Global("BtUtils", Bluetooth::BtUtilsWrapper::Create());
+    Global("DriverVerifier", Drivers::DriverVerifier::Create());
+    Text("leSelector", plat::bluetooth::Selectors::LowEnergy());
+    Text("leId", Id(BluetoothTransport::LowEnergy));
+    Text("classicId", Id(BluetoothTransport::Classic));
+    Text("ancsUuid", plat::bluetooth::sim::Ancs::kService.ToString());
+
+    (void)Eval(
+        "(async () => {"
+        "  const r = [];"
+        "  r.push(await RadioStateProvider.getBtState());"
+        "  r.push(await RadioStateProvider.tryRegisterBtStateChange());"
+        "  r.push(await RadioStateProvider.tryRegisterBtStateChange());"
+        "  r.push(await BtAdapterInfoProvider.getLocalBtAddress());"
+        "  await BtDiscovery.enableBtDiscovery();"
+        "  await BtDiscovery.enableBtDiscovery();"
+        "  const devices = await DeviceInfoProvider.findAllDevices2(leSelector);"
+        "  r.push(devices.length, devices[0].id === leId, devices[0].serviceUuids.includes(ancsUuid));"
+        "  r.push(BtUtils.convertBluetoothIdToMacAddress(classicId));"
+        "  r.push(await DriverVerifier.verifyDriver('bthusb'));"
+        "  RadioStateProvider.addEventListener('btstatechanged', () => report('changed'));"
+        "  done(r.join(','));"
+        "})().catch(e => done('failed ' + e.message));");
+    EXPECT_EQ(Outcome(), "1,true,true,00:1A:7D:DA:71:13,1,true,true,a4:c3:f0:11:22:33,4");
+    const auto advertised = rfcomm->Advertised();
+    ASSERT_EQ(advertised.size(), 1U);
+    EXPECT_TRUE(advertised[0].serviceId.Uuid().IsEmpty());
+    EXPECT_EQ(advertised[0].level, plat::net::SocketProtectionLevel::BluetoothEncryptionAllowNullAuthentication);
+    EXPECT_TRUE(advertised[0].radioDiscoverable);
+
+    sim->SetRadioState(plat::bluetooth::RadioState::Off);
+    ASSERT_TRUE(WaitForReports(1));
+    (void)Eval("RadioStateProvider.getBtState().then(s => report('state ' + s));");
+    ASSERT_TRUE(WaitForReports(2));
+    EXPECT_EQ(Reports(), (std::vector<std::string>{"changed", "state 2"}));
+}
+
+class InputRows final : public plat::ioc::IInstaller {
+public:
+    void Install(plat::ioc::Container& container) override {
+        container.Register(plat::ioc::Component<WebObjects::Input::InputContextWrapper>());
+    }
+};
+
+// The HID objects over the core's HID client, whose link goes through the HID device client
+// to an in-memory companion answering every Connect with 0.
+class HidScriptTest : public SimulatedPhoneRig {
+protected:
+    HidScriptTest() {
+        Brindlewave::Swig::input::InputPINVOKE::EnsureRegistered();
+        Brindlewave::InputWrapper::UwpHIDDeviceClient::SetPipe(companion);
+        role = Brindlewave::InputWrapper::HidDeviceRole::Register();
+        Brindlewave::DI::ClassContainer::Register({std::make_shared<InputRows>()});
+        const auto factory = Brindlewave::DI::ClassContainer::Resolve<Brindlewave::Factory::IClassFactory>();
+        hid = std::make_shared<WebObjects::Input::HidServiceWrapper>(clock);
+        hid->Init(factory);
+        Global("HidService", hid);
+        Global("InputContext", factory->Resolve<WebObjects::Input::InputContextWrapper>());
+    }
+    ~HidScriptTest() override {
+        (void)Eval("HidService.disconnect();");
+        LinkdeckPwa::Testing::Flush(*script_);
+        plat::corepwa::host::RegisterHidDevice(nullptr);
+        Brindlewave::InputWrapper::UwpHIDDeviceClient::SetPipe(nullptr);
+        Brindlewave::DI::ClassContainer::Unregister();
+    }
+    [[nodiscard]] std::vector<plat::ValueSet> SentOf(const std::string& function) const {
+        std::vector<plat::ValueSet> sent;
+        for (const auto& message : companion->Sent()) {
+            if (message.At("function").AsString() == function) {
+                sent.push_back(message);
+            }
+        }
+        return sent;
+    }
+
+    std::shared_ptr<InMemoryDuplexPipe> companion = std::make_shared<InMemoryDuplexPipe>(
+        [](const plat::ValueSet& request) {
+            return request.At("function").AsString() == "Connect" ? Result(0) : plat::ValueSet{};
+        });
+    std::shared_ptr<Brindlewave::InputWrapper::HidDeviceRole> role;
+    std::shared_ptr<WebObjects::Input::HidServiceWrapper> hid;
+};
+
+TEST_F(HidScriptTest, ThePcBecomesThePhonesKeyboardThroughTheCompanion) {
+    Text("btId", Id(BluetoothTransport::Classic));
+    (void)Eval(
+        "HidService.addEventListener('connectionstatechanged', e => report('state ' + e.detail[0]));"
+        "(async () => {"
+        "  await HidService.setOs(true);"
+        "  InputContext.setDestinationDimensions(1080, 2400, 2.5, 0);"
+        "  done(await HidService.connect(btId));"
+        "})().catch(e => done('failed ' + e.message));");
+    EXPECT_EQ(Outcome(), "0");
+    ASSERT_TRUE(WaitForReports(1));
+    EXPECT_EQ(Reports().front(), "state 1");
+    const auto connects = SentOf("Connect");
+    ASSERT_EQ(connects.size(), 1U);
+    EXPECT_EQ(connects[0].At("param1").AsValueSet().At("value").AsString(), "A4:C3:F0:11:22:33");
+
+    (void)Eval("InputContext.sendKeyDown(0x41, 0x1E, 1);");
+    ASSERT_TRUE(companion->WaitForSent(2));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (SentOf("SendReport").empty() && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_TRUE(companion->WaitForSent(companion->Sent().size() + 1));
+    }
+    const auto reports = SentOf("SendReport");
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.front().At("param1").AsValueSet().At("value").AsBytes(),
+              (std::vector<std::uint8_t>{0x01, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00}));
+}
+
+}  // namespace
+}  // namespace LinkdeckBtPwa::Testing
