@@ -8,11 +8,9 @@
 
 #include <chrono>
 #include <functional>
-#include <future>
 #include <memory>
 #include <string>
 #include <thread>
-#include <type_traits>
 
 #include "CallbackTestSupport.h"
 #include "Common/Factory/IClassFactory.h"
@@ -22,6 +20,7 @@
 #include "LinkdeckBtPwa/WebObjects/Input/HidServiceWrapper.h"
 #include "LinkdeckBtPwa/WebObjects/Input/InputContextWrapper.h"
 #include "PairingTestSupport.h"
+#include "Support/Loops.h"
 #include "Support/MainDispatcher.h"
 #include "corepwa/host.h"
 #include "corepwa/testing.h"
@@ -64,7 +63,7 @@ protected:
         if (const auto handle = hid->ClientHandle()) {
             plat::corepwa::testing::FlushHidClient(handle);
         }
-        OnUi([] {});
+        LinkdeckPwa::Testing::Flush(*ui);
         hid.reset();
         input.reset();
         factory.reset();
@@ -74,12 +73,8 @@ protected:
 
     // Runs `work` on the UI thread and waits for it, the way script calls arrive.
     template <typename F>
-    std::invoke_result_t<F> OnUi(F work) {
-        std::packaged_task<std::invoke_result_t<F>()> task(std::move(work));
-        auto result = task.get_future();
-        ui->Post([&task] { task(); });
-        EXPECT_EQ(result.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-        return result.get();
+    auto OnUi(F work) {
+        return LinkdeckPwa::Testing::RunOn(*ui, std::move(work));
     }
     template <typename T>
     T Finish(const plat::Task<T>& task) {
@@ -90,7 +85,7 @@ protected:
     // deliveries are queued on the UI thread.
     void FlushClient() { plat::corepwa::testing::FlushHidClient(hid->ClientHandle()); }
     // Waits until everything queued on the UI thread so far has run.
-    void DrainUi() { OnUi([] {}); }
+    void DrainUi() { LinkdeckPwa::Testing::Flush(*ui); }
     // Waits until `text` has been logged `count` times, then lets the UI thread catch up.
     void WaitForLogged(const std::string& text, std::size_t count = 1) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
