@@ -194,3 +194,24 @@ TEST_F(HidServiceTest, AnUnusableIdReportsDisconnectedAfterFiveSeconds) {
 
 }  // namespace
 }  // namespace LinkdeckBtPwa::Testing
+
+namespace LinkdeckBtPwa::Testing {
+namespace {
+
+TEST_F(HidServiceTest, DisconnectAndForceDisconnectAnswerTheCoresValue) {
+    SetOs(false);
+    ConnectAndWait(1);
+    EXPECT_EQ(Finish(hid->Disconnect()), 0);
+    EXPECT_TRUE(role->WaitForDisconnects(1));
+    ConnectAndWait(2);
+    EXPECT_EQ(Finish(hid->ForceDisconnect()), 0);
+    EXPECT_TRUE(role->WaitForDisconnects(2));
+    // Neither reports by itself: only the core's signal does.
+    DrainUi();
+    for (const auto state : states.Values()) {
+        EXPECT_EQ(state, common::ProfileConnState::Connected);
+    }
+}
+
+}  // namespace
+}  // namespace LinkdeckBtPwa::Testing
