@@ -140,6 +140,16 @@ TEST_F(DeviceFactsScriptTest, TheSmallBluetoothFactsReachScript) {
     EXPECT_EQ(Reports(), (std::vector<std::string>{"changed", "state 2"}));
 }
 
+TEST_F(BtWebScriptRig, TheObjectsComeOnlyThroughTheDictionary) {
+    EXPECT_EQ(Eval("const W = LinkdeckBtPwa.WebObjects;"
+                   "[W.Connectivity.RadioStateProvider, W.Bluetooth.BtAdapterInfoProvider,"
+                   " W.Bluetooth.BtDiscovery, W.Bluetooth.BtUtilsWrapper, W.DeviceInfoProvider,"
+                   " W.DeviceInfoWrapper, W.Drivers.DriverVerifier, W.Drivers.DriverUpdater,"
+                   " W.Input.HidServiceWrapper, W.Input.InputContextWrapper].map(C => {"
+                   "  try { new C(); return 'made'; } catch (e) { return e instanceof TypeError; } }).join(',')"),
+              "true,true,true,true,true,true,true,true,true,true");
+}
+
 class InputRows final : public plat::ioc::IInstaller {
 public:
     void Install(plat::ioc::Container& container) override {
