@@ -12,6 +12,7 @@
 #include "LinkdeckBtPwa/WebObjects/GenericRfcommService.h"
 #include "LinkdeckBtPwa/WebObjects/Pairing/BtPairingManagerWrapper.h"
 #include "ScriptAreas.h"
+#include "WebObjects/Handsfree/HandsfreeScriptClasses.h"
 
 namespace LinkdeckBtPwa {
 namespace {
@@ -99,6 +100,7 @@ void RegisterScriptClasses(ClassRegistry& registry) {
         RegisterLinks(registry);
         RegisterDeviceFacts(registry);
         RegisterInput(registry);
+        Handsfree::RegisterHandsfreeScriptClasses(registry);
     });
 }
 

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Common/Testing/InMemoryDuplexPipe.h"
@@ -45,13 +47,21 @@ plat::ValueSet Result(plat::Value value) {
     return reply;
 }
 
+// The first report starting with `prefix`, or "none".
+std::string FirstReport(const std::vector<std::string>& reports, std::string_view prefix) {
+    const auto it =
+        std::find_if(reports.begin(), reports.end(),
+                     [prefix](const std::string& report) { return report.starts_with(prefix); });
+    return it == reports.end() ? "none" : *it;
+}
+
 // The simulated phone, its events on the script's thread.
-class SimulatedPhoneRig : public BtWebScriptRig {
+class SimulatedPhoneRig : public ::testing::Test {
 protected:
     SimulatedPhoneRig() {
         plat::bluetooth::sim::SimPlatformOptions options;
         options.Clock = clock;
-        options.Context = script_->Context();
+        options.Context = script.Script().Context();
         sim = plat::bluetooth::sim::SimBluetoothPlatform::Create(options);
         plat::bluetooth::sim::SimPhoneConfig config;
         config.ClassicAddress = 0xA4C3F0112233ULL;
@@ -64,7 +74,7 @@ protected:
     }
     ~SimulatedPhoneRig() override {
         Brindlewave::Bluetooth::Threading::BtThreading::WaitForIdle().Wait();
-        LinkdeckPwa::Testing::Flush(*script_);
+        LinkdeckPwa::Testing::Flush(script.Script());
     }
     [[nodiscard]] std::string Id(BluetoothTransport transport) const { return phone->DeviceId(transport); }
     // The PC met the phone's services once, so the cache the lookups read holds them.
@@ -79,6 +89,7 @@ protected:
         le->Dispose();
     }
 
+    BtWebScriptRig script;
     std::shared_ptr<plat::ManualClock> clock = std::make_shared<plat::ManualClock>();
     std::shared_ptr<plat::bluetooth::sim::SimBluetoothPlatform> sim;
     std::shared_ptr<plat::bluetooth::sim::SimPhone> phone;
@@ -99,18 +110,22 @@ TEST_F(DeviceFactsScriptTest, TheSmallBluetoothFactsReachScript) {
         return Result(request.At("param1").AsValueSet().At("value").AsString() == "bthusb" ? 4 : 0);
     });
     Drivers::DriverVerifier::SetPipe(pipe);
-    Global("RadioStateProvider", MakeOnScript([] { return Connectivity::RadioStateProvider::Create(); }));
-    Global("BtAdapterInfoProvider", Bluetooth::BtAdapterInfoProvider::Create());
-    Global("BtDiscovery", Bluetooth::BtDiscovery::Create(rfcomm));
-    Global("DeviceInfoProvider", DeviceInfoProvider::Create());
-    Global("BtUtils", Bluetooth::BtUtilsWrapper::Create());
-    Global("DriverVerifier", Drivers::DriverVerifier::Create());
-    Text("leSelector", plat::bluetooth::Selectors::LowEnergy());
-    Text("leId", Id(BluetoothTransport::LowEnergy));
-    Text("classicId", Id(BluetoothTransport::Classic));
-    Text("ancsUuid", plat::bluetooth::sim::Ancs::kService.ToString());
+    using plat::jsengine::NativeObject;
+    // The radio's provider keeps the context it is made on, as the web-object factory makes it.
+    const auto radio = LinkdeckPwa::Testing::RunOn(
+        script.Script(), [] { return Connectivity::RadioStateProvider::Create(); });
+    script.AddObject("RadioStateProvider", NativeObject::Of(radio));
+    script.AddObject("BtAdapterInfoProvider", NativeObject::Of(Bluetooth::BtAdapterInfoProvider::Create()));
+    script.AddObject("BtDiscovery", NativeObject::Of(Bluetooth::BtDiscovery::Create(rfcomm)));
+    script.AddObject("DeviceInfoProvider", NativeObject::Of(DeviceInfoProvider::Create()));
+    script.AddObject("BtUtils", NativeObject::Of(Bluetooth::BtUtilsWrapper::Create()));
+    script.AddObject("DriverVerifier", NativeObject::Of(Drivers::DriverVerifier::Create()));
+    script.Text("leSelector", plat::bluetooth::Selectors::LowEnergy());
+    script.Text("leId", Id(BluetoothTransport::LowEnergy));
+    script.Text("classicId", Id(BluetoothTransport::Classic));
+    script.Text("ancsUuid", plat::bluetooth::sim::Ancs::kService.ToString());
 
-    (void)Eval(
+    (void)script.Eval(
         "(async () => {"
         "  const r = [];"
         "  r.push(await RadioStateProvider.getBtState());"
@@ -124,9 +139,11 @@ TEST_F(DeviceFactsScriptTest, TheSmallBluetoothFactsReachScript) {
         "  r.push(BtUtils.convertBluetoothIdToMacAddress(classicId));"
         "  r.push(await DriverVerifier.verifyDriver('bthusb'));"
         "  RadioStateProvider.addEventListener('btstatechanged', () => report('changed'));"
-        "  done(r.join(','));"
-        "})().catch(e => done('failed ' + e.message));");
-    EXPECT_EQ(Outcome(), "1,true,true,00:1A:7D:DA:71:13,1,true,true,a4:c3:f0:11:22:33,4");
+        "  report(r.join(','));"
+        "})().catch(e => report('failed ' + e.message));");
+    ASSERT_TRUE(script.WaitForReports(1));
+    EXPECT_EQ(script.Reports().front(), "1,true,true,00:1A:7D:DA:71:13,1,true,true,a4:c3:f0:11:22:33,4");
+    script.ClearReports();
     const auto advertised = rfcomm->Advertised();
     ASSERT_EQ(advertised.size(), 1U);
     EXPECT_TRUE(advertised[0].serviceId.Uuid().IsEmpty());
@@ -134,14 +151,15 @@ TEST_F(DeviceFactsScriptTest, TheSmallBluetoothFactsReachScript) {
     EXPECT_TRUE(advertised[0].radioDiscoverable);
 
     sim->SetRadioState(plat::bluetooth::RadioState::Off);
-    ASSERT_TRUE(WaitForReports(1));
-    (void)Eval("RadioStateProvider.getBtState().then(s => report('state ' + s));");
-    ASSERT_TRUE(WaitForReports(2));
-    EXPECT_EQ(Reports(), (std::vector<std::string>{"changed", "state 2"}));
+    ASSERT_TRUE(script.WaitForReports(1));
+    (void)script.Eval("RadioStateProvider.getBtState().then(s => report('state ' + s));");
+    ASSERT_TRUE(script.WaitForReports(2));
+    EXPECT_EQ(script.Reports(), (std::vector<std::string>{"changed", "state 2"}));
 }
 
-TEST_F(BtWebScriptRig, TheObjectsComeOnlyThroughTheDictionary) {
-    EXPECT_EQ(Eval("const W = LinkdeckBtPwa.WebObjects;"
+TEST(DictionaryScriptTest, TheObjectsComeOnlyThroughTheDictionary) {
+    BtWebScriptRig script;
+    EXPECT_EQ(script.Eval("const W = LinkdeckBtPwa.WebObjects;"
                    "[W.Connectivity.RadioStateProvider, W.Bluetooth.BtAdapterInfoProvider,"
                    " W.Bluetooth.BtDiscovery, W.Bluetooth.BtUtilsWrapper, W.DeviceInfoProvider,"
                    " W.DeviceInfoWrapper, W.Drivers.DriverVerifier, W.Drivers.DriverUpdater,"
@@ -169,12 +187,13 @@ protected:
         const auto factory = Brindlewave::DI::ClassContainer::Resolve<Brindlewave::Factory::IClassFactory>();
         hid = std::make_shared<WebObjects::Input::HidServiceWrapper>(clock);
         hid->Init(factory);
-        Global("HidService", hid);
-        Global("InputContext", factory->Resolve<WebObjects::Input::InputContextWrapper>());
+        script.AddObject("HidService", plat::jsengine::NativeObject::Of(hid));
+        script.AddObject("InputContext", plat::jsengine::NativeObject::Of(
+                                             factory->Resolve<WebObjects::Input::InputContextWrapper>()));
     }
     ~HidScriptTest() override {
-        (void)Eval("HidService.disconnect();");
-        LinkdeckPwa::Testing::Flush(*script_);
+        (void)script.Eval("HidService.disconnect();");
+        LinkdeckPwa::Testing::Flush(script.Script());
         plat::corepwa::host::RegisterHidDevice(nullptr);
         Brindlewave::InputWrapper::UwpHIDDeviceClient::SetPipe(nullptr);
         Brindlewave::DI::ClassContainer::Unregister();
@@ -188,6 +207,12 @@ protected:
         }
         return sent;
     }
+    // Waits for a report starting with `prefix`; the first such, or "none" after the deadline.
+    std::string ReportStarting(std::string_view prefix) {
+        (void)script.WaitUntil(
+            [prefix](const std::vector<std::string>& reports) { return FirstReport(reports, prefix) != "none"; });
+        return FirstReport(script.Reports(), prefix);
+    }
 
     std::shared_ptr<InMemoryDuplexPipe> companion = std::make_shared<InMemoryDuplexPipe>(
         [](const plat::ValueSet& request) {
@@ -198,22 +223,21 @@ protected:
 };
 
 TEST_F(HidScriptTest, ThePcBecomesThePhonesKeyboardThroughTheCompanion) {
-    Text("btId", Id(BluetoothTransport::Classic));
-    (void)Eval(
+    script.Text("btId", Id(BluetoothTransport::Classic));
+    (void)script.Eval(
         "HidService.addEventListener('connectionstatechanged', e => report('state ' + e.detail[0]));"
         "(async () => {"
         "  await HidService.setOs(true);"
         "  InputContext.setDestinationDimensions(1080, 2400, 2.5, 0);"
-        "  done(await HidService.connect(btId));"
-        "})().catch(e => done('failed ' + e.message));");
-    EXPECT_EQ(Outcome(), "0");
-    ASSERT_TRUE(WaitForReports(1));
-    EXPECT_EQ(Reports().front(), "state 1");
+        "  report('connect ' + await HidService.connect(btId));"
+        "})().catch(e => report('connect failed ' + e.message));");
+    EXPECT_EQ(ReportStarting("connect "), "connect 0");
+    EXPECT_EQ(ReportStarting("state "), "state 1");
     const auto connects = SentOf("Connect");
     ASSERT_EQ(connects.size(), 1U);
     EXPECT_EQ(connects[0].At("param1").AsValueSet().At("value").AsString(), "A4:C3:F0:11:22:33");
 
-    (void)Eval("InputContext.sendKeyDown(0x41, 0x1E, 1);");
+    (void)script.Eval("InputContext.sendKeyDown(0x41, 0x1E, 1);");
     ASSERT_TRUE(companion->WaitForSent(2));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (SentOf("SendReport").empty() && std::chrono::steady_clock::now() < deadline) {

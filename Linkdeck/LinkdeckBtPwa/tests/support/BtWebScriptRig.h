@@ -1,89 +1,128 @@
 #pragma once
 
-// The Bluetooth web objects as script reaches them: one engine on a loop that is also the main
-// dispatcher, the objects under test as globals under their dictionary names, a recorded
-// `report(text)`, and the Bluetooth thread a dedicated dispatcher of the rig's own.
+// The Bluetooth web objects as the page's script meets them: one script engine on its own
+// loop, which is also the main dispatcher, with the library's classes declared, the objects
+// under test as globals under their dictionary names, and a `report(text)` function whose
+// calls the test reads back in order. The Bluetooth thread is a dedicated dispatcher of the
+// rig's own, installed for the rig's life.
+//
+// Waits end on the reports with a generous deadline. A test whose objects' platform answers
+// arrive on a loop it drains itself hands the rig a `pump` that drains it; the rig runs it
+// between looks at the reports.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <plat/jsengine/ClassRegistry.h>
+#include <plat/jsengine/JavaScriptEngine.h>
 
 #include "BluetoothUtils/Threading/BtThreading.h"
 #include "CommonUniversal/Threading/DedicatedDispatcher.h"
 #include "LinkdeckBtPwa/ScriptClasses.h"
 #include "Support/Loops.h"
-#include "Support/ScriptEngineFixture.h"
+#include "Support/MainDispatcher.h"
 
 namespace LinkdeckBtPwa::Testing {
 
-// Makes the Bluetooth thread a dispatcher of the scope's own, and quits it at the end.
-class ScopedBtThread {
+class BtWebScriptRig {
 public:
-    ScopedBtThread()
-        : previous_(Brindlewave::Bluetooth::Threading::BtThreading::SetDispatcher(dispatcher_)) {}
-    ~ScopedBtThread() {
-        dispatcher_->QuitSafely().Wait();
-        Brindlewave::Bluetooth::Threading::BtThreading::SetDispatcher(previous_);
-    }
-    ScopedBtThread(const ScopedBtThread&) = delete;
-    ScopedBtThread& operator=(const ScopedBtThread&) = delete;
+    // Drains what the test drives by hand; answers whether it ran anything.
+    using Pump = std::function<bool()>;
+    static constexpr std::chrono::seconds kDeadline{30};
 
-private:
-    std::shared_ptr<Brindlewave::Threading::DedicatedDispatcher> dispatcher_ =
-        std::make_shared<Brindlewave::Threading::DedicatedDispatcher>("BluetoothThread", true);
-    std::shared_ptr<Brindlewave::Threading::IDispatcher> previous_;
-};
-
-class BtWebScriptRig : public LinkdeckPwa::Testing::ScriptEngineFixture {
-protected:
-    BtWebScriptRig() : ScriptEngineFixture(&RegisterScriptClasses, "LinkdeckBtPwa") {
+    explicit BtWebScriptRig(Pump pump = {}) : pump_(std::move(pump)) {
         LinkdeckPwa::Testing::RunOn(*script_, [this] {
+            RegisterScriptClasses(plat::jsengine::ClassRegistry::Instance());
+            runtime_ = std::make_unique<plat::jsengine::JavaScriptRuntime>();
+            engine_ = runtime_->CreateEngine();
+            // The library also declares the hands-free engine's call types.
+            engine_->InitializeWindowsRuntimeNamespace("LinkdeckBtPwa");
+            engine_->InitializeWindowsRuntimeNamespace("DadAV");
             engine_->SetGlobalVariable(
                 "report", engine_->CreateFunction([this](plat::jsengine::JavaScriptEngine& e, bool,
                                                          const plat::jsengine::JavaScriptValue&,
                                                          std::span<const plat::jsengine::JavaScriptValue> args) {
-                    Report(args.empty() ? "" : args[0].ToString());
+                    Record(args.empty() ? "" : args[0].ToString());
                     return e.UndefinedValue();
                 }));
         });
     }
+    ~BtWebScriptRig() {
+        LinkdeckPwa::Testing::RunOn(*script_, [this] {
+            engine_.reset();
+            runtime_.reset();
+        });
+        const auto quit = bluetooth_->QuitSafely();
+        EXPECT_TRUE(Pump_([&] { return quit.IsCompleted(); }));
+    }
+    BtWebScriptRig(const BtWebScriptRig&) = delete;
+    BtWebScriptRig& operator=(const BtWebScriptRig&) = delete;
 
-    // Puts `object` into script under `name`, as the web-object dictionary does.
-    template <typename T>
-    void Global(const std::string& name, std::shared_ptr<T> object) {
+    // Makes `object` the script's global `name`, as the dictionary hands it over.
+    void AddObject(const std::string& name, const plat::jsengine::NativeObject& object) {
         LinkdeckPwa::Testing::RunOn(*script_, [this, name, object] {
-            engine_->SetGlobalVariable(
-                name, engine_->CreateWindowsRuntimeObject(plat::jsengine::NativeObject::Of(object)));
+            engine_->SetGlobalVariable(name, engine_->CreateWindowsRuntimeObject(object));
         });
     }
+    // Makes `value` the script's string `name`.
     void Text(const std::string& name, const std::string& value) {
         (void)Eval("var " + name + " = " + Quoted(value) + ";");
     }
-    // Makes `T` on the script's thread, where the web-object factory makes it.
-    template <typename F>
-    auto MakeOnScript(F make) {
-        return LinkdeckPwa::Testing::RunOn(*script_, make);
+
+    // Runs `code` on the engine's thread; its value as text.
+    std::string Eval(const std::string& code) {
+        return LinkdeckPwa::Testing::RunOn(*script_, [this, code] {
+            return engine_->Execute({"[rig code]", code}).ToString();
+        });
     }
 
-    // What script reported so far, and a wait for the `count`th report.
     [[nodiscard]] std::vector<std::string> Reports() const {
-        std::lock_guard lock(mutex_);
+        const std::lock_guard lock(mutex_);
         return reports_;
     }
-    [[nodiscard]] bool WaitForReports(std::size_t count) {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(30), [&] { return reports_.size() >= count; });
+    // Reports made off the engine's thread (there should be none).
+    [[nodiscard]] std::size_t OffThreadReports() const {
+        const std::lock_guard lock(mutex_);
+        return offThread_;
+    }
+    void ClearReports() {
+        const std::lock_guard lock(mutex_);
+        reports_.clear();
     }
 
-    ScopedBtThread btThread;
+    // Waits until `text` has been reported; false after the deadline.
+    bool WaitForReport(const std::string& text) {
+        return WaitUntil([&](const std::vector<std::string>& reports) {
+            return std::find(reports.begin(), reports.end(), text) != reports.end();
+        });
+    }
+    // Waits until `count` reports have been made; false after the deadline.
+    [[nodiscard]] bool WaitForReports(std::size_t count) {
+        return WaitUntil(
+            [count](const std::vector<std::string>& reports) { return reports.size() >= count; });
+    }
+    template <typename Predicate>
+    bool WaitUntil(Predicate done) {
+        return Pump_([&] {
+            const std::lock_guard lock(mutex_);
+            return done(reports_);
+        });
+    }
+
+    [[nodiscard]] const std::shared_ptr<Brindlewave::Threading::DedicatedDispatcher>& Bluetooth() const noexcept {
+        return bluetooth_;
+    }
+    [[nodiscard]] plat::EventLoop& Script() noexcept { return *script_; }
 
 private:
     static std::string Quoted(const std::string& value) {
@@ -96,17 +135,45 @@ private:
         }
         return quoted + "'";
     }
-    void Report(std::string text) {
+    void Record(std::string text) {
         {
-            std::lock_guard lock(mutex_);
+            const std::lock_guard lock(mutex_);
+            offThread_ += script_->HasThreadAccess() ? 0 : 1;
             reports_.push_back(std::move(text));
         }
         changed_.notify_all();
     }
 
+    // Runs the test's pump until `done` holds; between rounds that ran nothing it waits for
+    // a report, briefly, since answers that come through other threads notify nobody.
+    template <typename Done>
+    bool Pump_(Done done) {
+        const auto until = std::chrono::steady_clock::now() + kDeadline;
+        while (!done()) {
+            if (pump_ && pump_()) {
+                continue;
+            }
+            if (std::chrono::steady_clock::now() > until) {
+                return false;
+            }
+            std::unique_lock lock(mutex_);
+            changed_.wait_for(lock, std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+
+    Pump pump_;
+    std::shared_ptr<Brindlewave::Threading::DedicatedDispatcher> bluetooth_ =
+        std::make_shared<Brindlewave::Threading::DedicatedDispatcher>("BtWebScriptRig", true);
+    Brindlewave::Bluetooth::Threading::ScopedBtDispatcher onBluetooth_{bluetooth_};
+    std::unique_ptr<plat::EventLoop> script_ = plat::EventLoop::Start("script");
+    LinkdeckPwa::Testing::ScopedMainDispatcher main_{*script_};
+    std::unique_ptr<plat::jsengine::JavaScriptRuntime> runtime_;
+    std::shared_ptr<plat::jsengine::JavaScriptEngine> engine_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<std::string> reports_;
+    std::size_t offThread_ = 0;
 };
 
 }  // namespace LinkdeckBtPwa::Testing
