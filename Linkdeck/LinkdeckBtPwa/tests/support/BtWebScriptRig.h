@@ -74,6 +74,10 @@ public:
             engine_->SetGlobalVariable(name, engine_->CreateWindowsRuntimeObject(object));
         });
     }
+    // Makes `value` the script's string `name`.
+    void Text(const std::string& name, const std::string& value) {
+        (void)Eval("var " + name + " = " + Quoted(value) + ";");
+    }
 
     // Runs `code` on the engine's thread; its value as text.
     std::string Eval(const std::string& code) {
@@ -102,6 +106,11 @@ public:
             return std::find(reports.begin(), reports.end(), text) != reports.end();
         });
     }
+    // Waits until `count` reports have been made; false after the deadline.
+    [[nodiscard]] bool WaitForReports(std::size_t count) {
+        return WaitUntil(
+            [count](const std::vector<std::string>& reports) { return reports.size() >= count; });
+    }
     template <typename Predicate>
     bool WaitUntil(Predicate done) {
         return Pump_([&] {
@@ -116,6 +125,16 @@ public:
     [[nodiscard]] plat::EventLoop& Script() noexcept { return *script_; }
 
 private:
+    static std::string Quoted(const std::string& value) {
+        std::string quoted = "'";
+        for (const char c : value) {
+            if (c == '\'' || c == '\\') {
+                quoted += '\\';
+            }
+            quoted += c;
+        }
+        return quoted + "'";
+    }
     void Record(std::string text) {
         {
             const std::lock_guard lock(mutex_);
