@@ -142,6 +142,112 @@ TEST_F(GenericRfcommServiceTest, AConnectRightAfterADisconnectConnects) {
     EXPECT_EQ(Finish(second), 0);
 }
 
+// Sockets whose every connect is refused; each attempt's moment on the clock is kept.
+class RefusingRfcomm final : public plat::bluetooth::IRfcomm {
+public:
+    explicit RefusingRfcomm(std::shared_ptr<plat::ManualClock> clock) : _clock(std::move(clock)) {}
+
+    plat::Task<std::shared_ptr<plat::bluetooth::IRfcommServiceProvider>> CreateServiceProviderAsync(
+        plat::bluetooth::RfcommServiceId) override {
+        throw plat::NotSupportedException("not in these tests");
+    }
+    std::shared_ptr<plat::net::IStreamSocketListener> CreateListener() override {
+        throw plat::NotSupportedException("not in these tests");
+    }
+    std::shared_ptr<plat::net::IStreamSocket> CreateSocket() override {
+        return std::make_shared<Socket>(*this);
+    }
+    [[nodiscard]] std::vector<plat::Duration> Attempts(plat::SteadyTime since) const {
+        const std::lock_guard lock(_mutex);
+        std::vector<plat::Duration> attempts;
+        for (const auto at : _attempts) {
+            attempts.push_back(at - since);
+        }
+        return attempts;
+    }
+
+private:
+    class Socket final : public plat::net::IStreamSocket {
+    public:
+        explicit Socket(RefusingRfcomm& owner) : _owner(owner) {}
+        plat::Task<void> ConnectAsync(std::string, std::string, plat::net::SocketProtectionLevel) override {
+            {
+                const std::lock_guard lock(_owner._mutex);
+                _owner._attempts.push_back(_owner._clock->Now());
+            }
+            return plat::FromException<void>(
+                plat::PlatformException(plat::net::kConnectionRefused, "refused"));
+        }
+        std::shared_ptr<plat::net::IInputStream> InputStream() override { return nullptr; }
+        std::shared_ptr<plat::net::IOutputStream> OutputStream() override { return nullptr; }
+        void Close() override {}
+
+    private:
+        RefusingRfcomm& _owner;
+    };
+
+    std::shared_ptr<plat::ManualClock> _clock;
+    mutable std::mutex _mutex;
+    std::vector<plat::SteadyTime> _attempts;
+};
+
+TEST_F(GenericRfcommServiceTest, RefusedConnectsAreRetriedOnTheSchedule) {
+    OfferService();
+    auto refusing = std::make_shared<RefusingRfcomm>(clock);
+    auto retrying = GenericRfcommService::Create(refusing, clock);
+    retrying->Init(factory);
+    States seen;
+    (void)retrying->ConnectionStateChanged().Add([&seen](ProfileConnState s) { seen.push_back(s); });
+    retrying->SetUuid(kUuid);
+    const auto start = clock->Now();
+    auto connecting = retrying->Connect(ClassicId());
+    Pass(27900ms, [&] { return connecting.IsCompleted(); });
+    EXPECT_FALSE(connecting.IsCompleted());
+    Pass(1s, [&] { return connecting.IsCompleted(); });
+    EXPECT_EQ(Finish(connecting), 0);
+    Settle();
+    EXPECT_EQ(seen, States{ProfileConnState::Disconnected});
+    // The service is looked up once (cached, then uncached) and kept; only the socket is tried
+    // again. Each attempt runs within a few steps of its due moment.
+    EXPECT_EQ(ServiceQueries(), 2U);
+    EXPECT_EQ(PairingTesting::CountLogged(log, "Got service"), 5U);
+    const auto attempts = refusing->Attempts(start);
+    ASSERT_EQ(attempts.size(), 5U);
+    const plat::Duration due[] = {0s, 1s, 3s, 8s, 18s};
+    for (std::size_t i = 0; i < attempts.size(); ++i) {
+        EXPECT_GE(attempts[i], due[i]) << i;
+        EXPECT_LT(attempts[i], due[i] + 200ms) << i;
+    }
+    retrying->Dispose();
+    Settle();
+    EXPECT_EQ(sim->OpenCounts().Services, 0U);
+}
+
+// The phone closes the stream while the object is being released: the reads, the posted
+// dispatches and the clean-up must not reach a freed object (checked by the sanitizers).
+TEST_F(GenericRfcommServiceTest, ReleasingTheObjectWhileTheStreamEndsRunsNothingIntoIt) {
+    OfferService();
+    service->SetUuid(kUuid);
+    auto connecting = service->Connect(ClassicId());
+    WaitUntil([&] { return !states.empty(); });
+    std::weak_ptr<GenericRfcommService> weak = service;
+    {
+        const std::lock_guard lock(phoneEndsMutex);
+        ASSERT_EQ(phoneEnds.size(), 1U);
+        phoneEnds[0]->Close();
+    }
+    service->Dispose();
+    service.reset();
+    EXPECT_EQ(Finish(connecting), 0);
+    Settle();
+    WaitUntil([&] { return weak.expired(); });
+    EXPECT_EQ(states.front(), ProfileConnState::Connected);
+    EXPECT_LE(states.size(), 2U);
+    EXPECT_EQ(sim->OpenCounts().Devices, 0U);
+    EXPECT_EQ(sim->OpenCounts().Services, 0U);
+    service = GenericRfcommService::Create(rfcomm, clock);
+}
+
 TEST_F(GenericRfcommServiceTest, WithTheGateOffNothingIsDeliveredLater) {
     service->SetIsInvocable(false);
     EXPECT_EQ(Finish(service->Connect(ClassicId())), 0);
