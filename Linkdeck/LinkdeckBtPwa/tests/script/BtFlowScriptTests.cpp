@@ -13,6 +13,7 @@
 #include "LinkdeckBtPwa/WebObjects/BtConnectionService.h"
 #include "LinkdeckBtPwa/WebObjects/GenericRfcommService.h"
 #include "LinkdeckBtPwa/WebObjects/Pairing/BtPairingManagerWrapper.h"
+#include "plat/Guid.h"
 #include "plat/bluetooth/Rfcomm.h"
 #include "plat/net/StreamSocket.h"
 #include "support/BtWebScriptRig.h"
@@ -92,6 +93,71 @@ TEST_F(BtFlowScriptTest, ScriptPairsThePhoneOnBothTransportsAndUnpairsIt) {
     EXPECT_EQ(ReportsStartingWith("unpair"), Reports{"unpair 0"});
     EXPECT_FALSE(rig.phone->IsPaired(BluetoothTransport::Classic));
     EXPECT_FALSE(rig.phone->IsPaired(BluetoothTransport::LowEnergy));
+}
+
+TEST_F(BtFlowScriptTest, ScriptHoldsAStreamToAPhoneServiceUntilThePhoneClosesIt) {
+    std::mutex endsMutex;
+    std::vector<std::shared_ptr<plat::net::IStreamSocket>> phoneEnds;
+    const auto serviceId = plat::bluetooth::RfcommServiceId::FromUuid(plat::Guid::Parse(kServiceUuid));
+    ASSERT_TRUE(rig.phone
+                    ->OfferRfcomm(serviceId,
+                                  [&](std::shared_ptr<plat::net::IStreamSocket> end) {
+                                      const std::lock_guard lock(endsMutex);
+                                      phoneEnds.push_back(std::move(end));
+                                  })
+                    .WaitFor(Testing::BtWebScriptRig::kDeadline));
+    auto service = WebObjects::GenericRfcommService::Create(rig.rfcomm, rig.clock);
+    service->Init(rig.factory);
+    rig.Expose("GenericRfcommService", service);
+
+    rig.Run(std::string("const rf = GenericRfcommService;"
+                        "rf.addEventListener('connectionstatechanged', e => report('state ' + e.detail[0]));"
+                        "rf.setUuid('") +
+            kServiceUuid +
+            "');"
+            "rf.connect(btId).then(v => report('connect ' + v), e => report('failed: ' + e.message));");
+    ASSERT_TRUE(rig.WaitForReport("state 1"));
+    rig.Settle();
+    EXPECT_EQ(rig.Reports(), Reports{"state 1"});
+    {
+        const std::lock_guard lock(endsMutex);
+        ASSERT_EQ(phoneEnds.size(), 1U);
+        phoneEnds[0]->Close();
+    }
+    ASSERT_TRUE(rig.WaitForReport("connect 0"));
+    EXPECT_EQ(rig.Reports(), (Reports{"state 1", "state 0", "connect 0"}));
+}
+
+TEST_F(BtFlowScriptTest, ScriptFollowsThePhonesClassicLink) {
+    ASSERT_TRUE(rig.phone->ConnectLink(BluetoothTransport::Classic));
+    auto service = WebObjects::BtConnectionService::Create();
+    service->Init(rig.factory);
+    rig.Expose("BtConnectionService", service);
+
+    rig.Run("BtConnectionService.addEventListener('connectionstatechanged', e => report('state ' + e.detail[0]));"
+            "BtConnectionService.connect(btId).then(v => report('connect ' + v), e => report('failed: ' + e.message));");
+    ASSERT_TRUE(rig.WaitForReport("state 1"));
+    ASSERT_TRUE(rig.WaitForReport("connect 0"));
+    rig.phone->DropLink(BluetoothTransport::Classic);
+    ASSERT_TRUE(rig.WaitForReport("state 0"));
+    rig.Settle();
+    EXPECT_EQ(ReportsStartingWith("state"), (Reports{"state 1", "state 0"}));
+    EXPECT_EQ(ReportsStartingWith("failed"), Reports{});
+}
+
+TEST_F(BtFlowScriptTest, ScriptHearsOfALinkChangeOfAMonitoredDevice) {
+    auto monitor = WebObjects::BtConnectionMonitor::Create();
+    monitor->Init(rig.factory);
+    rig.Expose("BtConnectionMonitor", monitor);
+
+    rig.Run("BtConnectionMonitor.addEventListener('connectionstatechanged', e => report('changed ' + e.detail[0]));"
+            "BtConnectionMonitor.monitorDevices([btId]).then(() => report('monitoring'),"
+            "                                               e => report('failed: ' + e.message));");
+    ASSERT_TRUE(rig.WaitForReport("monitoring"));
+    ASSERT_TRUE(rig.phone->ConnectLink(BluetoothTransport::Classic));
+    ASSERT_TRUE(rig.WaitForReport("changed " + rig.ClassicId()));
+    rig.Settle();
+    EXPECT_EQ(rig.Reports(), (Reports{"monitoring", "changed " + rig.ClassicId()}));
 }
 
 }  // namespace
