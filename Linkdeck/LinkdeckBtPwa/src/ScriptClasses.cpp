@@ -49,7 +49,6 @@ void RegisterPairing(ClassRegistry& registry) {
         .Property("Type", &PairingDeviceInfoUwp::Type);
     using W = BtPairingManagerWrapper;
     ScriptClass<W>(registry, "LinkdeckBtPwa.WebObjects.Pairing.BtPairingManagerWrapper")
-        .DefaultConstructor()
         .Implements<CommonComponent::ISubscribable>()
         .Method("AcceptPairing", &W::AcceptPairing)
         .Event("DevicePaired", &W::add_DevicePaired, &W::remove_DevicePaired)
@@ -71,16 +70,13 @@ void RegisterPairing(ClassRegistry& registry) {
 void RegisterLinks(ClassRegistry& registry) {
     using namespace WebObjects;
     ScriptClass<GenericRfcommService>(registry, "LinkdeckBtPwa.WebObjects.GenericRfcommService")
-        .DefaultConstructor()
         .Implements<CommonComponent::ISubscribable>()
         .Implements<IConnectableService>()
         .Method("setUuid", &GenericRfcommService::SetUuid);
     ScriptClass<BtConnectionService>(registry, "LinkdeckBtPwa.WebObjects.BtConnectionService")
-        .DefaultConstructor()
         .Implements<CommonComponent::ISubscribable>()
         .Implements<IConnectableService>();
     ScriptClass<BtConnectionMonitor>(registry, "LinkdeckBtPwa.WebObjects.BtConnectionMonitor")
-        .DefaultConstructor()
         .Implements<CommonComponent::ISubscribable>()
         .Event("ConnectionStateChanged", &BtConnectionMonitor::add_ConnectionStateChanged,
                &BtConnectionMonitor::remove_ConnectionStateChanged)
@@ -89,6 +85,8 @@ void RegisterLinks(ClassRegistry& registry) {
 
 }  // namespace
 
+// The web objects come to script through the session's dictionary, already given their class
+// factory; none is constructible from script, where one made by `new` would have no Init.
 void RegisterScriptClasses(ClassRegistry& registry) {
     // The registry refuses a second declaration, and both script hosts ask for the classes.
     static std::once_flag once;

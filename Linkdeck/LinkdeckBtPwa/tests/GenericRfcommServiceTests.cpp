@@ -66,6 +66,19 @@ TEST_F(GenericRfcommServiceTest, WithoutAUuidTheRunEndsAtOnceWithoutALookup) {
     EXPECT_EQ(PairingTesting::CountLogged(log, "service uuid is not set"), 1U);
 }
 
+TEST_F(GenericRfcommServiceTest, BeforeInitTheRunFailsWithoutALookup) {
+    auto bare = GenericRfcommService::Create(rfcomm, clock);
+    States seen;
+    (void)bare->ConnectionStateChanged().Add([&seen](ProfileConnState s) { seen.push_back(s); });
+    bare->SetUuid(kUuid);
+    EXPECT_EQ(Finish(bare->Connect(ClassicId())), 0);
+    Settle();
+    EXPECT_EQ(seen, States{ProfileConnState::Disconnected});
+    EXPECT_EQ(DeviceLookups(), 0U);
+    EXPECT_EQ(PairingTesting::CountLogged(log, "the device factory is not set"), 1U);
+    bare->Dispose();
+}
+
 TEST_F(GenericRfcommServiceTest, AnUnknownDeviceEndsTheRunWithoutRetry) {
     service->SetUuid(kUuid);
     EXPECT_EQ(Finish(service->Connect("Bluetooth#Bluetooth00:00:00:00:00:01-00:00:00:00:00:02")), 0);
