@@ -1,13 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
+#include "BluetoothUtils/Threading/BtThreading.h"
 #include "BtWebTestSupport.h"
+#include "CommonUniversal/Threading/DedicatedDispatcher.h"
 #include "LinkdeckBtPwa/WebObjects/GenericRfcommService.h"
+#include "Support/Loops.h"
+#include "Support/MainDispatcher.h"
+#include "plat/EventLoop.h"
 #include "plat/bluetooth/LoopbackRfcomm.h"
+#include "support/SimulatedPhone.h"
 #include "plat/net/StreamSocket.h"
 
 namespace LinkdeckBtPwa::WebObjects {
@@ -15,6 +23,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using common::ProfileConnState;
+using plat::bluetooth::BluetoothTransport;
 using plat::bluetooth::sim::SimOperation;
 using States = std::vector<ProfileConnState>;
 namespace PairingTesting = Brindlewave::Bluetooth::Pairing::Testing;
@@ -268,6 +277,86 @@ TEST_F(GenericRfcommServiceTest, WithTheGateOffNothingIsDeliveredLater) {
     service->SetIsInvocable(true);
     Settle();
     EXPECT_TRUE(states.empty());
+}
+
+// The same release on the threads of a running program: the phone's end closes while the
+// object is let go, so the read's end, the posted dispatches and the clean-up race the release.
+TEST(GenericRfcommServiceOnThreads, ReleasingWhileTheStreamEndsRunsNothingIntoIt) {
+    auto bt = std::make_shared<Brindlewave::Threading::DedicatedDispatcher>("BtThreading", true);
+    const Brindlewave::Bluetooth::Threading::ScopedBtDispatcher onBt(bt);
+    auto ui = plat::EventLoop::Start("ui");
+    const LinkdeckPwa::Testing::ScopedMainDispatcher onMain(*ui);
+    auto events = plat::EventLoop::Start("SimEvents");
+    const auto clock = std::make_shared<plat::ManualClock>();
+    const Testing::SimulatedPhone simulated(clock, events->Context());
+    const auto& sim = simulated.sim;
+    const auto& phone = simulated.phone;
+    Brindlewave::DI::ClassContainer::Register({std::make_shared<Testing::DeviceRows>()});
+    auto factory = Brindlewave::DI::ClassContainer::Resolve<Brindlewave::Factory::IClassFactory>();
+    const auto rfcomm = plat::bluetooth::LoopbackRfcomm::Create();
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::shared_ptr<plat::net::IStreamSocket>> phoneEnds;
+    std::vector<ProfileConnState> seen;
+    ASSERT_TRUE(phone
+                    ->OfferRfcomm(plat::bluetooth::RfcommServiceId::FromUuid(plat::Guid::Parse(kUuid)),
+                                  [&](std::shared_ptr<plat::net::IStreamSocket> end) {
+                                      const std::lock_guard lock(mutex);
+                                      phoneEnds.push_back(std::move(end));
+                                      changed.notify_all();
+                                  })
+                    .WaitFor(30s));
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        auto service = GenericRfcommService::Create(rfcomm, clock);
+        service->Init(factory);
+        (void)service->ConnectionStateChanged().Add([&](ProfileConnState state) {
+            const std::lock_guard lock(mutex);
+            seen.push_back(state);
+            changed.notify_all();
+        });
+        service->SetUuid(kUuid);
+        auto connecting = service->Connect(phone->DeviceId(BluetoothTransport::Classic));
+        std::shared_ptr<plat::net::IStreamSocket> end;
+        {
+            std::unique_lock lock(mutex);
+            ASSERT_TRUE(changed.wait_for(lock, 30s, [&] {
+                return !seen.empty() && seen.back() == ProfileConnState::Connected && !phoneEnds.empty();
+            }));
+            end = phoneEnds.back();
+            seen.clear();
+        }
+        std::weak_ptr<GenericRfcommService> weak = service;
+        std::thread closing([end] { end->Close(); });
+        service->Dispose();
+        service.reset();
+        closing.join();
+        ASSERT_TRUE(connecting.WaitFor(30s));
+        EXPECT_EQ(connecting.Get(), 0);
+        for (int pass = 0; pass < 2; ++pass) {
+            ASSERT_TRUE(bt->InvokeAsync([] {}).WaitFor(30s));
+            LinkdeckPwa::Testing::Flush(*ui);
+        }
+        EXPECT_TRUE(weak.expired());
+        ASSERT_TRUE(sim->WhenIdle().WaitFor(30s));
+        ASSERT_TRUE(bt->InvokeAsync([] {}).WaitFor(30s));
+        EXPECT_EQ(sim->OpenCounts().Devices, 0U);
+        EXPECT_EQ(sim->OpenCounts().Services, 0U);
+        const std::lock_guard lock(mutex);
+        EXPECT_LE(seen.size(), 1U);
+    }
+    factory.reset();
+    Brindlewave::DI::ClassContainer::Unregister();
+    {
+        const std::lock_guard lock(mutex);
+        for (auto& end : phoneEnds) {
+            end->Close();
+        }
+    }
+    ASSERT_TRUE(bt->QuitSafely().WaitFor(30s));
+    ASSERT_TRUE(events->ShutdownGracefully().WaitFor(30s));
+    ASSERT_TRUE(ui->ShutdownGracefully().WaitFor(30s));
 }
 
 }  // namespace

@@ -38,33 +38,17 @@
 #include "plat/Clock.h"
 #include "plat/EventLoop.h"
 #include "plat/bluetooth/LoopbackRfcomm.h"
-#include "plat/bluetooth/sim/SimBluetoothPlatform.h"
-#include "plat/bluetooth/sim/SimPhone.h"
 #include "plat/registry/InMemoryRegistry.h"
+#include "support/SimulatedPhone.h"
 
 namespace LinkdeckBtPwa::Testing {
 
 class BtWebScriptRig {
 public:
-    static constexpr std::uint64_t kClassic = 0xA4C3F0112233ULL;
-    static constexpr std::uint64_t kLe = 0x5D2E11445566ULL;
-    static constexpr const char* kPhoneName = "Pixel Classic";
+    static constexpr const char* kPhoneName = SimulatedPhone::kClassicName;
     static constexpr std::chrono::seconds kDeadline{30};
 
     BtWebScriptRig() {
-        plat::bluetooth::sim::SimPlatformOptions options;
-        options.Clock = clock;
-        options.Context = events->Context();
-        options.Registry = registry;
-        sim = plat::bluetooth::sim::SimBluetoothPlatform::Create(options);
-        plat::bluetooth::sim::SimPhoneConfig config;
-        config.ClassicAddress = kClassic;
-        config.LeAddress = kLe;
-        config.ClassicName = kPhoneName;
-        config.LeName = "Pixel LE";
-        phone = sim->AddPhone(config);
-        installation = sim->Install();
-
         Brindlewave::Bluetooth::Pairing::Testing::PairingRows rows;
         rows.registry = registry;
         rows.customActivator = true;
@@ -187,9 +171,9 @@ public:
         Brindlewave::Bluetooth::Pairing::Testing::PackedWindowsBuild(22621)};
     std::shared_ptr<plat::registry::InMemoryRegistry> registry =
         std::make_shared<plat::registry::InMemoryRegistry>();
-    std::shared_ptr<plat::bluetooth::sim::SimBluetoothPlatform> sim;
-    std::shared_ptr<plat::bluetooth::sim::SimPhone> phone;
-    std::unique_ptr<plat::bluetooth::sim::SimBluetoothPlatform::Installation> installation;
+    SimulatedPhone simulated{clock, events->Context(), registry};
+    std::shared_ptr<plat::bluetooth::sim::SimBluetoothPlatform> sim = simulated.sim;
+    std::shared_ptr<plat::bluetooth::sim::SimPhone> phone = simulated.phone;
     std::shared_ptr<Brindlewave::Factory::IClassFactory> factory;
     std::shared_ptr<plat::bluetooth::LoopbackRfcomm> rfcomm = plat::bluetooth::LoopbackRfcomm::Create();
 
