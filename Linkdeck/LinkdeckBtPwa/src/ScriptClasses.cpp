@@ -18,6 +18,12 @@ namespace {
 using plat::jsengine::ClassRegistry;
 using plat::jsengine::ScriptClass;
 
+// The Init that script reaches: the overload taking what script passes.
+template <typename T>
+constexpr auto ScriptInit() {
+    return static_cast<void (T::*)(const plat::jsengine::ScriptAny&)>(&T::Init);
+}
+
 void RegisterContract(ClassRegistry& registry) {
     if (registry.FindInterface(std::type_index(typeid(CommonComponent::ISubscribable))) == nullptr) {
         plat::jsengine::ScriptInterface<CommonComponent::ISubscribable>(registry,
@@ -50,6 +56,7 @@ void RegisterPairing(ClassRegistry& registry) {
     using W = BtPairingManagerWrapper;
     ScriptClass<W>(registry, "LinkdeckBtPwa.WebObjects.Pairing.BtPairingManagerWrapper")
         .Implements<CommonComponent::ISubscribable>()
+        .Method("Init", ScriptInit<W>())
         .Method("AcceptPairing", &W::AcceptPairing)
         .Event("DevicePaired", &W::add_DevicePaired, &W::remove_DevicePaired)
         .Event("DevicePairingRequested", &W::add_DevicePairingRequested, &W::remove_DevicePairingRequested)
@@ -71,13 +78,16 @@ void RegisterLinks(ClassRegistry& registry) {
     using namespace WebObjects;
     ScriptClass<GenericRfcommService>(registry, "LinkdeckBtPwa.WebObjects.GenericRfcommService")
         .Implements<CommonComponent::ISubscribable>()
+        .Method("Init", ScriptInit<GenericRfcommService>())
         .Implements<IConnectableService>()
         .Method("setUuid", &GenericRfcommService::SetUuid);
     ScriptClass<BtConnectionService>(registry, "LinkdeckBtPwa.WebObjects.BtConnectionService")
         .Implements<CommonComponent::ISubscribable>()
+        .Method("Init", ScriptInit<BtConnectionService>())
         .Implements<IConnectableService>();
     ScriptClass<BtConnectionMonitor>(registry, "LinkdeckBtPwa.WebObjects.BtConnectionMonitor")
         .Implements<CommonComponent::ISubscribable>()
+        .Method("Init", ScriptInit<BtConnectionMonitor>())
         .Event("ConnectionStateChanged", &BtConnectionMonitor::add_ConnectionStateChanged,
                &BtConnectionMonitor::remove_ConnectionStateChanged)
         .Method("MonitorDevices", &BtConnectionMonitor::MonitorDevices);

@@ -23,7 +23,8 @@ protected:
             config.LeAddress = 0x00AABB330000ULL + i;
             others.push_back(sim->AddPhone(config));
         }
-        monitor->Init(factory);
+        // As script hands it over: the factory as a native object.
+        monitor->Init(plat::jsengine::ScriptAny(plat::jsengine::NativeObject::Of(factory)));
         (void)monitor->ConnectionStateChanged().Add([this](const std::string& id) { changed.push_back(id); });
     }
     ~BtConnectionMonitorTest() override {

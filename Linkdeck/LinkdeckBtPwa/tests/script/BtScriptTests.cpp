@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <plat/jsengine/ClassRegistry.h>
 
 #include "LinkdeckBtPwa/ScriptClasses.h"
@@ -8,6 +10,7 @@
 #include "LinkdeckBtPwa/WebObjects/GenericRfcommService.h"
 #include "LinkdeckBtPwa/WebObjects/Pairing/BtPairingManagerWrapper.h"
 #include "Support/ScriptEngineFixture.h"
+#include "plat/Exception.h"
 
 namespace LinkdeckBtPwa {
 namespace {
@@ -45,6 +48,13 @@ TEST_F(BtScriptTest, TheObjectsAreReachableAsTheWebApplicationExpects) {
                    ".map(C => { try { new C(); return 'made'; } catch (e) { return e instanceof TypeError; } })"
                    ".join(',')"),
               "true,true,true,true,true");
+    // Init takes the class factory only; the failures are the casts' and the null's.
+    EXPECT_EQ(Eval("[5, 'factory', {}, link, null, undefined].map(v => {"
+                   "  try { rf.init(v); return 'taken'; } catch (e) { return e.number; } }).join(',')"),
+              std::to_string(plat::HResults::InvalidCast) + "," + std::to_string(plat::HResults::InvalidCast) +
+                  "," + std::to_string(plat::HResults::InvalidCast) + "," +
+                  std::to_string(plat::HResults::InvalidCast) + "," + std::to_string(plat::HResults::NullReference) +
+                  "," + std::to_string(plat::HResults::NullReference));
     Eval("monitor.monitorDevices([]).then(() => done('resolved'), e => done('rejected ' + e.message));");
     EXPECT_EQ(Outcome(), "resolved");
 }
