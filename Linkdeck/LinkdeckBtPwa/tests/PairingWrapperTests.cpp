@@ -278,11 +278,14 @@ TEST_F(RecordingManagerTest, DevicesGoToTheManagerWithoutTheirServiceUuids) {
     EXPECT_TRUE(manager->handedDual);
 }
 
-TEST_F(RecordingManagerTest, ManagerEventsReachScriptOnlyWhileInvocableAndUntilDisposed) {
+TEST_F(RecordingManagerTest, ManagerEventsReachScriptOnceOnlyWhileInvocableAndUntilDisposed) {
     std::vector<std::int32_t> notFound;
     int changed = 0;
     (void)wrapper->DualPairingNotFound().Add([&](std::int32_t type) { notFound.push_back(type); });
     (void)wrapper->DevicesChanged().Add([&] { ++changed; });
+    // A second Init changes nothing: each event still comes once.
+    wrapper->Init(factory);
+    EXPECT_EQ(Testing::CountLogged(log, "already initialized"), 1U);
     manager->dualNotFound.Raise(BluetoothType::LE);
     manager->devicesChanged.Raise();
     wrapper->SetIsInvocable(false);
