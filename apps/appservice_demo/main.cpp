@@ -4,10 +4,10 @@
 //   appservice_demo serve         provides "brindlewave.Linkdeck.pipeappservice" and answers
 //                                 each request with its message plus "from": "serve", until
 //                                 SIGINT or SIGTERM
-//   appservice_demo call <text>   opens that service, sends {"text": <text>} and prints the
-//                                 result as "result: <json>"; then it answers the requests
-//                                 the server sent meanwhile with their own message, closes
-//                                 and ends
+//   appservice_demo call <text>   opens that service, sends {"text": <text>}, answers each
+//                                 request the server sends meanwhile with its own message
+//                                 (none when <text> is "wait"), prints the result as
+//                                 "result: <json>", closes and ends
 //
 // Both trust only the app's own family name, which a peer has when it runs a program from
 // this program's directory. The sockets live under $XDG_RUNTIME_DIR.
@@ -171,41 +171,14 @@ int Serve(const std::filesystem::path& runtimeDirectory) {
     return exitCode;
 }
 
-// Answers the server's requests once the call's own result is in.
-class HeldAnswers {
-public:
-    void Receive(const plat::ValueSet& message, const Ipc::Respond& respond) {
-        std::lock_guard lock(mutex_);
-        if (released_) {
-            (void)respond(message);
-        } else {
-            held_.emplace_back(message, respond);
-        }
-    }
-    // Answers what was held; completes when every answer has been sent.
-    static plat::Task<void> Release(std::shared_ptr<HeldAnswers> self) {
-        std::vector<std::pair<plat::ValueSet, Ipc::Respond>> held;
-        {
-            std::lock_guard lock(self->mutex_);
-            self->released_ = true;
-            held = std::move(self->held_);
-        }
-        for (auto& [message, respond] : held) {
-            co_await respond(message);
-        }
-    }
-
-private:
-    std::mutex mutex_;
-    bool released_ = false;
-    std::vector<std::pair<plat::ValueSet, Ipc::Respond>> held_;
-};
-
 plat::Task<int> Call(std::string text, std::shared_ptr<Composition> composition) {
-    auto held = std::make_shared<HeldAnswers>();
+    // "wait" leaves the server's requests unanswered, for a server that must see them pending.
+    const bool answers = text != "wait";
     (void)composition->protocol->MessageReceived().Add(
-        [held](const plat::ValueSet& message, const Ipc::Respond& respond) {
-            held->Receive(message, respond);
+        [answers](const plat::ValueSet& message, const Ipc::Respond& respond) {
+            if (answers) {
+                (void)respond(message);
+            }
         });
     auto creator = DI::ClassContainer::Resolve<AppService::AppServiceCreator>();
     const auto status = co_await creator->CreateAppService(kServiceName, kAppFamilyName);
@@ -218,7 +191,6 @@ plat::Task<int> Call(std::string text, std::shared_ptr<Composition> composition)
     const auto result = co_await Tasks::TaskCancellationExtensions::TimeoutAfter(
         composition->protocol->SendMessageWithResult(std::move(request)), kCallTimeout);
     std::cout << "result: " << result.ToJsonString() << std::endl;
-    co_await HeldAnswers::Release(held);
     creator->ReleaseAppService();
     co_return 0;
 }

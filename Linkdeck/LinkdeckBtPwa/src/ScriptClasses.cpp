@@ -11,6 +11,7 @@
 #include "LinkdeckBtPwa/WebObjects/BtConnectionService.h"
 #include "LinkdeckBtPwa/WebObjects/GenericRfcommService.h"
 #include "LinkdeckBtPwa/WebObjects/Pairing/BtPairingManagerWrapper.h"
+#include "WebObjects/Handsfree/HandsfreeScriptClasses.h"
 
 namespace LinkdeckBtPwa {
 namespace {
@@ -104,6 +105,7 @@ void RegisterScriptClasses(ClassRegistry& registry) {
         RegisterContract(registry);
         RegisterPairing(registry);
         RegisterLinks(registry);
+        Handsfree::RegisterHandsfreeScriptClasses(registry);
     });
 }
 

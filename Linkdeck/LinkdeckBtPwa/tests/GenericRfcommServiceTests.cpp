@@ -69,6 +69,7 @@ protected:
 
 TEST_F(GenericRfcommServiceTest, WithoutAUuidTheRunEndsAtOnceWithoutALookup) {
     EXPECT_EQ(Finish(service->Connect(ClassicId())), 0);
+    WaitUntil([&] { return states.size() >= 1U; });  // raised after the run's own end
     Settle();
     EXPECT_EQ(states, States{ProfileConnState::Disconnected});
     EXPECT_EQ(DeviceLookups(), 0U);
@@ -91,6 +92,7 @@ TEST_F(GenericRfcommServiceTest, BeforeInitTheRunFailsWithoutALookup) {
 TEST_F(GenericRfcommServiceTest, AnUnknownDeviceEndsTheRunWithoutRetry) {
     service->SetUuid(kUuid);
     EXPECT_EQ(Finish(service->Connect("Bluetooth#Bluetooth00:00:00:00:00:01-00:00:00:00:00:02")), 0);
+    WaitUntil([&] { return states.size() >= 1U; });  // raised after the run's own end
     Settle();
     EXPECT_EQ(states, States{ProfileConnState::Disconnected});
     EXPECT_EQ(ServiceQueries(), 0U);
@@ -107,6 +109,7 @@ TEST_F(GenericRfcommServiceTest, AMissingServiceIsQueriedFiveTimesAndReportedAft
     Pass(1s, [&] { return connecting.IsCompleted(); });
     ASSERT_TRUE(connecting.IsCompleted());
     EXPECT_EQ(connecting.Get(), 0);
+    WaitUntil([&] { return states.size() >= 1U; });  // raised after the run's own end
     Settle();
     EXPECT_EQ(states, States{ProfileConnState::Disconnected});
     EXPECT_EQ(PairingTesting::CountLogged(log, "Cannot find service "), 5U);
@@ -120,6 +123,7 @@ TEST_F(GenericRfcommServiceTest, DisconnectDuringAWaitEndsTheRunAndReleasesEvery
     auto disconnecting = service->Disconnect();
     EXPECT_EQ(Finish(disconnecting), 0);
     EXPECT_EQ(Finish(connecting), 0);
+    WaitUntil([&] { return states.size() >= 1U; });  // raised after the run's own end
     Settle();
     EXPECT_EQ(states, States{ProfileConnState::Disconnected});
     EXPECT_EQ(sim->OpenCounts().Devices, 0U);
@@ -139,6 +143,7 @@ TEST_F(GenericRfcommServiceTest, TheStreamIsReportedUpUntilThePhoneClosesIt) {
         phoneEnds[0]->Close();
     }
     EXPECT_EQ(Finish(connecting), 0);
+    WaitUntil([&] { return states.size() >= 2U; });  // raised after the run's own end
     Settle();
     EXPECT_EQ(states, (States{ProfileConnState::Connected, ProfileConnState::Disconnected}));
 }

@@ -31,6 +31,7 @@ void RegisterScriptClasses(plat::jsengine::ClassRegistry& registry) {
         RegisterOsScriptClasses(registry);
         RegisterSmallObjectScriptClasses(registry);
         RegisterNetworkingScriptClasses(registry);
+        RegisterToastScriptClasses(registry);
     });
 }
 

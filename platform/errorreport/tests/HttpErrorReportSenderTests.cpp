@@ -1,4 +1,6 @@
 #include "plat/errorreport/HttpErrorReportSender.h"
+#include "plat/net/testing/LoopbackAcceptor.h"
+#include "plat/net/testing/ReadRequest.h"
 
 #include <gtest/gtest.h>
 
@@ -29,25 +31,10 @@ constexpr auto kDeadline = 20s;
 // case it reads the request and keeps the connection open without a word.
 class LoopbackServer {
 public:
-    explicit LoopbackServer(bool answer)
-        : answer_(answer), acceptor_(io_, {net::ip::make_address("127.0.0.1"), 0}) {
-        port_ = acceptor_.local_endpoint().port();
-        thread_ = std::thread([this] { Serve(); });
-    }
-    ~LoopbackServer() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        // Wake the blocking accept with a connection of our own.
-        boost::system::error_code ignored;
-        tcp::socket poke(io_);
-        poke.connect({net::ip::make_address("127.0.0.1"), port_}, ignored);
-        thread_.join();
-    }
+    explicit LoopbackServer(bool answer) : answer_(answer) {}
 
     [[nodiscard]] std::string Url() const {
-        return "http://public-key@127.0.0.1:" + std::to_string(port_) + "/api/7/store";
+        return acceptor_.Origin("http", "public-key@127.0.0.1") + "/api/7/store";
     }
 
     struct Request {
@@ -65,54 +52,37 @@ public:
     }
 
 private:
-    void Serve() {
-        for (;;) {
-            tcp::socket socket(io_);
-            boost::system::error_code error;
-            acceptor_.accept(socket, error);
-            {
-                std::lock_guard lock(mutex_);
-                if (stopping_) {
-                    return;
-                }
-            }
-            if (error) {
-                continue;
-            }
-            boost::beast::flat_buffer buffer;
-            http::request<http::string_body> request;
-            http::read(socket, buffer, request, error);
-            if (error) {
-                continue;
-            }
-            {
-                std::lock_guard lock(mutex_);
-                requests_.push_back(
-                    {std::string(request.method_string()), std::string(request.target()),
-                     std::string(request[http::field::content_type]), request.body()});
-            }
-            arrived_.notify_all();
-            if (!answer_) {
-                held_.push_back(std::move(socket));
-                continue;
-            }
-            http::response<http::string_body> response{http::status::ok, request.version()};
-            response.body() = "{}";
-            response.prepare_payload();
-            http::write(socket, response, error);
+    void Serve(tcp::socket socket) {
+        boost::system::error_code error;
+        const auto read = plat::net::testing::ReadRequest(socket);
+        if (!read) {
+            return;
         }
+        const auto& request = *read;
+        {
+            std::lock_guard lock(mutex_);
+            requests_.push_back({std::string(request.method_string()), std::string(request.target()),
+                                 std::string(request[http::field::content_type]), request.body()});
+        }
+        arrived_.notify_all();
+        if (!answer_) {
+            held_.push_back(std::move(socket));
+            return;
+        }
+        http::response<http::string_body> response{http::status::ok, request.version()};
+        response.body() = "{}";
+        response.prepare_payload();
+        http::write(socket, response, error);
     }
 
     const bool answer_;
     net::io_context io_;
-    tcp::acceptor acceptor_;
-    unsigned short port_ = 0;
     std::mutex mutex_;
     std::condition_variable arrived_;
     std::vector<Request> requests_;
     std::vector<tcp::socket> held_;
-    bool stopping_ = false;
-    std::thread thread_;
+    plat::net::testing::LoopbackAcceptor acceptor_{
+        io_, [this](tcp::socket socket) { Serve(std::move(socket)); }};  // last: stops first
 };
 
 TEST(HttpErrorReportSenderTest, OneJsonPostPerEvent) {

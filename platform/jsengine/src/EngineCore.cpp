@@ -86,7 +86,13 @@ GroupState::GroupState(std::shared_ptr<SyncContext> context)
 
 GroupState::~GroupState() {
     JSContextGroupRelease(group_);
-    // The queues (and the natives they hold) go after the group, once no finalizer can run.
+    // The natives the last collection handed over go now, once no finalizer can run. Dropping
+    // the queues alone would not free them: a native holding a script function (a handler
+    // whose closure names the native's own wrapper) keeps that engine's core, and with it the
+    // core's queue, alive.
+    for (const auto& queue : queues_) {
+        static_cast<void>(queue->Take());
+    }
 }
 
 void GroupState::Adopt(std::shared_ptr<ReleaseQueue> queue) {

@@ -50,7 +50,8 @@ public:
     explicit GroupState(std::shared_ptr<SyncContext> context);
     GroupState(const GroupState&) = delete;
     GroupState& operator=(const GroupState&) = delete;
-    // Releases the group (its last collection finalizes what is left), then drops the queues.
+    // Releases the group (its last collection finalizes what is left), then frees the natives
+    // the finalizers handed to the queues.
     ~GroupState();
 
     [[nodiscard]] JSContextGroupRef Group() const noexcept { return group_; }

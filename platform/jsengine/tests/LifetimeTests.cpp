@@ -64,6 +64,22 @@ TEST_F(LifetimeTest, ListenersKeepTheWrapperAndTeardownUnsubscribes) {
     gadget->OnMessage.Raise("late", 2);
 }
 
+// The usual request-object pattern: the native keeps a handler whose closure names the
+// native's own wrapper. Nothing collects that cycle while the engine lives; it ends with the
+// runtime.
+TEST_F(LifetimeTest, ANativeWhoseHandlerNamesItsOwnWrapperEndsWithTheRuntime) {
+    std::weak_ptr<Gadget> weak;
+    {
+        auto gadget = Gadget::Create("cycle", 1);
+        weak = gadget;
+        engine->SetGlobalVariable("g", engine->CreateWindowsRuntimeObject(NativeObject::Of(gadget)));
+    }
+    Run("var kept = g; kept.onreadystatechange = function () { return kept.label; }; g = undefined;");
+    engine.reset();
+    runtime.reset();
+    EXPECT_TRUE(weak.expired());
+}
+
 TEST_F(LifetimeTest, ARaiseFromElsewhereAfterTheEngineEndedReachesNothing) {
     auto gadget = Gadget::Create("late", 1);
     engine->SetGlobalVariable("g", engine->CreateWindowsRuntimeObject(NativeObject::Of(gadget)));

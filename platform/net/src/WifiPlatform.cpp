@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "plat/AtomicSharedPtr.h"
 #include "plat/TaskCombinators.h"
 
 namespace plat::net {
@@ -162,6 +163,23 @@ Task<void> InMemoryWifiPlatform::WhenScansStarted(std::size_t count) {
     }
     completion.SetResult();
     return completion.GetTask();
+}
+
+namespace {
+// Never destroyed: read while the process winds down.
+AtomicSharedPtr<IWifiPlatform>& Slot() {
+    static auto& slot = *new AtomicSharedPtr<IWifiPlatform>(std::make_shared<InMemoryWifiPlatform>());
+    return slot;
+}
+}  // namespace
+
+std::shared_ptr<IWifiPlatform> WifiPlatform::Current() { return Slot().load(); }
+
+std::shared_ptr<IWifiPlatform> WifiPlatform::SetCurrent(std::shared_ptr<IWifiPlatform> platform) {
+    if (!platform) {
+        platform = std::make_shared<InMemoryWifiPlatform>();
+    }
+    return Slot().exchange(std::move(platform));
 }
 
 }  // namespace plat::net

@@ -1,4 +1,6 @@
 #include "plat/net/HttpClient.h"
+#include "plat/net/testing/LoopbackAcceptor.h"
+#include "plat/net/testing/ReadRequest.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 #include <boost/beast/http.hpp>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,73 +33,48 @@ const std::string kData = LINKDECK_TEST_DATA;
 // to hold, reads the request and keeps the connection open without an answer.
 class TlsServer {
 public:
-    explicit TlsServer(bool hold = false)
-        : hold_(hold),
-          tls_(asio::ssl::context::tls_server),
-          acceptor_(io_, {asio::ip::make_address("127.0.0.1"), 0}) {
+    explicit TlsServer(bool hold = false) : hold_(hold), tls_(asio::ssl::context::tls_server) {
         tls_.use_certificate_chain_file(kData + "/chain.pem");
         tls_.use_private_key_file(kData + "/leaf.key", asio::ssl::context::pem);
-        port_ = acceptor_.local_endpoint().port();
-        thread_ = std::thread([this] { Serve(); });
-    }
-    ~TlsServer() {
-        stopping_ = true;
-        boost::system::error_code ignored;
-        tcp::socket poke(io_);
-        poke.connect({asio::ip::make_address("127.0.0.1"), port_}, ignored);
-        thread_.join();
+        acceptor_.emplace(io_, [this](tcp::socket socket) { Serve(std::move(socket)); });
     }
 
     [[nodiscard]] std::string Url(const std::string& host = "127.0.0.1") const {
-        return "https://" + host + ":" + std::to_string(port_) + "/path?q=1";
+        return acceptor_->Origin("https", host) + "/path?q=1";
     }
 
 private:
-    void Serve() {
-        while (true) {
-            tcp::socket socket(io_);
-            boost::system::error_code error;
-            acceptor_.accept(socket, error);
-            if (stopping_) {
-                return;
-            }
-            if (error) {
-                continue;
-            }
-            auto stream = std::make_unique<asio::ssl::stream<tcp::socket>>(std::move(socket), tls_);
-            stream->handshake(asio::ssl::stream_base::server, error);
-            if (error) {
-                continue;  // the client refused the certificate
-            }
-            boost::beast::flat_buffer buffer;
-            http::request<http::string_body> request;
-            http::read(*stream, buffer, request, error);
-            if (error) {
-                continue;
-            }
-            if (hold_) {
-                held_.push_back(std::move(stream));
-                continue;
-            }
-            http::response<http::string_body> response{http::status::ok, request.version()};
-            response.set("X-Test", "1");
-            response.set(http::field::content_type, "text/plain");
-            response.body() = std::string(request.method_string()) + " " + request.body() + " " +
-                              std::string(request["X-Default"]);
-            response.prepare_payload();
-            http::write(*stream, response, error);
-            stream->shutdown(error);
+    void Serve(tcp::socket socket) {
+        boost::system::error_code error;
+        auto stream = std::make_unique<asio::ssl::stream<tcp::socket>>(std::move(socket), tls_);
+        stream->handshake(asio::ssl::stream_base::server, error);
+        if (error) {
+            return;  // the client refused the certificate
         }
+        const auto read = plat::net::testing::ReadRequest(*stream);
+        if (!read) {
+            return;
+        }
+        const auto& request = *read;
+        if (hold_) {
+            held_.push_back(std::move(stream));
+            return;
+        }
+        http::response<http::string_body> response{http::status::ok, request.version()};
+        response.set("X-Test", "1");
+        response.set(http::field::content_type, "text/plain");
+        response.body() = std::string(request.method_string()) + " " + request.body() + " " +
+                          std::string(request["X-Default"]);
+        response.prepare_payload();
+        http::write(*stream, response, error);
+        stream->shutdown(error);
     }
 
     const bool hold_;
     asio::io_context io_;
     asio::ssl::context tls_;
-    tcp::acceptor acceptor_;
-    unsigned short port_ = 0;
-    std::atomic<bool> stopping_{false};
     std::vector<std::unique_ptr<asio::ssl::stream<tcp::socket>>> held_;
-    std::thread thread_;
+    std::optional<plat::net::testing::LoopbackAcceptor> acceptor_;  // last: stops first
 };
 
 // What the validation handler saw, once per handshake.

@@ -20,7 +20,8 @@ namespace plat::net::testing {
 
 class WebSocketPeer {
 public:
-    explicit WebSocketPeer(const std::string& script) {
+    // `options` follow the script on its command line.
+    explicit WebSocketPeer(const std::string& script, const std::vector<std::string>& options = {}) {
         int input[2];
         int output[2];
         if (::pipe(input) != 0 || ::pipe(output) != 0) {
@@ -34,6 +35,7 @@ public:
             posix_spawn_file_actions_addclose(&actions, fd);
         }
         std::vector<std::string> args = {"/usr/bin/timeout", "120", "/usr/bin/python3", script};
+        args.insert(args.end(), options.begin(), options.end());
         std::vector<char*> argv;
         for (auto& arg : args) {
             argv.push_back(arg.data());

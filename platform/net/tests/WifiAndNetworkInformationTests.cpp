@@ -127,5 +127,20 @@ TEST(LinuxNetworkInformationTest, TheProcessWideInstanceCanBeReplacedForAScope) 
     EXPECT_EQ(NetworkInformation::Current(), before);
 }
 
+TEST(WifiPlatformTest, TheProcessDefaultHasNoAdaptersAndCanBeReplacedForAScope) {
+    const auto before = WifiPlatform::Current();
+    ASSERT_NE(before, nullptr);
+    EXPECT_TRUE(Await(before->FindAllAdapterIdsAsync()).empty());
+    EXPECT_EQ(Await(before->RequestAccessAsync()), WiFiAccessStatus::Allowed);
+    {
+        auto replacement = std::make_shared<InMemoryWifiPlatform>();
+        replacement->SetAdapters({{"a", std::nullopt, {}, 0, 0, 0}});
+        ScopedWifiPlatform scoped(replacement);
+        EXPECT_EQ(WifiPlatform::Current(), replacement);
+        EXPECT_EQ(Await(WifiPlatform::Current()->FindAllAdapterIdsAsync()).size(), 1u);
+    }
+    EXPECT_EQ(WifiPlatform::Current(), before);
+}
+
 }  // namespace
 }  // namespace plat::net

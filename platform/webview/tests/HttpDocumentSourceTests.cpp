@@ -16,6 +16,8 @@
 #include <plat/TaskCompletionSource.h>
 #include <plat/net/HttpBaseProtocolFilter.h>
 #include <plat/net/HttpClient.h>
+#include <plat/net/testing/LoopbackAcceptor.h>
+#include <plat/net/testing/ReadRequest.h>
 #include <plat/webview/HttpDocumentSource.h>
 #include <plat/webview/InMemoryWebView.h>
 
@@ -38,57 +40,36 @@ struct Answer {
 // A loopback HTTP server answering each path from a fixed table (404 for the rest).
 class PageServer {
 public:
-    explicit PageServer(std::map<std::string, Answer> pages)
-        : pages_(std::move(pages)), acceptor_(io_, {asio::ip::make_address("127.0.0.1"), 0}) {
-        port_ = acceptor_.local_endpoint().port();
-        thread_ = std::thread([this] { Serve(); });
-    }
-    ~PageServer() {
-        stopping_ = true;
-        boost::system::error_code ignored;
-        tcp::socket poke(io_);
-        poke.connect({asio::ip::make_address("127.0.0.1"), port_}, ignored);
-        thread_.join();
-    }
+    explicit PageServer(std::map<std::string, Answer> pages) : pages_(std::move(pages)) {}
     [[nodiscard]] std::string Url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
+        return acceptor_.Origin("http") + path;
     }
 
 private:
-    void Serve() {
-        while (true) {
-            tcp::socket socket(io_);
-            boost::system::error_code error;
-            acceptor_.accept(socket, error);
-            if (stopping_) {
-                return;
-            }
-            boost::beast::flat_buffer buffer;
-            http::request<http::string_body> request;
-            http::read(socket, buffer, request, error);
-            if (error) {
-                continue;
-            }
-            const auto it = pages_.find(std::string(request.target()));
-            const Answer answer = it != pages_.end() ? it->second : Answer{http::status::not_found, "text/html", "", ""};
-            http::response<http::string_body> response{answer.status, request.version()};
-            response.set(http::field::content_type, answer.contentType);
-            if (!answer.location.empty()) {
-                response.set(http::field::location, answer.location);
-            }
-            response.body() = answer.body;
-            response.prepare_payload();
-            http::write(socket, response, error);
-            socket.shutdown(tcp::socket::shutdown_both, error);
+    void Serve(tcp::socket socket) {
+        boost::system::error_code error;
+        const auto read = plat::net::testing::ReadRequest(socket);
+        if (!read) {
+            return;
         }
+        const auto& request = *read;
+        const auto it = pages_.find(std::string(request.target()));
+        const Answer answer = it != pages_.end() ? it->second : Answer{http::status::not_found, "text/html", "", ""};
+        http::response<http::string_body> response{answer.status, request.version()};
+        response.set(http::field::content_type, answer.contentType);
+        if (!answer.location.empty()) {
+            response.set(http::field::location, answer.location);
+        }
+        response.body() = answer.body;
+        response.prepare_payload();
+        http::write(socket, response, error);
+        socket.shutdown(tcp::socket::shutdown_both, error);
     }
 
-    std::map<std::string, Answer> pages_;
+    const std::map<std::string, Answer> pages_;
     asio::io_context io_;
-    tcp::acceptor acceptor_;
-    unsigned short port_ = 0;
-    std::atomic<bool> stopping_{false};
-    std::thread thread_;
+    plat::net::testing::LoopbackAcceptor acceptor_{
+        io_, [this](tcp::socket socket) { Serve(std::move(socket)); }};  // last: stops first
 };
 
 template <typename F>

@@ -4,19 +4,21 @@
 // and the session's teardown treat them alike. The operations answer 0 when the attempt could
 // start (or the lower layer's error value, where an object says so); the outcome reaches
 // script as ConnectionStateChanged, raised on the main dispatcher and gated by the object's
-// IsInvocable.
+// IsInvocable, which the interface extends (implementations usually take the gate from
+// CommonComponent::Subscribable).
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
+#include "Common/CommonComponent/ISubscribable.h"
 #include "LinkdeckBtPwa/common/ProfileConnState.h"
 #include "plat/Event.h"
 #include "plat/Task.h"
 
 namespace LinkdeckBtPwa {
 
-class IConnectableService {
+class IConnectableService : public virtual CommonComponent::ISubscribable {
 public:
     IConnectableService() = default;
     IConnectableService(const IConnectableService&) = delete;

@@ -1,19 +1,22 @@
 #pragma once
 
-// The Bluetooth web objects as the web application reaches them, over the simulated phone: a
-// script engine on its own event loop, which is also the main dispatcher; the Bluetooth work on
-// a dedicated dispatcher; the simulator's events on a loop of their own and its time on a
-// manual clock; the session's pairing rows in the class container. The objects under test are
-// globals under their dictionary names, and script reports its steps by calling
-// `report(text)`.
+// The Bluetooth web objects as the page's script meets them: one script engine on its own
+// loop, which is also the main dispatcher, with the library's classes declared, the objects
+// under test as globals under their dictionary names, and a `report(text)` function whose
+// calls the test reads back in order. The Bluetooth thread is a dedicated dispatcher of the
+// rig's own, installed for the rig's life.
 //
-// Time passes only through PassTimeUntil, in small steps taken after every thread has caught
-// up, so timers fire in the order the code under test set them.
+// Waits end on the reports with a generous deadline. A test whose objects' platform answers
+// arrive on a loop it drains itself hands the rig a `pump` that drains it; the rig runs it
+// between looks at the reports.
 
-#include <chrono>
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -22,48 +25,30 @@
 #include <vector>
 
 #include <plat/jsengine/ClassRegistry.h>
-#include <plat/jsengine/Converter.h>
 #include <plat/jsengine/JavaScriptEngine.h>
 
-#include "BluetoothPairing/BtPairingManager.h"
 #include "BluetoothUtils/Threading/BtThreading.h"
-#include "Common/Factory/IClassFactory.h"
-#include "Common/Os/WindowsVersion.h"
-#include "CommonUniversal/DI/ClassContainer.h"
 #include "CommonUniversal/Threading/DedicatedDispatcher.h"
 #include "LinkdeckBtPwa/ScriptClasses.h"
-#include "PairingInstaller.h"
 #include "Support/Loops.h"
 #include "Support/MainDispatcher.h"
-#include "plat/Clock.h"
-#include "plat/EventLoop.h"
-#include "plat/bluetooth/LoopbackRfcomm.h"
-#include "plat/registry/InMemoryRegistry.h"
-#include "support/SimulatedPhone.h"
 
 namespace LinkdeckBtPwa::Testing {
 
 class BtWebScriptRig {
 public:
-    static constexpr const char* kPhoneName = SimulatedPhone::kClassicName;
+    // Drains what the test drives by hand; answers whether it ran anything.
+    using Pump = std::function<bool()>;
     static constexpr std::chrono::seconds kDeadline{30};
 
-    BtWebScriptRig() {
-        Brindlewave::Bluetooth::Pairing::Testing::PairingRows rows;
-        rows.registry = registry;
-        rows.customActivator = true;
-        Brindlewave::DI::ClassContainer::Register(
-            {std::make_shared<Brindlewave::Bluetooth::Pairing::Testing::PairingInstaller>(rows)});
-        factory = Brindlewave::DI::ClassContainer::Resolve<Brindlewave::Factory::IClassFactory>();
-        // Each search pass would otherwise start the next at once, and the simulator would never
-        // be idle for time to pass.
-        factory->Resolve<Brindlewave::Bluetooth::Pairing::BtPairingConfig>()->SetWatcherAutoContinue(false);
-
-        LinkdeckPwa::Testing::RunOn(*script, [this] {
+    explicit BtWebScriptRig(Pump pump = {}) : pump_(std::move(pump)) {
+        LinkdeckPwa::Testing::RunOn(*script_, [this] {
             RegisterScriptClasses(plat::jsengine::ClassRegistry::Instance());
             runtime_ = std::make_unique<plat::jsengine::JavaScriptRuntime>();
             engine_ = runtime_->CreateEngine();
+            // The library also declares the hands-free engine's call types.
             engine_->InitializeWindowsRuntimeNamespace("LinkdeckBtPwa");
+            engine_->InitializeWindowsRuntimeNamespace("DadAV");
             engine_->SetGlobalVariable(
                 "report", engine_->CreateFunction([this](plat::jsengine::JavaScriptEngine& e, bool,
                                                          const plat::jsengine::JavaScriptValue&,
@@ -73,128 +58,137 @@ public:
                 }));
         });
     }
-
     ~BtWebScriptRig() {
-        LinkdeckPwa::Testing::RunOn(*script, [this] {
-            engine_.reset();
-            runtime_.reset();
-        });
-        for (const auto& dispose : disposers_) {
-            dispose();
-        }
-        disposers_.clear();
-        Settle();
-        factory.reset();
-        Brindlewave::DI::ClassContainer::Unregister();
-        (void)bt->QuitSafely().WaitFor(kDeadline);
-        (void)events->ShutdownGracefully().WaitFor(kDeadline);
-        (void)script->ShutdownGracefully().WaitFor(kDeadline);
+        Close();
+        const auto quit = bluetooth_->QuitSafely();
+        EXPECT_TRUE(Pump_([&] { return quit.IsCompleted(); }));
     }
-
     BtWebScriptRig(const BtWebScriptRig&) = delete;
     BtWebScriptRig& operator=(const BtWebScriptRig&) = delete;
 
-    // Makes `object` the script global `name`; the rig disposes it at the end.
+    // Makes `object` the script's global `name`, as the dictionary hands it over.
+    void AddObject(const std::string& name, const plat::jsengine::NativeObject& object) {
+        LinkdeckPwa::Testing::RunOn(*script_, [this, name, object] {
+            engine_->SetGlobalVariable(name, engine_->CreateWindowsRuntimeObject(object));
+        });
+    }
+    // As AddObject, and `object` is disposed once the engine is released.
     template <typename T>
     void Expose(const std::string& name, std::shared_ptr<T> object) {
         disposers_.emplace_back([object] { object->Dispose(); });
-        LinkdeckPwa::Testing::RunOn(*script, [this, name, object] {
-            engine_->SetGlobalVariable(
-                name, engine_->CreateWindowsRuntimeObject(plat::jsengine::NativeObject::Of(object)));
+        AddObject(name, plat::jsengine::NativeObject::Of(std::move(object)));
+    }
+    // Releases the engine, then disposes what Expose handed over. The rig's end does it; a test
+    // whose platform goes before the rig does it first. Nothing may run script afterwards.
+    void Close() {
+        LinkdeckPwa::Testing::RunOn(*script_, [this] {
+            engine_.reset();
+            runtime_.reset();
         });
+        for (const auto& dispose : std::exchange(disposers_, {})) {
+            dispose();
+        }
     }
 
-    // Runs `code` on the script's thread.
-    void Run(const std::string& code) {
-        LinkdeckPwa::Testing::RunOn(*script, [this, code] { (void)engine_->Execute({"[rig]", code}); });
+    // Runs `code` on the engine's thread; its value as text.
+    std::string Eval(const std::string& code) {
+        return LinkdeckPwa::Testing::RunOn(*script_, [this, code] {
+            return engine_->Execute({"[rig code]", code}).ToString();
+        });
     }
 
     [[nodiscard]] std::vector<std::string> Reports() const {
         const std::lock_guard lock(mutex_);
         return reports_;
     }
-    // Waits until script has reported `text`.
-    [[nodiscard]] bool WaitForReport(const std::string& text) {
-        std::unique_lock lock(mutex_);
-        return reported_.wait_for(lock, kDeadline, [&] { return ReportedLocked(text); });
+    [[nodiscard]] bool HasReported(const std::string& text) const {
+        const std::lock_guard lock(mutex_);
+        return std::find(reports_.begin(), reports_.end(), text) != reports_.end();
     }
-    // Lets simulated time pass, 10 ms a step, until script has reported `text` or `limit` has
-    // passed. Every step waits first for the threads to catch up.
-    [[nodiscard]] bool PassTimeUntilReport(const std::string& text, plat::Duration limit) {
-        plat::Duration passed{};
-        for (;;) {
-            Settle();
-            {
-                const std::lock_guard lock(mutex_);
-                if (ReportedLocked(text)) {
-                    return true;
-                }
-            }
-            if (passed >= limit) {
-                return false;
-            }
-            clock->Advance(std::chrono::milliseconds(10));
-            passed += std::chrono::milliseconds(10);
-        }
+    // Reports made off the engine's thread (there should be none).
+    [[nodiscard]] std::size_t OffThreadReports() const {
+        const std::lock_guard lock(mutex_);
+        return offThread_;
+    }
+    void ClearReports() {
+        const std::lock_guard lock(mutex_);
+        reports_.clear();
     }
 
-    // Returns once the Bluetooth dispatcher and both loops have run what was queued, twice over
-    // for work that one of them handed to another. (The simulator's own idleness would also
-    // wait for its timers, which only passing time ends.)
-    void Settle() {
+    // Waits until `text` has been reported; false after the deadline.
+    bool WaitForReport(const std::string& text) {
+        return Pump_([&] { return HasReported(text); });
+    }
+    template <typename Predicate>
+    bool WaitUntil(Predicate done) {
+        return Pump_([&] {
+            const std::lock_guard lock(mutex_);
+            return done(reports_);
+        });
+    }
+
+    // Returns once the Bluetooth thread, then the loops in `others`, then the script's loop have
+    // run what was queued, twice over for work that one of them handed to another. Only a no-op
+    // goes through the Bluetooth dispatcher, so a long asynchronous item (a pairing) stays
+    // suspended; the test's pump runs while it waits.
+    void Settle(std::initializer_list<std::reference_wrapper<plat::EventLoop>> others = {}) {
         for (int round = 0; round < 2; ++round) {
-            // A no-op through the dispatcher: long asynchronous items (a pairing) stay suspended.
-            (void)bt->InvokeAsync([] {}).WaitFor(kDeadline);
-            LinkdeckPwa::Testing::Flush(*events);
-            LinkdeckPwa::Testing::Flush(*script);
+            const auto flushed = bluetooth_->InvokeAsync([] {});
+            EXPECT_TRUE(Pump_([&] { return flushed.IsCompleted(); }));
+            for (plat::EventLoop& loop : others) {
+                LinkdeckPwa::Testing::Flush(loop);
+            }
+            LinkdeckPwa::Testing::Flush(*script_);
         }
     }
 
-    [[nodiscard]] std::string ClassicId() const {
-        return phone->DeviceId(plat::bluetooth::BluetoothTransport::Classic);
+    [[nodiscard]] const std::shared_ptr<Brindlewave::Threading::DedicatedDispatcher>& Bluetooth() const noexcept {
+        return bluetooth_;
     }
-    [[nodiscard]] std::string LeId() const {
-        return phone->DeviceId(plat::bluetooth::BluetoothTransport::LowEnergy);
-    }
-
-    // Before the main dispatcher: the Bluetooth thread's first dispatcher is taken from the main
-    // one, and the scope puts that back at the end.
-    std::shared_ptr<Brindlewave::Threading::DedicatedDispatcher> bt =
-        std::make_shared<Brindlewave::Threading::DedicatedDispatcher>("BtThreading", true);
-    Brindlewave::Bluetooth::Threading::ScopedBtDispatcher onBt{bt};
-    std::unique_ptr<plat::EventLoop> script = plat::EventLoop::Start("script");
-    LinkdeckPwa::Testing::ScopedMainDispatcher onMain{*script};
-    std::unique_ptr<plat::EventLoop> events = plat::EventLoop::Start("SimEvents");
-    std::shared_ptr<plat::ManualClock> clock = std::make_shared<plat::ManualClock>();
-    plat::ScopedDefaultClock onClock{clock};
-    Brindlewave::Os::ScopedWindowsVersion version{
-        Brindlewave::Bluetooth::Pairing::Testing::PackedWindowsBuild(22621)};
-    std::shared_ptr<plat::registry::InMemoryRegistry> registry =
-        std::make_shared<plat::registry::InMemoryRegistry>();
-    SimulatedPhone simulated{clock, events->Context(), registry};
-    std::shared_ptr<plat::bluetooth::sim::SimBluetoothPlatform> sim = simulated.sim;
-    std::shared_ptr<plat::bluetooth::sim::SimPhone> phone = simulated.phone;
-    std::shared_ptr<Brindlewave::Factory::IClassFactory> factory;
-    std::shared_ptr<plat::bluetooth::LoopbackRfcomm> rfcomm = plat::bluetooth::LoopbackRfcomm::Create();
 
 private:
     void Record(std::string text) {
         {
             const std::lock_guard lock(mutex_);
+            offThread_ += script_->HasThreadAccess() ? 0 : 1;
             reports_.push_back(std::move(text));
         }
-        reported_.notify_all();
-    }
-    [[nodiscard]] bool ReportedLocked(const std::string& text) const {
-        return std::find(reports_.begin(), reports_.end(), text) != reports_.end();
+        changed_.notify_all();
     }
 
-    mutable std::mutex mutex_;
-    std::condition_variable reported_;
-    std::vector<std::string> reports_;
-    std::vector<std::function<void()>> disposers_;
+    // Runs the test's pump until `done` holds; between rounds that ran nothing it waits for
+    // a report, briefly, since answers that come through other threads notify nobody.
+    template <typename Done>
+    bool Pump_(Done done) {
+        const auto until = std::chrono::steady_clock::now() + kDeadline;
+        while (!done()) {
+            if (pump_ && pump_()) {
+                continue;
+            }
+            if (std::chrono::steady_clock::now() > until) {
+                return false;
+            }
+            std::unique_lock lock(mutex_);
+            changed_.wait_for(lock, std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+
+    Pump pump_;
+    // Before the main dispatcher: the Bluetooth thread's first dispatcher is taken from the
+    // main one, and the scope puts that back at the end.
+    std::shared_ptr<Brindlewave::Threading::DedicatedDispatcher> bluetooth_ =
+        std::make_shared<Brindlewave::Threading::DedicatedDispatcher>("BtWebScriptRig", true);
+    Brindlewave::Bluetooth::Threading::ScopedBtDispatcher onBluetooth_{bluetooth_};
+    std::unique_ptr<plat::EventLoop> script_ = plat::EventLoop::Start("script");
+    LinkdeckPwa::Testing::ScopedMainDispatcher main_{*script_};
     std::unique_ptr<plat::jsengine::JavaScriptRuntime> runtime_;
     std::shared_ptr<plat::jsengine::JavaScriptEngine> engine_;
+    std::vector<std::function<void()>> disposers_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> reports_;
+    std::size_t offThread_ = 0;
 };
 
 }  // namespace LinkdeckBtPwa::Testing

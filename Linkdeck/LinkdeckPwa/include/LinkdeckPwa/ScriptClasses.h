@@ -24,5 +24,6 @@ void RegisterDiskScriptClasses(plat::jsengine::ClassRegistry& registry);
 void RegisterOsScriptClasses(plat::jsengine::ClassRegistry& registry);
 void RegisterSmallObjectScriptClasses(plat::jsengine::ClassRegistry& registry);
 void RegisterNetworkingScriptClasses(plat::jsengine::ClassRegistry& registry);
+void RegisterToastScriptClasses(plat::jsengine::ClassRegistry& registry);
 
 }  // namespace LinkdeckPwa

@@ -1,171 +1,59 @@
 #include <gtest/gtest.h>
 
-#include <boost/asio.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-
 #include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Common/Testing/RecordingLogger.h"
-#include "CommonUniversal/Networking/HttpClientContainer.h"
 #include "LinkdeckPwa/WebObjects/Networking/CookieLogger.h"
 #include "LinkdeckPwa/WebObjects/Networking/HttpStatusCodeNames.h"
 #include "LinkdeckPwa/WebObjects/Networking/XMLHttpRequest.h"
+#include "Support/RecordingHttpServer.h"
 #include "plat/Exception.h"
 
 namespace {
 
-namespace asio = boost::asio;
-namespace http = boost::beast::http;
-using tcp = asio::ip::tcp;
+using LinkdeckPwa::Testing::PlainClients;
+using LinkdeckPwa::Testing::RecordingServer;
 using namespace LinkdeckPwa::WebObjects::Networking;
 using Brindlewave::Testing::ScopedRecordingLogger;
 
 constexpr auto kDeadline = std::chrono::seconds(20);
 
-struct Received {
-    std::string method;
-    std::string target;
-    std::string body;
-    std::string contentType;
-    std::string custom;  // X-Custom
-};
-
-// A loopback HTTP server that records what it receives. "/type/<t>" answers with content
-// type <t> ("none": no content type), "/lang" adds Content-Language, "/hold" never answers.
-class RecordingServer {
-public:
-    RecordingServer() : acceptor_(io_, {asio::ip::make_address("127.0.0.1"), 0}) {
-        thread_ = std::thread([this] { Serve(); });
-    }
-    ~RecordingServer() {
-        stopping_ = true;
-        boost::system::error_code ignored;
-        tcp::socket poke(io_);
-        poke.connect(acceptor_.local_endpoint(), ignored);
-        thread_.join();
-    }
-    RecordingServer(const RecordingServer&) = delete;
-    RecordingServer& operator=(const RecordingServer&) = delete;
-
-    [[nodiscard]] std::string Origin() const {
-        return "http://127.0.0.1:" + std::to_string(acceptor_.local_endpoint().port());
-    }
-    [[nodiscard]] std::vector<Received> Seen() const {
-        std::lock_guard lock(mutex_);
-        return seen_;
-    }
-    // Completes when a "/hold" request has arrived.
-    [[nodiscard]] std::future<void> HoldArrived() { return holdArrived_.get_future(); }
-
-private:
-    void Serve() {
-        std::vector<tcp::socket> held;
-        while (true) {
-            tcp::socket socket(io_);
-            boost::system::error_code error;
-            acceptor_.accept(socket, error);
-            if (stopping_) {
-                return;
-            }
-            boost::beast::flat_buffer buffer;
-            http::request<http::string_body> request;
-            http::read(socket, buffer, request, error);
-            if (error) {
-                continue;
-            }
-            const std::string target(request.target());
-            {
-                std::lock_guard lock(mutex_);
-                seen_.push_back({std::string(request.method_string()), target, request.body(),
-                                 std::string(request[http::field::content_type]),
-                                 std::string(request["X-Custom"])});
-            }
-            if (target == "/hold") {
-                held.push_back(std::move(socket));
-                holdArrived_.set_value();
-                continue;
-            }
-            http::response<http::string_body> response{http::status::ok, request.version()};
-            const std::string typePrefix = "/type/";
-            std::string type = "text/plain";
-            if (target.starts_with(typePrefix)) {
-                type = target.substr(typePrefix.size());
-                for (auto& c : type) {
-                    c = c == '_' ? ' ' : c;
-                }
-            }
-            if (type != "none") {
-                response.set(http::field::content_type, type);
-            }
-            if (target == "/cookie") {
-                response.set(http::field::set_cookie, "session=secret-value; Path=/");
-            }
-            if (target == "/lang") {
-                response.set("content-LANGUAGE", "en");  // reaches the object as "Content-Language"
-            }
-            response.body() = "body";
-            response.prepare_payload();
-            http::write(socket, response, error);
-        }
-    }
-
-    asio::io_context io_;
-    tcp::acceptor acceptor_;
-    std::atomic<bool> stopping_{false};
-    mutable std::mutex mutex_;
-    std::vector<Received> seen_;
-    std::promise<void> holdArrived_;
-    std::thread thread_;
-};
-
-class PlainClients final : public IHttpClientProvider {
-public:
-    class Container final : public IHttpClientContainer {
-    public:
-        plat::net::HttpClient& Client() override { return container_.Client(); }
-        void Dispose() override { container_.Dispose(); }
-
-    private:
-        CommonUniversal::Networking::HttpClientContainer container_{{}};
-    };
-    std::unique_ptr<IHttpClientContainer> Allocate() override {
-        return std::make_unique<Container>();
-    }
-};
-
-// The ready states an instance went through, and a wait for Done.
+// The ready states an instance went through, and a wait for Done. The handler shares what it
+// records, so a handler still returning on the send's thread never outlives it.
 class StateWatch {
 public:
     explicit StateWatch(XMLHttpRequest& request) {
-        request.SetOnreadystatechange([this, &request] {
+        request.SetOnreadystatechange([seen = seen_, &request] {
             const auto state = request.ReadyState();
-            std::lock_guard lock(mutex_);
-            states_.push_back(state);
+            std::lock_guard lock(seen->mutex);
+            seen->states.push_back(state);
             if (state == 4) {
-                done_.set_value();
+                seen->done.set_value();
             }
         });
     }
     [[nodiscard]] bool WaitDone() {
-        return done_.get_future().wait_for(kDeadline) == std::future_status::ready;
+        return done_.wait_for(kDeadline) == std::future_status::ready;
     }
     [[nodiscard]] std::vector<int> States() const {
-        std::lock_guard lock(mutex_);
-        return states_;
+        std::lock_guard lock(seen_->mutex);
+        return seen_->states;
     }
 
 private:
-    mutable std::mutex mutex_;
-    std::vector<int> states_;
-    std::promise<void> done_;
+    struct Seen {
+        std::mutex mutex;
+        std::vector<int> states;
+        std::promise<void> done;
+    };
+    std::shared_ptr<Seen> seen_ = std::make_shared<Seen>();
+    std::future<void> done_ = seen_->done.get_future();
 };
 
 class XMLHttpRequestTest : public ::testing::Test {
@@ -288,22 +176,23 @@ TEST_F(XMLHttpRequestTest, HeadersMergeAcrossSendsAndLookUpByExactName) {
 // Script commonly sends the next request from the Done handler of the last one.
 TEST_F(XMLHttpRequestTest, TheDoneHandlerMaySendAgain) {
     const auto request = XMLHttpRequest::Create();
-    std::promise<void> secondDone;
-    int dones = 0;
-    request->SetOnreadystatechange([&] {
-        if (request->ReadyState() != 4) {
+    auto secondDone = std::make_shared<std::promise<void>>();
+    auto arrived = secondDone->get_future();
+    auto dones = std::make_shared<std::atomic<int>>(0);  // the object calls copies of its handler
+    request->SetOnreadystatechange([secondDone, dones, self = request.get()] {
+        if (self->ReadyState() != 4) {
             return;
         }
-        if (++dones == 1) {
-            request->Open("GET", "/second");
-            request->Send("");
+        if (++*dones == 1) {
+            self->Open("GET", "/second");
+            self->Send("");
         } else {
-            secondDone.set_value();
+            secondDone->set_value();
         }
     });
     request->Open("GET", "/first");
     request->Send("");
-    ASSERT_EQ(secondDone.get_future().wait_for(kDeadline), std::future_status::ready);
+    ASSERT_EQ(arrived.wait_for(kDeadline), std::future_status::ready);
     request->SetOnreadystatechange({});
     const auto seen = server_.Seen();
     ASSERT_EQ(seen.size(), 2u);
@@ -340,6 +229,24 @@ TEST_F(XMLHttpRequestTest, SendOutsideOpenedOrDuringASendIsAnInvalidState) {
     } catch (const plat::InvalidOperationException& error) {
         EXPECT_STREQ(error.what(), "not available");
     }
+}
+
+// Disabling disposes an instance for good: made available again, the kept instance still
+// reaches nobody, since its cancellation source is gone.
+TEST_F(XMLHttpRequestTest, ADisposedInstanceSendsNoMore) {
+    const auto request = XMLHttpRequest::Create();
+    ASSERT_TRUE(XMLHttpRequest::MakeUnavailable().WaitFor(kDeadline));
+    XMLHttpRequest::MakeAvailable();
+    const ScopedRecordingLogger logger;
+    EXPECT_EQ(Exchange(*request, "GET", "/after"), (std::vector<int>{4}));
+    EXPECT_EQ(request->Status(), 503);
+    EXPECT_TRUE(server_.Seen().empty());
+    bool disposedLogged = false;
+    for (const auto& line : logger->Lines()) {
+        disposedLogged |= line.is_private && line.pii.starts_with("url='") &&
+                          line.pii.ends_with("ex:The CancellationTokenSource has been disposed.");
+    }
+    EXPECT_TRUE(disposedLogged);
 }
 
 TEST_F(XMLHttpRequestTest, AnUnparsableUrlGoesBackToUnsentAndAThrowingHandlerIsLogged) {

@@ -1,8 +1,8 @@
 #pragma once
 
 // One script engine on its own loop, which is also the main dispatcher, with the classes of one
-// library declared and its namespace initialised. Script reports an asynchronous outcome by
-// calling `done(text)`.
+// library declared and its namespace initialised (none for an empty name: the test puts its
+// classes in place itself). Script reports an asynchronous outcome by calling `done(text)`.
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,9 @@ protected:
             registerClasses(plat::jsengine::ClassRegistry::Instance());
             runtime_ = std::make_unique<plat::jsengine::JavaScriptRuntime>();
             engine_ = runtime_->CreateEngine();
-            engine_->InitializeWindowsRuntimeNamespace(rootNamespace);
+            if (!rootNamespace.empty()) {
+                engine_->InitializeWindowsRuntimeNamespace(rootNamespace);
+            }
             engine_->SetGlobalVariable(
                 "done", engine_->CreateFunction([this](plat::jsengine::JavaScriptEngine& e, bool,
                                                        const plat::jsengine::JavaScriptValue&,

@@ -7,24 +7,17 @@
 #include <unistd.h>
 
 #include <boost/asio.hpp>
-#include <boost/asio/ssl.hpp>
 
-#include <atomic>
-#include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Common/Testing/RecordingLogger.h"
 #include "LinkdeckSession/Backend/CertificatesProvider.h"
 #include "LinkdeckSession/Backend/PinningHandler.h"
-#include "LinkdeckSession/Backend/SafeHttpClientProvider.h"
+#include "PinningScene.h"
 #include "plat/Exception.h"
-#include "plat/appmodel/PackagedFiles.h"
 
 extern char** environ;
 
@@ -35,65 +28,8 @@ using tcp = asio::ip::tcp;
 using Brindlewave::Testing::ScopedRecordingLogger;
 using LinkdeckSession::Backend::CertificatesProvider;
 using LinkdeckSession::Backend::PinningHandler;
-using LinkdeckSession::Backend::SafeHttpClientProvider;
+using namespace LinkdeckSession::Backend::Testing;
 namespace fs = std::filesystem;
-
-constexpr auto kDeadline = std::chrono::seconds(20);
-// The HTTP fixtures' CA tree (make-fixtures.sh there) and the stand-in packaged roots.
-const fs::path kTls = LINKDECK_NET_TEST_DATA;
-const fs::path kFillers = LINKDECK_PINNING_TEST_DATA;
-
-// A loopback TLS server presenting one chain; answers every request it gets with 200 "ok".
-class ChainServer {
-public:
-    ChainServer(const fs::path& chain, const fs::path& key)
-        : tls_(asio::ssl::context::tls_server), acceptor_(io_, {asio::ip::make_address("127.0.0.1"), 0}) {
-        tls_.use_certificate_chain_file(chain.string());
-        tls_.use_private_key_file(key.string(), asio::ssl::context::pem);
-        thread_ = std::thread([this] { Serve(); });
-    }
-    ~ChainServer() {
-        stopping_ = true;
-        boost::system::error_code ignored;
-        tcp::socket poke(io_);
-        poke.connect(acceptor_.local_endpoint(), ignored);
-        thread_.join();
-    }
-    ChainServer(const ChainServer&) = delete;
-    ChainServer& operator=(const ChainServer&) = delete;
-
-    [[nodiscard]] std::string Origin() const {
-        return "https://127.0.0.1:" + std::to_string(acceptor_.local_endpoint().port());
-    }
-
-private:
-    void Serve() {
-        while (!stopping_) {
-            tcp::socket socket(io_);
-            boost::system::error_code error;
-            acceptor_.accept(socket, error);
-            if (stopping_ || error) {
-                continue;
-            }
-            asio::ssl::stream<tcp::socket> stream(std::move(socket), tls_);
-            if (stream.handshake(asio::ssl::stream_base::server, error); error) {
-                continue;
-            }
-            asio::streambuf request;
-            asio::read_until(stream, request, "\r\n\r\n", error);
-            const std::string answer =
-                "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
-            asio::write(stream, asio::buffer(answer), error);
-            stream.shutdown(error);
-        }
-    }
-
-    asio::io_context io_;
-    asio::ssl::context tls_;
-    tcp::acceptor acceptor_;
-    std::atomic<bool> stopping_{false};
-    std::thread thread_;
-};
 
 // `openssl s_server` on a free loopback port, presenting one chain; ready once it has said
 // "ACCEPT". Ended with SIGTERM.
@@ -162,66 +98,6 @@ private:
     int output_ = -1;
     unsigned short port_ = 0;
 };
-
-// A package holding the five stand-in roots and the fixtures' root as the maker's authority,
-// and a trust file that makes both fixture trees valid for the HTTP stack.
-class PinningScene {
-public:
-    PinningScene() : dir_(fs::temp_directory_path() / ("pinning-" + std::to_string(::getpid()))) {
-        const fs::path certificates = dir_ / "LinkdeckSession" / "Certificates";
-        fs::create_directories(certificates);
-        for (const char* name : {"AmazonRootCA1.cer", "AmazonRootCA2.cer", "AmazonRootCA3.cer",
-                                 "AmazonRootCA4.cer", "ChinaCA.der"}) {
-            fs::copy_file(kFillers / name, certificates / name, fs::copy_options::overwrite_existing);
-        }
-        fs::copy_file(kTls / "root.pem", certificates / "MarloCA.cer",
-                      fs::copy_options::overwrite_existing);
-        std::ofstream trust(TrustFile());
-        for (const char* name : {"root.pem", "other-root.pem"}) {
-            trust << std::ifstream(kTls / name).rdbuf();
-        }
-        package_.emplace(dir_);
-    }
-    ~PinningScene() {
-        package_.reset();
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-    PinningScene(const PinningScene&) = delete;
-    PinningScene& operator=(const PinningScene&) = delete;
-
-    [[nodiscard]] fs::path TrustFile() const { return dir_ / "trust.pem"; }
-    [[nodiscard]] fs::path Certificates() const { return dir_ / "LinkdeckSession" / "Certificates"; }
-
-    // Whether a GET of `url` through a pinned client goes through.
-    [[nodiscard]] bool Reaches(const std::string& baseUrl, const std::string& url) const {
-        auto handler =
-            std::make_shared<PinningHandler>(std::make_shared<CertificatesProvider>(), baseUrl);
-        SafeHttpClientProvider provider(handler, {TrustFile()});
-        const auto client = provider.Allocate();
-        auto response = client->Client().SendRequestAsync({"GET", url, {}, {}, {}});
-        EXPECT_TRUE(response.WaitFor(kDeadline));
-        try {
-            return response.Get().StatusCode == 200;
-        } catch (const plat::Exception&) {
-            return false;
-        }
-    }
-
-private:
-    fs::path dir_;
-    std::optional<plat::appmodel::ScopedPackageRoot> package_;
-};
-
-[[nodiscard]] bool AnyPrivateLineHas(const Brindlewave::Testing::RecordingLogger& logger,
-                                     const std::string& text) {
-    for (const auto& line : logger.Lines()) {
-        if (line.is_private && line.pii.find(text) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
-}
 
 struct ChainCase {
     const char* name;

@@ -1,15 +1,20 @@
 #include "Common/Ipc/AsyncIpcPipe.h"
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
 #include "Common/Errors/ExceptionUtils.h"
 #include "Common/Ipc/IpcExceptions.h"
 #include "Common/Logging/Logger.h"
+#include "Common/Tasks/TaskCancellationExtensions.h"
+#include "plat/TaskCompletionSource.h"
 
 namespace Brindlewave::Ipc {
 
@@ -22,6 +27,43 @@ namespace {
 const char* BoolText(bool value) {
     return value ? "True" : "False";
 }
+
+// How long a disconnect waits for the receives under way before it cancels what still waits;
+// a receive ends once its status reply has been handed over, which a closed pipe refuses fast.
+constexpr auto kReceivesDrainLimit = std::chrono::seconds(5);
+
+// Counts the receives under way, and tells when none is left.
+class ReceivesUnderWay {
+public:
+    void Enter() {
+        std::lock_guard lock(mutex_);
+        ++count_;
+    }
+    void Leave() {
+        std::vector<plat::TaskCompletionSource<void>> idle;
+        {
+            std::lock_guard lock(mutex_);
+            if (--count_ == 0) {
+                idle.swap(waiters_);
+            }
+        }
+        for (const auto& waiter : idle) {
+            (void)waiter.TrySetResult();
+        }
+    }
+    [[nodiscard]] plat::Task<void> Idle() {
+        std::lock_guard lock(mutex_);
+        if (count_ == 0) {
+            return plat::CompletedTask();
+        }
+        return waiters_.emplace_back().GetTask();
+    }
+
+private:
+    std::mutex mutex_;
+    int count_ = 0;
+    std::vector<plat::TaskCompletionSource<void>> waiters_;
+};
 
 }  // namespace
 
@@ -38,6 +80,9 @@ struct AsyncIpcPipe::State {
     plat::EventToken messageToken;
     plat::EventToken stateToken;
     std::atomic<bool> disposed{false};
+    // A peer may send a result and close at once. The result's status reply goes out before
+    // it is resolved, so the close would otherwise cancel a request that was answered.
+    ReceivesUnderWay receives;
 };
 
 namespace {
@@ -53,8 +98,23 @@ Respond ResultSender(std::shared_ptr<IIpcConnectableDuplexPipe> pipe, AsyncIpcMe
     };
 }
 
+// Holds a receive in the count for as long as it runs.
+class Receiving {
+public:
+    explicit Receiving(std::shared_ptr<AsyncIpcPipe::State> state) : state_(std::move(state)) {
+        state_->receives.Enter();
+    }
+    ~Receiving() { state_->receives.Leave(); }
+    Receiving(const Receiving&) = delete;
+    Receiving& operator=(const Receiving&) = delete;
+
+private:
+    std::shared_ptr<AsyncIpcPipe::State> state_;
+};
+
 plat::FireAndForget OnMessageReceived(std::shared_ptr<AsyncIpcPipe::State> state,
                                       plat::ValueSet request, Respond respond) {
+    const Receiving receiving(state);
     try {
         Logger::LogFunction("OnMessageReceived");
         // The status reply goes out before the request is looked at any further.
@@ -83,6 +143,15 @@ plat::FireAndForget OnConnectionStateChanged(std::shared_ptr<AsyncIpcPipe::State
     Logger::Log(fmt::format("connected={0}", BoolText(connected)), "OnConnectionStateChanged");
     state->connectionStateChanged.Raise(connected);
     if (!connected) {
+        auto receivesDone = state->receives.Idle();
+        if (!receivesDone.IsCompleted()) {
+            try {
+                co_await Tasks::TaskCancellationExtensions::TimeoutAfter(std::move(receivesDone),
+                                                                         kReceivesDrainLimit);
+            } catch (const plat::TimeoutException&) {
+                Logger::Log(level_enum::warn, "receives still under way", "OnConnectionStateChanged");
+            }
+        }
         co_await state->pendingRequests->CancelAll();
     }
 }

@@ -121,21 +121,23 @@ plat::Task<void> PendingTasksStore::Resolve(std::int32_t id, std::any result) {
     using Resolved = std::optional<plat::TaskCompletionSource<std::any>>;
     const auto impl = _impl;
     Logger::LogWithTag(impl->tag, WithId("Got result {0}", id), "ResolvePendingTask");
-    const auto resolve = [impl, id]() -> Resolved {
+    const auto resolve = [impl, id, &result]() -> Resolved {
         const auto it = impl->_pendingItems.find(id);
         if (it == impl->_pendingItems.end() || it->second.resolved) {
             Logger::LogWithTag(level_enum::err, impl->tag, WithId("id {0} no longer exists", id),
                                "ResolvePendingTask");
             return std::nullopt;
         }
-        auto found = it->second.completion;
-        if (it->second.awaited) {
-            impl->_pendingItems.erase(it);
-            Logger::LogWithTag(impl->tag, WithId("Removed {0} from list", id),
-                               "ResolvePendingTask");
-        } else {
+        if (!it->second.awaited) {
+            // Nobody waits yet, so nothing resumes here; completing under the lock keeps a
+            // CancelAll that follows from turning the result into a cancellation.
             it->second.resolved = true;
+            (void)it->second.completion.TrySetResult(std::move(result));
+            return std::nullopt;
         }
+        auto found = it->second.completion;
+        impl->_pendingItems.erase(it);
+        Logger::LogWithTag(impl->tag, WithId("Removed {0} from list", id), "ResolvePendingTask");
         return found;
     };
     const auto completion =
@@ -170,12 +172,17 @@ plat::Task<void> PendingTasksStore::CancelAll() {
     using Entries = std::vector<plat::TaskCompletionSource<std::any>>;
     const auto impl = _impl;
     Logger::LogFunctionWithTag(impl->tag, "CancelAll");
+    // A result already in stays for its waiter: a peer that answers and then disconnects at
+    // once has still answered.
     const auto takeAll = [impl]() -> Entries {
         Entries taken;
-        for (auto& [id, entry] : impl->_pendingItems) {
-            taken.push_back(entry.completion);
-        }
-        impl->_pendingItems.clear();
+        std::erase_if(impl->_pendingItems, [&taken](const auto& item) {
+            if (item.second.resolved) {
+                return false;
+            }
+            taken.push_back(item.second.completion);
+            return true;
+        });
         return taken;
     };
     const auto entries =

@@ -215,6 +215,27 @@ TEST_F(AsyncIpcPipeTest, DisconnectionEndsEveryRequestWaitingForItsResultAsCance
     EXPECT_TRUE(Logged(*log_, level_enum::debug, "connected=False"));
 }
 
+// A peer that answers and closes at once: the close comes while the result's status reply is
+// still going out, and the result is resolved only after that.
+TEST_F(AsyncIpcPipeTest, AResultReceivedJustBeforeADisconnectStillReachesItsRequest) {
+    SpeakProtocolAtB();
+    (void)b_->MessageReceived().Add(
+        [](const plat::ValueSet&, const Respond& respond) { (void)respond(Set("last", true)); });
+    rawA_->HoldAnswerSends();
+    auto sent = a_->SendMessageWithResult(Set("n", 1));
+    for (int pass = 0; pass < 4; ++pass) {
+        Await(rawA_->Flush());
+    }
+    ASSERT_EQ(rawB_->Sent().size(), 1u) << "B sent its result";
+    ASSERT_EQ(rawA_->Answers().size(), 1u) << "A's status reply to it is going out";
+    rawA_->SetConnected(false);
+    Await(rawA_->Flush());
+    EXPECT_FALSE(sent.IsCompleted());
+
+    rawA_->ReleaseAnswers();
+    EXPECT_EQ(Await(sent), Set("last", true));
+}
+
 TEST_F(AsyncIpcPipeTest, AfterDisposeNothingReachesThePipe) {
     SpeakProtocolAtB();
     int raised = 0;

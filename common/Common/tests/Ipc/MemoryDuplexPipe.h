@@ -92,16 +92,29 @@ public:
         std::lock_guard lock(_mutex);
         _holding = true;
     }
+    // As HoldAnswers, and this end's sending of each answer stays under way until then too, as
+    // on a transport that completes a send once the peer has it.
+    void HoldAnswerSends() {
+        std::lock_guard lock(_mutex);
+        _holding = true;
+        _holdingSends = true;
+    }
     void ReleaseAnswers() {
-        std::deque<std::pair<plat::TaskCompletionSource<plat::ValueSet>, plat::ValueSet>> held;
+        std::deque<HeldAnswer> held;
         {
             std::lock_guard lock(_mutex);
             _holding = false;
+            _holdingSends = false;
             held = std::move(_held);
             _held.clear();
         }
-        for (auto& [answered, answer] : held) {
-            _shared->loop->Post([answered, answer] { answered.TrySetResult(answer); });
+        for (auto& answer : held) {
+            _shared->loop->Post([answer] {
+                answer.answered.TrySetResult(answer.answer);
+                if (answer.sent) {
+                    answer.sent->TrySetResult();
+                }
+            });
         }
     }
     void FailNextSend(std::exception_ptr failure) {
@@ -146,8 +159,14 @@ private:
                 std::lock_guard lock(self->_mutex);
                 self->_answers.push_back(answer);
                 if (self->_holding) {
-                    self->_held.emplace_back(answered, std::move(answer));
-                    return plat::CompletedTask();
+                    if (!self->_holdingSends) {
+                        self->_held.push_back({answered, std::move(answer), std::nullopt});
+                        return plat::CompletedTask();
+                    }
+                    plat::TaskCompletionSource<void> sent(
+                        plat::TaskCreationOptions::RunContinuationsAsynchronously);
+                    self->_held.push_back({answered, std::move(answer), sent});
+                    return sent.GetTask();
                 }
             }
             answered.TrySetResult(std::move(answer));
@@ -163,8 +182,14 @@ private:
     std::vector<plat::ValueSet> _sent;
     std::vector<plat::ValueSet> _answers;
     std::exception_ptr _failNext;
+    struct HeldAnswer {
+        plat::TaskCompletionSource<plat::ValueSet> answered;
+        plat::ValueSet answer;
+        std::optional<plat::TaskCompletionSource<void>> sent;
+    };
     bool _holding = false;
-    std::deque<std::pair<plat::TaskCompletionSource<plat::ValueSet>, plat::ValueSet>> _held;
+    bool _holdingSends = false;
+    std::deque<HeldAnswer> _held;
 };
 
 }  // namespace Brindlewave::Testing

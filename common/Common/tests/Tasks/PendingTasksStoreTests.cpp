@@ -150,6 +150,19 @@ TEST_F(PendingTasksStoreTest, CancelAllFailsEveryWaiterAndEmptiesTheStore) {
                                           " no longer exists")));
 }
 
+// A peer that answers and disconnects at once: the disconnect's CancelAll comes between the
+// result and the wait that the status reply was holding up.
+TEST_F(PendingTasksStoreTest, CancelAllKeepsAResultThatArrivedBeforeItsWait) {
+    const auto answered = Await(store.CreatePendingTask());
+    const auto unanswered = Await(store.CreatePendingTask());
+    Await(store.ResolvePendingTask(answered, 7));
+
+    Await(store.CancelAll());
+
+    EXPECT_EQ(Await(store.WaitForTask<int>(answered)), 7);
+    EXPECT_EQ(Await(store.WaitForTask<int>(unanswered)), std::nullopt);
+}
+
 TEST_F(PendingTasksStoreTest, DiscardRemovesAnEntryAndIgnoresAnUnknownIdSilently) {
     const auto id = Await(store.CreatePendingTask());
     Await(store.DiscardPendingTask(id));

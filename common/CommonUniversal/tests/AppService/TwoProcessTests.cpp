@@ -204,18 +204,29 @@ protected:
         });
     }
 
-    // On each request of the client: send it our own request, then answer it (unless told not
-    // to). Our request's result lands in `toClient_`.
+    // On each request of the client: send it our own request, and answer the client's once
+    // ours has its result (unless told not to), since the client ends at its answer. Our
+    // request's result lands in `toClient_`.
     void OnClientRequest(bool answer) {
         (void)protocol_->MessageReceived().Add(
             [this, answer](const plat::ValueSet& message, const Ipc::Respond& respond) {
-                toClient_.Push(protocol_->SendMessageWithResult(EveryKind()));
+                auto ours = protocol_->SendMessageWithResult(EveryKind());
+                toClient_.Push(ours);
                 if (answer) {
                     plat::ValueSet echo;
                     echo.Insert("echo", message.At("text").AsString());
-                    (void)respond(echo);
+                    AnswerAfter(std::move(ours), respond, std::move(echo));
                 }
             });
+    }
+    static plat::FireAndForget AnswerAfter(plat::Task<plat::ValueSet> ours, Ipc::Respond respond,
+                                           plat::ValueSet answer) {
+        try {
+            (void)co_await ours;
+        } catch (...) {
+            // The test sees our request's outcome through toClient_.
+        }
+        (void)respond(std::move(answer));
     }
 
     std::unique_ptr<Child> Demo(std::vector<std::string> args) {

@@ -23,7 +23,7 @@ namespace {
 
 }  // namespace
 
-void CookieLogger::LogCookies(std::string_view url) const {
+void CookieLogger::LogCookies(const std::string& url) const {
     const auto filter = plat::net::HttpBaseProtocolFilter::Create();
     std::string listed;
     for (const auto& cookie : filter->CookieManager().GetCookies(url)) {

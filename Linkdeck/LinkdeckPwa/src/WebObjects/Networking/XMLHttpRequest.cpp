@@ -102,7 +102,8 @@ void XMLHttpRequest::SetHttpClientProvider(std::shared_ptr<IHttpClientProvider> 
     state.provider = std::move(provider);
 }
 
-void XMLHttpRequest::SetLocation(std::string_view location) {
+void XMLHttpRequest::SetLocation(const std::string& text) {
+    std::string_view location = text;
     while (!location.empty() && location.back() == '/') {
         location.remove_suffix(1);
     }
@@ -134,9 +135,9 @@ std::string XMLHttpRequest::ResponseType() const {
     std::lock_guard lock(mutex_);
     return responseType_;
 }
-void XMLHttpRequest::SetResponseType(std::string_view type) {
+void XMLHttpRequest::SetResponseType(const std::string& type) {
     std::lock_guard lock(mutex_);
-    responseType_ = std::string(type);
+    responseType_ = type;
 }
 std::int32_t XMLHttpRequest::Status() const {
     std::lock_guard lock(mutex_);
@@ -164,26 +165,26 @@ std::string XMLHttpRequest::GetAllResponseHeaders() const {
     return all;
 }
 
-std::optional<std::string> XMLHttpRequest::GetResponseHeader(std::string_view name) const {
+std::optional<std::string> XMLHttpRequest::GetResponseHeader(const std::string& name) const {
     std::lock_guard lock(mutex_);
-    const auto found = responseHeaders_.find(std::string(name));
+    const auto found = responseHeaders_.find(name);
     if (found == responseHeaders_.end()) {
         return std::nullopt;
     }
     return found->second;
 }
 
-void XMLHttpRequest::SetRequestHeader(std::string_view name, std::string_view value) {
+void XMLHttpRequest::SetRequestHeader(const std::string& name, const std::string& value) {
     std::lock_guard lock(mutex_);
-    requestHeaders_[std::string(name)] = std::string(value);
+    requestHeaders_[name] = value;
 }
 
-void XMLHttpRequest::Open(std::string_view method, std::string_view url) {
+void XMLHttpRequest::Open(const std::string& method, const std::string& url) {
     auto& state = State();
     if (!state.enabled) {
         return;
     }
-    std::string target(url);
+    std::string target = url;
     if (target.starts_with('/')) {
         Logger::Log("Adding env to URL");
         std::lock_guard lock(state.mutex);
@@ -192,7 +193,7 @@ void XMLHttpRequest::Open(std::string_view method, std::string_view url) {
     Logger::LogPrivate("Setting URL to " + target);
     {
         std::lock_guard lock(mutex_);
-        httpMethod_ = std::string(method);
+        httpMethod_ = method;
     }
     try {
         auto parsed = plat::net::Uri::Parse(target);
@@ -207,7 +208,7 @@ void XMLHttpRequest::Open(std::string_view method, std::string_view url) {
     }
 }
 
-void XMLHttpRequest::Send(std::string_view data) {
+void XMLHttpRequest::Send(const std::string& data) {
     if (!State().enabled) {
         return;
     }
@@ -215,7 +216,7 @@ void XMLHttpRequest::Send(std::string_view data) {
     if (readyState_ != ReadyStateValues::Opened || pendingSend_.exchange(true)) {
         Fail(kInvalidState);
     }
-    plat::Detach(RunSend(shared_from_this(), std::string(data)));
+    plat::Detach(RunSend(shared_from_this(), data));
 }
 
 plat::Task<void> XMLHttpRequest::RunSend(std::shared_ptr<XMLHttpRequest> self, std::string data) {
@@ -299,7 +300,7 @@ plat::Task<std::optional<plat::net::HttpResponseMessage>> XMLHttpRequest::RunReq
     } else if (request.Method != "GET" && request.Method != "DELETE") {
         co_return std::nullopt;
     }
-    const auto token = cancellationSource_.Token();
+    const auto token = CallToken();
     auto response = co_await client.SendRequestAsync(std::move(request), token);
     co_return response;
 }
@@ -379,12 +380,30 @@ void XMLHttpRequest::LeaveAllocated() {
     });
 }
 
+plat::CancellationToken XMLHttpRequest::CallToken() const {
+    std::lock_guard lock(mutex_);
+    if (!cancellationSource_) {
+        throw plat::ObjectDisposedException("The CancellationTokenSource has been disposed.");
+    }
+    return cancellationSource_->Token();
+}
+
 void XMLHttpRequest::Dispose() {
     Logger::LogFunction();
     LeaveAllocated();
-    cancellationSource_.Cancel();
+    std::optional<plat::CancellationTokenSource> source;
+    {
+        std::lock_guard lock(mutex_);
+        source = cancellationSource_;
+    }
+    // Outside the lock: the running call's cancellation callbacks run here.
+    if (source) {
+        source->Cancel();
+    }
     DisposePendingClient();
     pendingSend_ = false;
+    std::lock_guard lock(mutex_);
+    cancellationSource_.reset();
 }
 
 }  // namespace LinkdeckPwa::WebObjects::Networking

@@ -20,8 +20,9 @@ public:
     virtual void SetIsInvocable(bool value) noexcept = 0;
 };
 
-// The usual implementation: initially true, atomic.
-class Subscribable : public ISubscribable {
+// The usual implementation: initially true, atomic. The base is virtual so that an object may
+// also implement an interface that extends ISubscribable and still have one gate.
+class Subscribable : public virtual ISubscribable {
 public:
     [[nodiscard]] bool IsInvocable() const noexcept override {
         return _isInvocable.load(std::memory_order_acquire);

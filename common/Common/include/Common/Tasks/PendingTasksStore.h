@@ -61,7 +61,8 @@ public:
     // id is ignored silently.
     plat::Task<void> DiscardPendingTask(std::int32_t id);
 
-    // Cancels every entry (their waiters see plat::TaskCanceledException) and empties the store.
+    // Cancels every entry still without a result (their waiters see plat::TaskCanceledException)
+    // and removes it; an entry whose result is in stays until its waiter takes it.
     plat::Task<void> CancelAll();
 
 private:

@@ -287,10 +287,12 @@ public:
         : ScriptClass(registry, registry.AddClass(fullName, std::type_index(typeid(T)))) {}
 
     // `new X()` makes a T.
-    ScriptClass& DefaultConstructor() {
+    ScriptClass& DefaultConstructor() { return DefaultConstructor(&MakeDefault); }
+    // `new X()` makes a T through `make`, for a class whose construction needs the shared
+    // pointer it is handed out in (it registers itself, or refuses while disabled).
+    ScriptClass& DefaultConstructor(std::shared_ptr<T> (*make)()) {
         info_.construction = detail::Construction::Default;
-        Constructor()->Add(
-            0, detail::MakeInvoker<std::shared_ptr<T>>([] { return std::make_shared<T>(); }));
+        Constructor()->Add(0, detail::MakeInvoker<std::shared_ptr<T>>([make] { return make(); }));
         return *this;
     }
     // `new X(a, b)` calls `factory(a, b)`; declare one per arity. Without arguments it is a
@@ -360,6 +362,8 @@ private:
           info_(info) {
         info_.casts.emplace_back(std::type_index(typeid(T)), [](void* p) { return p; });
     }
+
+    static std::shared_ptr<T> MakeDefault() { return std::make_shared<T>(); }
 
     std::shared_ptr<detail::Callable> Constructor() {
         if (!info_.constructor) {

@@ -128,4 +128,27 @@ struct InMemoryWifiPlatform::Shared {
     std::vector<std::pair<std::size_t, TaskCompletionSource<void>>> scanWaiters;
 };
 
+// The process's Wi-Fi platform, shaped like NetworkInformation::Current(): tests replace it.
+// Linux offers no Wi-Fi layer of ours, so the default is an in-memory platform with access
+// allowed and no adapters: every listing is empty.
+class WifiPlatform {
+public:
+    WifiPlatform() = delete;
+    [[nodiscard]] static std::shared_ptr<IWifiPlatform> Current();
+    // Installs `platform` (null: the default again) and returns the previous one.
+    static std::shared_ptr<IWifiPlatform> SetCurrent(std::shared_ptr<IWifiPlatform> platform);
+};
+
+class ScopedWifiPlatform {
+public:
+    explicit ScopedWifiPlatform(std::shared_ptr<IWifiPlatform> platform)
+        : previous_(WifiPlatform::SetCurrent(std::move(platform))) {}
+    ~ScopedWifiPlatform() { WifiPlatform::SetCurrent(std::move(previous_)); }
+    ScopedWifiPlatform(const ScopedWifiPlatform&) = delete;
+    ScopedWifiPlatform& operator=(const ScopedWifiPlatform&) = delete;
+
+private:
+    std::shared_ptr<IWifiPlatform> previous_;
+};
+
 }  // namespace plat::net

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string_view>
+#include <string>
 
 namespace LinkdeckPwa::WebObjects::Networking {
 
@@ -9,7 +9,7 @@ namespace LinkdeckPwa::WebObjects::Networking {
 class CookieLogger {
 public:
     // Throws FormatException for a URL that is not absolute.
-    void LogCookies(std::string_view url) const;
+    void LogCookies(const std::string& url) const;
 };
 
 }  // namespace LinkdeckPwa::WebObjects::Networking

@@ -63,7 +63,7 @@ public:
     [[nodiscard]] static plat::Task<void> MakeUnavailable();
     static void SetHttpClientProvider(std::shared_ptr<IHttpClientProvider> provider);
     // Relative URLs ("/x") are appended to it; its trailing "/" characters are dropped.
-    static void SetLocation(std::string_view location);
+    static void SetLocation(const std::string& location);
 
     [[nodiscard]] XHREventHandler Onreadystatechange() const;
     void SetOnreadystatechange(XHREventHandler handler);
@@ -71,7 +71,7 @@ public:
     [[nodiscard]] ResponseValue Response() const;
     [[nodiscard]] std::string ResponseText() const;
     [[nodiscard]] std::string ResponseType() const;
-    void SetResponseType(std::string_view type);
+    void SetResponseType(const std::string& type);
     [[nodiscard]] std::int32_t Status() const;
     [[nodiscard]] std::optional<std::string> StatusText() const;
     [[nodiscard]] bool WithCredentials() const;
@@ -80,13 +80,14 @@ public:
     // "name: value\r\n" per stored content header of the responses, in name order.
     [[nodiscard]] std::string GetAllResponseHeaders() const;
     // Exact, case-sensitive name.
-    [[nodiscard]] std::optional<std::string> GetResponseHeader(std::string_view name) const;
-    void Open(std::string_view method, std::string_view url);
+    [[nodiscard]] std::optional<std::string> GetResponseHeader(const std::string& name) const;
+    void Open(const std::string& method, const std::string& url);
     // Throws InvalidOperationException "invalid state" unless Opened with no send running.
-    void Send(std::string_view data);
-    void SetRequestHeader(std::string_view name, std::string_view value);
+    void Send(const std::string& data);
+    void SetRequestHeader(const std::string& name, const std::string& value);
 
-    // Cancels a running send (which then ends with 503) and leaves the live instances.
+    // Leaves the live instances, cancels a running send (which then ends with 503) and
+    // disposes the cancellation source: a later send of this instance ends with 503 too.
     void Dispose();
 
 private:
@@ -104,6 +105,8 @@ private:
     void SetReadyState(ReadyStateValues state);
     void RaiseReadyStateChange(ReadyStateValues state);
     void DisposePendingClient();
+    // Throws ObjectDisposedException once disposed.
+    [[nodiscard]] plat::CancellationToken CallToken() const;
     void LeaveAllocated();
 
     mutable std::mutex mutex_;
@@ -121,7 +124,8 @@ private:
     std::map<std::string, std::string> responseHeaders_;
     std::shared_ptr<IHttpClientContainer> pendingClient_;
     std::atomic<bool> pendingSend_{false};
-    plat::CancellationTokenSource cancellationSource_;
+    // Empty once disposed.
+    std::optional<plat::CancellationTokenSource> cancellationSource_{std::in_place};
 };
 
 }  // namespace LinkdeckPwa::WebObjects::Networking

@@ -1,0 +1,37 @@
+#include "plat/notifications/ToastPlatform.h"
+
+#include "plat/AtomicSharedPtr.h"
+#include "plat/notifications/InMemoryToastPlatform.h"
+
+namespace plat::notifications {
+namespace {
+
+AtomicSharedPtr<IToastPlatform>& Slot() {
+    static AtomicSharedPtr<IToastPlatform> slot(std::make_shared<InMemoryToastPlatform>());
+    return slot;
+}
+
+}  // namespace
+
+std::shared_ptr<IToastPlatform> ToastPlatform::Current() {
+    return Slot().load();
+}
+
+std::shared_ptr<IToastPlatform> ToastPlatform::SetCurrent(std::shared_ptr<IToastPlatform> platform) {
+    if (!platform) {
+        platform = std::make_shared<InMemoryToastPlatform>();
+    }
+    return Slot().exchange(std::move(platform));
+}
+
+XmlDocument BadgeUpdateManager::GetTemplateContent(BadgeTemplateType /*type*/) {
+    XmlDocument document;
+    document.LoadXml(R"(<badge value=""/>)");
+    return document;
+}
+
+std::shared_ptr<IBadgeUpdater> BadgeUpdateManager::CreateBadgeUpdaterForApplication() {
+    return ToastPlatform::Current()->CreateBadgeUpdaterForApplication();
+}
+
+}  // namespace plat::notifications
