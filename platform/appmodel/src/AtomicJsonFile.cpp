@@ -12,34 +12,10 @@
 #include <utility>
 
 #include "plat/Exception.h"
+#include "plat/PosixFile.h"
 
 namespace plat::appmodel {
 namespace {
-
-[[nodiscard]] std::string ErrnoText(const std::string& what, const std::filesystem::path& path,
-                                    int error) {
-    return what + " " + path.string() + ": " + std::strerror(error);
-}
-
-// Closes the descriptor it owns.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) noexcept : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    [[nodiscard]] int Get() const noexcept { return fd_; }
-    [[nodiscard]] bool Valid() const noexcept { return fd_ >= 0; }
-    // Closes now, reporting a failure (a deferred write error shows up here).
-    [[nodiscard]] int Close() noexcept { return ::close(std::exchange(fd_, -1)); }
-
-private:
-    int fd_;
-};
 
 std::filesystem::path WithSuffix(const std::filesystem::path& path, const char* suffix) {
     auto with = path;
@@ -63,19 +39,8 @@ public:
     }
 
 private:
-    Descriptor fd_;
+    UniqueFd fd_;
 };
-
-// Creates the missing folders of `folder`, each with mode 0700.
-void MakeFolders(const std::filesystem::path& folder) {
-    std::filesystem::path partial;
-    for (const auto& part : folder) {
-        partial /= part;
-        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
-            throw IOException(ErrnoText("Cannot create", partial, errno));
-        }
-    }
-}
 
 void WriteAll(int fd, const std::string& text, const std::filesystem::path& path) {
     std::size_t written = 0;
@@ -143,7 +108,7 @@ AtomicJsonFile::AtomicJsonFile(std::filesystem::path path) : path_(std::move(pat
 }
 
 AtomicJsonFile::Loaded AtomicJsonFile::Refresh(bool force) {
-    Descriptor fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.Valid()) {
         if (errno != ENOENT) {
             throw IOException(ErrnoText("Cannot open", path_, errno));
@@ -160,21 +125,7 @@ AtomicJsonFile::Loaded AtomicJsonFile::Refresh(bool force) {
     if (!force && stamp_ && *stamp_ == stamp) {
         return Loaded::Current;
     }
-    std::string text;
-    char buffer[8192];
-    for (;;) {
-        const auto step = ::read(fd.Get(), buffer, sizeof buffer);
-        if (step < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw IOException(ErrnoText("Cannot read", path_, errno));
-        }
-        if (step == 0) {
-            break;
-        }
-        text.append(buffer, static_cast<std::size_t>(step));
-    }
+    const std::string text = ReadToEnd(fd.Get(), path_);
     auto parsed = ParseWithinDepth(text);
     if (!parsed) {
         return Loaded::Corrupt;
@@ -243,7 +194,7 @@ void AtomicJsonFile::Write(const Json& content) {
     }
     text.push_back('\n');
     const auto temporary = WithSuffix(path_, ".tmp");
-    Descriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     if (!fd.Valid()) {
         throw IOException(ErrnoText("Cannot create", temporary, errno));
     }
@@ -256,7 +207,7 @@ void AtomicJsonFile::Write(const Json& content) {
     }
     const auto folder =
         path_.parent_path().empty() ? std::filesystem::path(".") : path_.parent_path();
-    Descriptor folder_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd folder_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder_fd.Valid()) {
         (void)::fsync(folder_fd.Get());
     }

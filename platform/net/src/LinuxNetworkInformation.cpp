@@ -18,6 +18,7 @@
 
 #include "plat/AtomicSharedPtr.h"
 #include "plat/Exception.h"
+#include "plat/PosixFile.h"
 
 namespace plat::net {
 
@@ -25,22 +26,6 @@ namespace {
 
 // Changes closer together than this are one burst.
 constexpr int kBurstWindowMs = 250;
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) noexcept : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    [[nodiscard]] int Get() const noexcept { return fd_; }
-
-private:
-    int fd_;
-};
 
 bool HasIpv4DefaultRoute() {
     std::ifstream routes("/proc/net/route");
@@ -157,8 +142,8 @@ private:
     }
 
     Event<>& changed_;
-    FileDescriptor socket_;
-    FileDescriptor wake_;
+    UniqueFd socket_;
+    UniqueFd wake_;
     std::thread thread_;
 };
 

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "plat/Exception.h"
+#include "plat/PosixFile.h"
 
 namespace plat::security {
 namespace {
@@ -36,23 +37,6 @@ std::string SystemError(int error) {
     throw UnauthorizedAccessException("The data-protection key '" + path.string() +
                                       "' is refused: " + why + ".");
 }
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) noexcept : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    [[nodiscard]] int Get() const noexcept { return fd_; }
-    [[nodiscard]] int Release() noexcept { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
 
 // A buffer for key bytes that is wiped however the scope ends.
 struct WipedBuffer {
@@ -83,7 +67,7 @@ void EnsurePrivateFolder(const std::filesystem::path& folder) {
 
 // The key in `path`, or none when there is no such file.
 std::optional<SecretKey> ReadKey(const std::filesystem::path& path) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    plat::UniqueFd file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     if (file.Get() < 0) {
         if (errno == ENOENT) {
             return std::nullopt;
@@ -162,7 +146,7 @@ std::string RandomSuffix() {
 void CreateKey(const std::filesystem::path& path) {
     const auto temporary = path.parent_path() / ("." + path.filename().string() + "." +
                                                  std::to_string(::getpid()) + "." + RandomSuffix());
-    FileDescriptor file(
+    plat::UniqueFd file(
         ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode));
     if (file.Get() < 0) {
         ThrowIo("Cannot create the data-protection key", temporary, errno);
@@ -189,7 +173,7 @@ void CreateKey(const std::filesystem::path& path) {
     if (::link(temporary.c_str(), path.c_str()) != 0 && errno != EEXIST) {
         ThrowIo("Cannot install the data-protection key", path, errno);
     }
-    FileDescriptor folder(::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    plat::UniqueFd folder(::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.Get() >= 0) {
         (void)::fsync(folder.Get());
     }

@@ -10,45 +10,10 @@
 #include <utility>
 
 #include "plat/Exception.h"
+#include "plat/PosixFile.h"
 
 namespace Brindlewave::Utils::Persistence {
 namespace {
-
-[[nodiscard]] std::string ErrnoText(std::string_view what, const std::filesystem::path& path,
-                                    int error) {
-    return std::string(what) + " " + path.string() + ": " + std::strerror(error);
-}
-
-// Closes the descriptor it owns.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) noexcept : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    [[nodiscard]] int Get() const noexcept { return fd_; }
-    [[nodiscard]] bool Valid() const noexcept { return fd_ >= 0; }
-    // Closes now and reports the result: a deferred write error shows up here.
-    [[nodiscard]] int Close() noexcept { return ::close(std::exchange(fd_, -1)); }
-
-private:
-    int fd_;
-};
-
-// Creates the missing folders of `folder`, each with mode 0700.
-void MakeFolders(const std::filesystem::path& folder) {
-    std::filesystem::path partial;
-    for (const auto& part : folder) {
-        partial /= part;
-        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
-            throw plat::IOException(ErrnoText("Cannot create", partial, errno));
-        }
-    }
-}
 
 // Removes the new file unless the rename took it.
 class TemporaryFile {
@@ -96,49 +61,35 @@ void StoreFile::WriteAll(int fd, std::string_view text) {
 }
 
 std::optional<std::string> StoreFile::ReadText() const {
-    Descriptor fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
+    plat::UniqueFd fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.Valid()) {
         if (errno == ENOENT) {
             return std::nullopt;
         }
-        throw plat::IOException(ErrnoText("Cannot open", path_, errno));
+        throw plat::IOException(plat::ErrnoText("Cannot open", path_, errno));
     }
-    std::string text;
-    char buffer[8192];
-    for (;;) {
-        const auto step = ::read(fd.Get(), buffer, sizeof buffer);
-        if (step < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw plat::IOException(ErrnoText("Cannot read", path_, errno));
-        }
-        if (step == 0) {
-            return text;
-        }
-        text.append(buffer, static_cast<std::size_t>(step));
-    }
+    return plat::ReadToEnd(fd.Get(), path_);
 }
 
 void StoreFile::ReplaceText(std::string_view text) const {
     const auto folder = path_.has_parent_path() ? path_.parent_path() : std::filesystem::path(".");
-    MakeFolders(folder);
+    plat::MakeFolders(folder);
     std::string pattern = (folder / (path_.filename().string() + ".XXXXXX")).string();
     // mkostemp creates the file with mode 0600 and a name no other writer holds.
-    Descriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
+    plat::UniqueFd fd(::mkostemp(pattern.data(), O_CLOEXEC));
     if (!fd.Valid()) {
-        throw plat::IOException(ErrnoText("Cannot create a file in", folder, errno));
+        throw plat::IOException(plat::ErrnoText("Cannot create a file in", folder, errno));
     }
     TemporaryFile temporary(pattern);
     writer_(fd.Get(), text);
     if (::fsync(fd.Get()) != 0 || fd.Close() != 0) {
-        throw plat::IOException(ErrnoText("Cannot flush", temporary.Path(), errno));
+        throw plat::IOException(plat::ErrnoText("Cannot flush", temporary.Path(), errno));
     }
     if (::rename(temporary.Path().c_str(), path_.c_str()) != 0) {
-        throw plat::IOException(ErrnoText("Cannot replace", path_, errno));
+        throw plat::IOException(plat::ErrnoText("Cannot replace", path_, errno));
     }
     temporary.Keep();
-    Descriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    plat::UniqueFd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folderFd.Valid()) {
         (void)::fsync(folderFd.Get());
     }
