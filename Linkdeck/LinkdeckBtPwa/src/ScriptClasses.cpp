@@ -11,6 +11,7 @@
 #include "LinkdeckBtPwa/WebObjects/BtConnectionService.h"
 #include "LinkdeckBtPwa/WebObjects/GenericRfcommService.h"
 #include "LinkdeckBtPwa/WebObjects/Pairing/BtPairingManagerWrapper.h"
+#include "ScriptAreas.h"
 #include "WebObjects/Handsfree/HandsfreeScriptClasses.h"
 
 namespace LinkdeckBtPwa {
@@ -105,6 +106,8 @@ void RegisterScriptClasses(ClassRegistry& registry) {
         RegisterContract(registry);
         RegisterPairing(registry);
         RegisterLinks(registry);
+        RegisterDeviceFacts(registry);
+        RegisterInput(registry);
         Handsfree::RegisterHandsfreeScriptClasses(registry);
     });
 }

@@ -15,7 +15,17 @@ TEST(ScriptClassesTest, EveryBluetoothWebObjectIsDeclaredOnceWithoutRegistration
                                    "LinkdeckBtPwa.WebObjects.Pairing.Model.PairingDeviceInfoUwp",
                                    "LinkdeckBtPwa.WebObjects.GenericRfcommService",
                                    "LinkdeckBtPwa.WebObjects.BtConnectionService",
-                                   "LinkdeckBtPwa.WebObjects.BtConnectionMonitor"}) {
+                                   "LinkdeckBtPwa.WebObjects.BtConnectionMonitor",
+                                   "LinkdeckBtPwa.WebObjects.Connectivity.RadioStateProvider",
+                                   "LinkdeckBtPwa.WebObjects.Bluetooth.BtAdapterInfoProvider",
+                                   "LinkdeckBtPwa.WebObjects.Bluetooth.BtDiscovery",
+                                   "LinkdeckBtPwa.WebObjects.Bluetooth.BtUtilsWrapper",
+                                   "LinkdeckBtPwa.WebObjects.DeviceInfoProvider",
+                                   "LinkdeckBtPwa.WebObjects.DeviceInfoWrapper",
+                                   "LinkdeckBtPwa.WebObjects.Drivers.DriverVerifier",
+                                   "LinkdeckBtPwa.WebObjects.Drivers.DriverUpdater",
+                                   "LinkdeckBtPwa.WebObjects.Input.HidServiceWrapper",
+                                   "LinkdeckBtPwa.WebObjects.Input.InputContextWrapper"}) {
         EXPECT_NE(registry.FindClass(name), nullptr) << name;
     }
     EXPECT_EQ(registry.EnumsIn("LinkdeckBtPwa.common").size(), 1U);

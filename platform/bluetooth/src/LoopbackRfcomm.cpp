@@ -85,7 +85,9 @@ public:
     const RfcommServiceId& ServiceId() const override { return id_; }
     std::map<std::uint32_t, Bytes>& SdpRawAttributes() override { return attributes_; }
 
-    void StartAdvertising(std::shared_ptr<net::IStreamSocketListener> listener) override {
+    using IRfcommServiceProvider::StartAdvertising;
+    void StartAdvertising(std::shared_ptr<net::IStreamSocketListener> listener,
+                          bool radioDiscoverable) override {
         if (const auto failure = state_->Take(&LoopbackRfcomm::State::failAdvertising)) {
             throw PlatformException(*failure);
         }
@@ -98,7 +100,8 @@ public:
         {
             std::lock_guard lock(state_->mutex);
             RemoveLocked();
-            state_->advertised.push_back({id_, loopback->Port(), loopback->Level(), attributes_});
+            state_->advertised.push_back(
+                {id_, loopback->Port(), loopback->Level(), attributes_, radioDiscoverable});
             advertising_ = true;
             auto& waiting = state_->waiting;
             for (auto it = waiting.begin(); it != waiting.end();) {

@@ -31,6 +31,26 @@ std::vector<TitleBarWrite> ApplicationViewTitleBar::Writes() const {
     return writes_;
 }
 
+void CoreWindow::SetPointerPosition(Point position) {
+    std::lock_guard lock(mutex_);
+    moves_.push_back({position, CurrentThreadNumber()});
+}
+
+std::vector<PointerMove> CoreWindow::PointerMoves() const {
+    std::lock_guard lock(mutex_);
+    return moves_;
+}
+
+Rect ApplicationView::VisibleBounds() const {
+    std::lock_guard lock(boundsMutex_);
+    return visibleBounds_;
+}
+
+void ApplicationView::SetVisibleBounds(Rect bounds) {
+    std::lock_guard lock(boundsMutex_);
+    visibleBounds_ = bounds;
+}
+
 std::shared_ptr<ApplicationView> ApplicationView::GetForCurrentView() { return Slot().load(); }
 
 std::shared_ptr<ApplicationView> ApplicationView::SetCurrentView(std::shared_ptr<ApplicationView> view) {

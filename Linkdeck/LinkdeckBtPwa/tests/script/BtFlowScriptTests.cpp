@@ -57,7 +57,9 @@ protected:
         // Each search pass would otherwise start the next at once, and the simulator would never
         // be idle for time to pass.
         factory->Resolve<Brindlewave::Bluetooth::Pairing::BtPairingConfig>()->SetWatcherAutoContinue(false);
-        rig.Eval("const btId = '" + ClassicId() + "', leId = '" + LeId() + "', name = '" + kPhoneName + "';");
+        rig.Text("btId", ClassicId());
+        rig.Text("leId", LeId());
+        rig.Text("name", kPhoneName);
     }
     ~BtFlowScriptTest() override {
         // The objects go before the simulator and the rows they use.

@@ -89,6 +89,10 @@ public:
             dispose();
         }
     }
+    // Makes `value` the script's string `name`.
+    void Text(const std::string& name, const std::string& value) {
+        (void)Eval("var " + name + " = " + Quoted(value) + ";");
+    }
 
     // Runs `code` on the engine's thread; its value as text.
     std::string Eval(const std::string& code) {
@@ -119,6 +123,11 @@ public:
     bool WaitForReport(const std::string& text) {
         return Pump_([&] { return HasReported(text); });
     }
+    // Waits until `count` reports have been made; false after the deadline.
+    [[nodiscard]] bool WaitForReports(std::size_t count) {
+        return WaitUntil(
+            [count](const std::vector<std::string>& reports) { return reports.size() >= count; });
+    }
     template <typename Predicate>
     bool WaitUntil(Predicate done) {
         return Pump_([&] {
@@ -145,8 +154,19 @@ public:
     [[nodiscard]] const std::shared_ptr<Brindlewave::Threading::DedicatedDispatcher>& Bluetooth() const noexcept {
         return bluetooth_;
     }
+    [[nodiscard]] plat::EventLoop& Script() noexcept { return *script_; }
 
 private:
+    static std::string Quoted(const std::string& value) {
+        std::string quoted = "'";
+        for (const char c : value) {
+            if (c == '\'' || c == '\\') {
+                quoted += '\\';
+            }
+            quoted += c;
+        }
+        return quoted + "'";
+    }
     void Record(std::string text) {
         {
             const std::lock_guard lock(mutex_);

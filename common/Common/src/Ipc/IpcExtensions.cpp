@@ -110,6 +110,13 @@ plat::Task<void> IpcExtensions::SendMessageSafe(std::shared_ptr<IIpcClientPipe> 
     }
 }
 
+plat::ValueSet IpcExtensions::TypedParameter(std::string_view typeName, plat::Value value) {
+    plat::ValueSet parameter;
+    parameter.Insert("type", typeName);
+    parameter.Insert("value", std::move(value));
+    return parameter;
+}
+
 plat::Task<void> IpcExtensions::WaitForConnection(std::shared_ptr<IIpcConnectableDuplexPipe> pipe,
                                                   plat::CancellationToken token) {
     return WaitForConnectionChange(std::move(pipe), true, std::move(token));

@@ -3,6 +3,7 @@
 // Small operations over pipes.
 
 #include <memory>
+#include <string_view>
 
 #include "Common/Ipc/IIpcConnectableDuplexPipe.h"
 #include "plat/Cancellation.h"
@@ -17,6 +18,9 @@ public:
     // whose receiver may not be there.
     static plat::Task<void> SendMessageSafe(std::shared_ptr<IIpcClientPipe> pipe,
                                             plat::ValueSet message);
+    // One argument of a request to the desktop companion: "type" (the argument's full type
+    // name there, such as "System.String") and "value".
+    [[nodiscard]] static plat::ValueSet TypedParameter(std::string_view typeName, plat::Value value);
 
     // WaitForConnectionChange(pipe, true / false, token).
     [[nodiscard]] static plat::Task<void> WaitForConnection(

@@ -21,6 +21,7 @@ public:
         std::uint16_t port;
         net::SocketProtectionLevel level;
         std::map<std::uint32_t, Bytes> attributes;
+        bool radioDiscoverable = false;
     };
 
     [[nodiscard]] static std::shared_ptr<LoopbackRfcomm> Create();

@@ -55,8 +55,13 @@ public:
     [[nodiscard]] virtual const RfcommServiceId& ServiceId() const = 0;
     // SDP attribute id -> the attribute's raw bytes; read when advertising starts.
     [[nodiscard]] virtual std::map<std::uint32_t, Bytes>& SdpRawAttributes() = 0;
-    // Throws plat::PlatformException when the service cannot be advertised.
-    virtual void StartAdvertising(std::shared_ptr<net::IStreamSocketListener> listener) = 0;
+    // Throws plat::PlatformException when the service cannot be advertised. With
+    // `radioDiscoverable` the PC is also made discoverable over the radio while it advertises.
+    virtual void StartAdvertising(std::shared_ptr<net::IStreamSocketListener> listener,
+                                  bool radioDiscoverable) = 0;
+    void StartAdvertising(std::shared_ptr<net::IStreamSocketListener> listener) {
+        StartAdvertising(std::move(listener), false);
+    }
     virtual void StopAdvertising() = 0;
 };
 

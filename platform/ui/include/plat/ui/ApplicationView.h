@@ -1,7 +1,8 @@
 #pragma once
 
-// The window's view and its title bar. The view belongs to the UI thread; this stand-in keeps
-// the colours a caller sets and, for tests, the thread each write came from.
+// The window's view, its title bar and its window. The view belongs to the UI thread; this
+// stand-in keeps the colours a caller sets, the visible bounds a test sets and the pointer
+// positions the program asks for, each write with the thread it came from.
 
 #include <array>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "plat/ui/Color.h"
+#include "plat/ui/Geometry.h"
 
 namespace plat::ui {
 
@@ -52,6 +54,24 @@ private:
     std::vector<TitleBarWrite> writes_;
 };
 
+struct PointerMove {
+    Point Position;
+    std::int32_t Thread = 0;  // plat::CurrentThreadNumber() of the caller
+    friend bool operator==(const PointerMove&, const PointerMove&) = default;
+};
+
+// The view's window. Thread-safe, so a test can read what the UI thread asked.
+class CoreWindow {
+public:
+    // Moves the system cursor to `position`, in screen units.
+    void SetPointerPosition(Point position);
+    [[nodiscard]] std::vector<PointerMove> PointerMoves() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<PointerMove> moves_;
+};
+
 class ApplicationView {
 public:
     // The process's one window view (this app has a single window).
@@ -60,9 +80,18 @@ public:
     static std::shared_ptr<ApplicationView> SetCurrentView(std::shared_ptr<ApplicationView> view);
 
     [[nodiscard]] ApplicationViewTitleBar& TitleBar() noexcept { return titleBar_; }
+    [[nodiscard]] CoreWindow& Window() noexcept { return window_; }
+
+    // The part of the window the app's content may use, in screen units; empty at the origin
+    // until a test sets it.
+    [[nodiscard]] Rect VisibleBounds() const;
+    void SetVisibleBounds(Rect bounds);
 
 private:
     ApplicationViewTitleBar titleBar_;
+    CoreWindow window_;
+    mutable std::mutex boundsMutex_;
+    Rect visibleBounds_;
 };
 
 }  // namespace plat::ui

@@ -8,15 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace plat::ui {
+#include "plat/ui/Geometry.h"
 
-struct Rect {
-    double X = 0;
-    double Y = 0;
-    double Width = 0;
-    double Height = 0;
-    friend bool operator==(const Rect&, const Rect&) = default;
-};
+namespace plat::ui {
 
 struct ImageWrite {
     std::string Property;  // "Canvas.Left", "Canvas.Top", "Width" or "Height"
