@@ -20,6 +20,12 @@ namespace {
 using plat::jsengine::ClassRegistry;
 using plat::jsengine::ScriptClass;
 
+// The Init that script reaches: the overload taking what script passes.
+template <typename T>
+constexpr auto ScriptInit() {
+    return static_cast<void (T::*)(const plat::jsengine::ScriptAny&)>(&T::Init);
+}
+
 void RegisterContract(ClassRegistry& registry) {
     if (registry.FindInterface(std::type_index(typeid(CommonComponent::ISubscribable))) == nullptr) {
         plat::jsengine::ScriptInterface<CommonComponent::ISubscribable>(registry,
@@ -51,8 +57,8 @@ void RegisterPairing(ClassRegistry& registry) {
         .Property("Type", &PairingDeviceInfoUwp::Type);
     using W = BtPairingManagerWrapper;
     ScriptClass<W>(registry, "LinkdeckBtPwa.WebObjects.Pairing.BtPairingManagerWrapper")
-        .DefaultConstructor()
         .Implements<CommonComponent::ISubscribable>()
+        .Method("Init", ScriptInit<W>())
         .Method("AcceptPairing", &W::AcceptPairing)
         .Event("DevicePaired", &W::add_DevicePaired, &W::remove_DevicePaired)
         .Event("DevicePairingRequested", &W::add_DevicePairingRequested, &W::remove_DevicePairingRequested)
@@ -73,17 +79,17 @@ void RegisterPairing(ClassRegistry& registry) {
 void RegisterLinks(ClassRegistry& registry) {
     using namespace WebObjects;
     ScriptClass<GenericRfcommService>(registry, "LinkdeckBtPwa.WebObjects.GenericRfcommService")
-        .DefaultConstructor()
         .Implements<CommonComponent::ISubscribable>()
+        .Method("Init", ScriptInit<GenericRfcommService>())
         .Implements<IConnectableService>()
         .Method("setUuid", &GenericRfcommService::SetUuid);
     ScriptClass<BtConnectionService>(registry, "LinkdeckBtPwa.WebObjects.BtConnectionService")
-        .DefaultConstructor()
         .Implements<CommonComponent::ISubscribable>()
+        .Method("Init", ScriptInit<BtConnectionService>())
         .Implements<IConnectableService>();
     ScriptClass<BtConnectionMonitor>(registry, "LinkdeckBtPwa.WebObjects.BtConnectionMonitor")
-        .DefaultConstructor()
         .Implements<CommonComponent::ISubscribable>()
+        .Method("Init", ScriptInit<BtConnectionMonitor>())
         .Event("ConnectionStateChanged", &BtConnectionMonitor::add_ConnectionStateChanged,
                &BtConnectionMonitor::remove_ConnectionStateChanged)
         .Method("MonitorDevices", &BtConnectionMonitor::MonitorDevices);
@@ -91,6 +97,8 @@ void RegisterLinks(ClassRegistry& registry) {
 
 }  // namespace
 
+// The web objects come to script through the session's dictionary, already given their class
+// factory; none is constructible from script, where one made by `new` would have no Init.
 void RegisterScriptClasses(ClassRegistry& registry) {
     // The registry refuses a second declaration, and both script hosts ask for the classes.
     static std::once_flag once;

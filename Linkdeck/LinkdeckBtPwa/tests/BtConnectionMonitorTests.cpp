@@ -23,7 +23,8 @@ protected:
             config.LeAddress = 0x00AABB330000ULL + i;
             others.push_back(sim->AddPhone(config));
         }
-        monitor->Init(factory);
+        // As script hands it over: the factory as a native object.
+        monitor->Init(plat::jsengine::ScriptAny(plat::jsengine::NativeObject::Of(factory)));
         (void)monitor->ConnectionStateChanged().Add([this](const std::string& id) { changed.push_back(id); });
     }
     ~BtConnectionMonitorTest() override {
@@ -91,6 +92,45 @@ TEST_F(BtConnectionMonitorTest, AnUnknownIdFailsAndTheIdsBeforeItStayMonitored) 
     EXPECT_EQ(OpenDevices(), 1U);
     Toggle(*phone, 1);
     EXPECT_EQ(changed, Ids{A()});
+}
+
+// A failing open ends the work wherever it comes from; only the known Bluetooth kinds get
+// their own error line first.
+TEST_F(BtConnectionMonitorTest, AFailingOpenEndsTheWorkAndOnlyAKnownBluetoothFailureIsLogged) {
+    struct Case {
+        const char* name;
+        std::uint32_t hresult;
+        std::size_t logged;
+    };
+    const Case cases[] = {
+        {"device not available", 0x800710DFU, 1},
+        {"remote procedure call failed", 0x800706BEU, 1},
+        {"out of memory", 0x8007000EU, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        phone->DropLink(BluetoothTransport::Classic);
+        others[1]->DropLink(BluetoothTransport::Classic);
+        Settle();
+        Finish(monitor->MonitorDevices({A()}));
+        const auto before = Brindlewave::Bluetooth::Pairing::Testing::CountLogged(log, "got exception ");
+        sim->FailNext(plat::bluetooth::sim::SimOperation::BluetoothDeviceFromId,
+                      static_cast<std::int32_t>(c.hresult));
+        auto failing = monitor->MonitorDevices({A(), B(), C()});
+        EXPECT_TRUE(Brindlewave::Bluetooth::Pairing::Testing::PumpUntil(
+            *loop, [&] { return failing.IsCompleted(); }));
+        EXPECT_THROW(failing.Get(), plat::PlatformException);
+        EXPECT_EQ(Brindlewave::Bluetooth::Pairing::Testing::CountLogged(log, "got exception ") - before,
+                  c.logged);
+        // A stays, B failed, C was never asked for.
+        EXPECT_EQ(OpenDevices(), 1U);
+        changed.clear();
+        Toggle(*others[1], 0);
+        Toggle(*phone, 1);
+        EXPECT_EQ(changed, Ids{A()});
+        Finish(monitor->MonitorDevices({}));
+        EXPECT_EQ(OpenDevices(), 0U);
+    }
 }
 
 TEST_F(BtConnectionMonitorTest, WithTheGateOffOrAfterDisposeNothingIsReported) {

@@ -138,6 +138,19 @@ TEST_F(PairingWrapperTest, AMalformedUuidFailsTheCallItself) {
     EXPECT_THROW((void)wrapper->WaitForDeviceWithUuid("not-a-uuid", 1000), plat::FormatException);
 }
 
+TEST_F(PairingWrapperTest, ADeviceWithoutACounterpartGivesAnEmptyId) {
+    Compose();
+    // An LE endpoint the PC groups with nothing.
+    plat::devices::DeviceRecord lonely;
+    lonely.Id = "BluetoothLE#BluetoothLE00:1a:7d:da:71:13-11:22:33:44:55:66";
+    lonely.Name = "Lonely";
+    lonely.Kind = plat::devices::DeviceInformationKind::AssociationEndpoint;
+    sim->Store()->Add(lonely);
+    EXPECT_EQ(Finish(wrapper->FindMatchingDualModeDeviceId(lonely.Id, lonely.Name, 1)), "");
+    EXPECT_EQ(Testing::CountLogged(log, "not found"), 1U);
+    EXPECT_EQ(Testing::CountLogged(log, "found id="), 0U);
+}
+
 TEST_F(PairingWrapperTest, AfterDisposeEveryCallFailsWithANullReference) {
     Compose();
     wrapper->Dispose();
@@ -265,11 +278,14 @@ TEST_F(RecordingManagerTest, DevicesGoToTheManagerWithoutTheirServiceUuids) {
     EXPECT_TRUE(manager->handedDual);
 }
 
-TEST_F(RecordingManagerTest, ManagerEventsReachScriptOnlyWhileInvocableAndUntilDisposed) {
+TEST_F(RecordingManagerTest, ManagerEventsReachScriptOnceOnlyWhileInvocableAndUntilDisposed) {
     std::vector<std::int32_t> notFound;
     int changed = 0;
     (void)wrapper->DualPairingNotFound().Add([&](std::int32_t type) { notFound.push_back(type); });
     (void)wrapper->DevicesChanged().Add([&] { ++changed; });
+    // A second Init changes nothing: each event still comes once.
+    wrapper->Init(factory);
+    EXPECT_EQ(Testing::CountLogged(log, "already initialized"), 1U);
     manager->dualNotFound.Raise(BluetoothType::LE);
     manager->devicesChanged.Raise();
     wrapper->SetIsInvocable(false);

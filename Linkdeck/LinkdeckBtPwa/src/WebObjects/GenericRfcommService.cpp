@@ -127,6 +127,9 @@ plat::Task<void> GenericRfcommService::ConnectLocked(std::string btPeerId,
         Logger::Log("device already valid, cleaning", "ConnectLocked");
         CleanUp();
     }
+    if (!_btDeviceFactory || !_rfcomm || !_clock) {
+        throw plat::NullReferenceException("the device factory is not set");
+    }
     auto device = co_await _btDeviceFactory->FromIdAsync(std::move(btPeerId));
     _btDevice.store(device);
     if (!device) {

@@ -34,6 +34,7 @@
 #include "plat/ioc/Container.h"
 #include "plat/ioc/IInstaller.h"
 #include "support/BtWebScriptRig.h"
+#include "support/SimulatedPhone.h"
 
 namespace LinkdeckBtPwa::Testing {
 namespace {
@@ -58,20 +59,6 @@ std::string FirstReport(const std::vector<std::string>& reports, std::string_vie
 // The simulated phone, its events on the script's thread.
 class SimulatedPhoneRig : public ::testing::Test {
 protected:
-    SimulatedPhoneRig() {
-        plat::bluetooth::sim::SimPlatformOptions options;
-        options.Clock = clock;
-        options.Context = script.Script().Context();
-        sim = plat::bluetooth::sim::SimBluetoothPlatform::Create(options);
-        plat::bluetooth::sim::SimPhoneConfig config;
-        config.ClassicAddress = 0xA4C3F0112233ULL;
-        config.LeAddress = 0x5D2E11445566ULL;
-        config.ClassicName = "Pixel Classic";
-        config.LeName = "Pixel LE";
-        phone = sim->AddPhone(config);
-        installation = sim->Install();
-        ancs = plat::bluetooth::sim::SimAncsServer::Create(phone->Gatt());
-    }
     ~SimulatedPhoneRig() override {
         Brindlewave::Bluetooth::Threading::BtThreading::WaitForIdle().Wait();
         LinkdeckPwa::Testing::Flush(script.Script());
@@ -91,10 +78,11 @@ protected:
 
     BtWebScriptRig script;
     std::shared_ptr<plat::ManualClock> clock = std::make_shared<plat::ManualClock>();
-    std::shared_ptr<plat::bluetooth::sim::SimBluetoothPlatform> sim;
-    std::shared_ptr<plat::bluetooth::sim::SimPhone> phone;
-    std::unique_ptr<plat::bluetooth::sim::SimBluetoothPlatform::Installation> installation;
-    std::shared_ptr<plat::bluetooth::sim::SimAncsServer> ancs;
+    SimulatedPhone simulated{clock, script.Script().Context()};
+    std::shared_ptr<plat::bluetooth::sim::SimBluetoothPlatform> sim = simulated.sim;
+    std::shared_ptr<plat::bluetooth::sim::SimPhone> phone = simulated.phone;
+    std::shared_ptr<plat::bluetooth::sim::SimAncsServer> ancs =
+        plat::bluetooth::sim::SimAncsServer::Create(phone->Gatt());
 };
 
 class DeviceFactsScriptTest : public SimulatedPhoneRig {

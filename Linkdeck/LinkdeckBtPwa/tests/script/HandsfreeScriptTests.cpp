@@ -51,7 +51,7 @@ protected:
         EXPECT_TRUE(script.WaitForReport("teardown 0"));
         // Ends the engine's waits on the simulated clock, so no frame is left suspended.
         hf.Advance(std::chrono::seconds(10));
-        FlushBluetoothThenScript();
+        script.Settle();
         hf.Drain();
     }
 
@@ -73,12 +73,6 @@ protected:
             const auto journal = hf.phoneLine->Journal();
             return std::find(journal.begin(), journal.end(), entry) != journal.end();
         });
-    }
-    // Returns once work queued on the Bluetooth thread and then on the script's has run.
-    void FlushBluetoothThenScript() {
-        auto flushed = script.Bluetooth()->InvokeAsync([] {});
-        EXPECT_TRUE(script.WaitUntil([&](const Reports&) { return flushed.IsCompleted(); }));
-        LinkdeckPwa::Testing::Flush(script.Script());
     }
 
     Brindlewave::Os::ScopedWindowsVersion version{(10ULL << 48) | (22621ULL << 16)};
@@ -130,13 +124,13 @@ TEST_F(HandsfreeScriptTest, ACallRingingWhileTheGateIsOffNeverReachesScriptAndHa
     TriggerIncomingCall(id);
     ASSERT_TRUE(script.WaitUntil([&](const Reports&) { return reachedCallWindow.load(); }));
     // The snapshot's post follows the call window's event on the Bluetooth thread.
-    FlushBluetoothThenScript();
+    script.Settle();
 
     script.Eval("hf.isInvocable = true; report('state ' + hf.getConnectionState());");
     ASSERT_TRUE(script.WaitForReport("state 5"));
     script.Eval("hf.hangup(null);");
     EXPECT_TRUE(PhoneJournalHas("End " + id));
-    FlushBluetoothThenScript();
+    script.Settle();
     const auto reports = script.Reports();
     EXPECT_EQ(std::count_if(reports.begin(), reports.end(),
                             [](const std::string& r) { return r.rfind("newcallex", 0) == 0; }),

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -58,10 +59,7 @@ public:
         });
     }
     ~BtWebScriptRig() {
-        LinkdeckPwa::Testing::RunOn(*script_, [this] {
-            engine_.reset();
-            runtime_.reset();
-        });
+        Close();
         const auto quit = bluetooth_->QuitSafely();
         EXPECT_TRUE(Pump_([&] { return quit.IsCompleted(); }));
     }
@@ -73,6 +71,23 @@ public:
         LinkdeckPwa::Testing::RunOn(*script_, [this, name, object] {
             engine_->SetGlobalVariable(name, engine_->CreateWindowsRuntimeObject(object));
         });
+    }
+    // As AddObject, and `object` is disposed once the engine is released.
+    template <typename T>
+    void Expose(const std::string& name, std::shared_ptr<T> object) {
+        disposers_.emplace_back([object] { object->Dispose(); });
+        AddObject(name, plat::jsengine::NativeObject::Of(std::move(object)));
+    }
+    // Releases the engine, then disposes what Expose handed over. The rig's end does it; a test
+    // whose platform goes before the rig does it first. Nothing may run script afterwards.
+    void Close() {
+        LinkdeckPwa::Testing::RunOn(*script_, [this] {
+            engine_.reset();
+            runtime_.reset();
+        });
+        for (const auto& dispose : std::exchange(disposers_, {})) {
+            dispose();
+        }
     }
     // Makes `value` the script's string `name`.
     void Text(const std::string& name, const std::string& value) {
@@ -90,6 +105,10 @@ public:
         const std::lock_guard lock(mutex_);
         return reports_;
     }
+    [[nodiscard]] bool HasReported(const std::string& text) const {
+        const std::lock_guard lock(mutex_);
+        return std::find(reports_.begin(), reports_.end(), text) != reports_.end();
+    }
     // Reports made off the engine's thread (there should be none).
     [[nodiscard]] std::size_t OffThreadReports() const {
         const std::lock_guard lock(mutex_);
@@ -102,9 +121,7 @@ public:
 
     // Waits until `text` has been reported; false after the deadline.
     bool WaitForReport(const std::string& text) {
-        return WaitUntil([&](const std::vector<std::string>& reports) {
-            return std::find(reports.begin(), reports.end(), text) != reports.end();
-        });
+        return Pump_([&] { return HasReported(text); });
     }
     // Waits until `count` reports have been made; false after the deadline.
     [[nodiscard]] bool WaitForReports(std::size_t count) {
@@ -117,6 +134,21 @@ public:
             const std::lock_guard lock(mutex_);
             return done(reports_);
         });
+    }
+
+    // Returns once the Bluetooth thread, then the loops in `others`, then the script's loop have
+    // run what was queued, twice over for work that one of them handed to another. Only a no-op
+    // goes through the Bluetooth dispatcher, so a long asynchronous item (a pairing) stays
+    // suspended; the test's pump runs while it waits.
+    void Settle(std::initializer_list<std::reference_wrapper<plat::EventLoop>> others = {}) {
+        for (int round = 0; round < 2; ++round) {
+            const auto flushed = bluetooth_->InvokeAsync([] {});
+            EXPECT_TRUE(Pump_([&] { return flushed.IsCompleted(); }));
+            for (plat::EventLoop& loop : others) {
+                LinkdeckPwa::Testing::Flush(loop);
+            }
+            LinkdeckPwa::Testing::Flush(*script_);
+        }
     }
 
     [[nodiscard]] const std::shared_ptr<Brindlewave::Threading::DedicatedDispatcher>& Bluetooth() const noexcept {
@@ -163,6 +195,8 @@ private:
     }
 
     Pump pump_;
+    // Before the main dispatcher: the Bluetooth thread's first dispatcher is taken from the
+    // main one, and the scope puts that back at the end.
     std::shared_ptr<Brindlewave::Threading::DedicatedDispatcher> bluetooth_ =
         std::make_shared<Brindlewave::Threading::DedicatedDispatcher>("BtWebScriptRig", true);
     Brindlewave::Bluetooth::Threading::ScopedBtDispatcher onBluetooth_{bluetooth_};
@@ -170,6 +204,7 @@ private:
     LinkdeckPwa::Testing::ScopedMainDispatcher main_{*script_};
     std::unique_ptr<plat::jsengine::JavaScriptRuntime> runtime_;
     std::shared_ptr<plat::jsengine::JavaScriptEngine> engine_;
+    std::vector<std::function<void()>> disposers_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<std::string> reports_;

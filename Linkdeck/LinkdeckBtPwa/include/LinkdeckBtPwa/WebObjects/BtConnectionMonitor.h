@@ -19,6 +19,7 @@
 #include "BluetoothUtils/Proxies/IBluetoothDeviceProxy.h"
 #include "Common/CommonComponent/ISubscribable.h"
 #include "Common/Factory/IClassFactory.h"
+#include "LinkdeckBtPwa/common/ClassFactoryArgument.h"
 #include "Common/Tasks/AsyncLock.h"
 #include "plat/Event.h"
 #include "plat/IDisposable.h"
@@ -41,6 +42,10 @@ public:
     [[nodiscard]] static std::shared_ptr<BtConnectionMonitor> Create(plat::ioc::Resolver& resolver);
 
     void Init(std::shared_ptr<Brindlewave::Factory::IClassFactory> classFactory);
+    // Script's form: `classFactory` must carry the class factory (see ClassFactoryArgument).
+    void Init(const plat::jsengine::ScriptAny& classFactory) {
+        Init(common::ClassFactoryArgument::From(classFactory));
+    }
 
     // Makes the monitored set exactly `deviceIdList` (copied at the call). Ids no longer named
     // are released first, then the new ones are fetched in list order. Fails on the first id

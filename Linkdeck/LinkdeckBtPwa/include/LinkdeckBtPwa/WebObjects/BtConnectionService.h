@@ -19,6 +19,7 @@
 #include "BluetoothUtils/Proxies/IBluetoothDeviceProxy.h"
 #include "Common/CommonComponent/ISubscribable.h"
 #include "Common/Factory/IClassFactory.h"
+#include "LinkdeckBtPwa/common/ClassFactoryArgument.h"
 #include "Common/Tasks/AsyncLock.h"
 #include "LinkdeckBtPwa/IConnectableService.h"
 #include "plat/AtomicSharedPtr.h"
@@ -42,6 +43,10 @@ public:
     [[nodiscard]] static std::shared_ptr<BtConnectionService> Create(plat::ioc::Resolver& resolver);
 
     void Init(std::shared_ptr<Brindlewave::Factory::IClassFactory> classFactory);
+    // Script's form: `classFactory` must carry the class factory (see ClassFactoryArgument).
+    void Init(const plat::jsengine::ScriptAny& classFactory) {
+        Init(common::ClassFactoryArgument::From(classFactory));
+    }
 
     [[nodiscard]] plat::Event<common::ProfileConnState>& ConnectionStateChanged() override {
         return _connectionStateChanged;

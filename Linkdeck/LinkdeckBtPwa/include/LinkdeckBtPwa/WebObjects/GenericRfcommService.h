@@ -21,6 +21,7 @@
 #include "BluetoothUtils/Proxies/IBluetoothDeviceProxy.h"
 #include "Common/CommonComponent/ISubscribable.h"
 #include "Common/Factory/IClassFactory.h"
+#include "LinkdeckBtPwa/common/ClassFactoryArgument.h"
 #include "Common/Tasks/AsyncLock.h"
 #include "LinkdeckBtPwa/IConnectableService.h"
 #include "plat/AtomicSharedPtr.h"
@@ -54,6 +55,10 @@ public:
         std::shared_ptr<plat::bluetooth::IRfcomm> rfcomm, std::shared_ptr<plat::IClock> clock);
 
     void Init(std::shared_ptr<Brindlewave::Factory::IClassFactory> classFactory);
+    // Script's form: `classFactory` must carry the class factory (see ClassFactoryArgument).
+    void Init(const plat::jsengine::ScriptAny& classFactory) {
+        Init(common::ClassFactoryArgument::From(classFactory));
+    }
     // Not checked here: a malformed UUID fails the next attempt.
     void SetUuid(std::string uuid);
 

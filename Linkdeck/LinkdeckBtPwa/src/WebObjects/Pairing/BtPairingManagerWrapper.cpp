@@ -109,6 +109,14 @@ void BtPairingManagerWrapper::Init(std::shared_ptr<Factory> classFactory) {
     if (!classFactory) {
         throw plat::ArgumentNullException("classFactory");
     }
+    {
+        // Script can call Init too; subscribing again would raise every manager event twice.
+        const std::lock_guard lock(_mutex);
+        if (_pairingManager) {
+            Logger::Log(level_enum::warn, "already initialized, ignoring");
+            return;
+        }
+    }
     auto manager = classFactory->Resolve<Manager>();
     std::weak_ptr<BtPairingManagerWrapper> weak = weak_from_this();
     Subscriptions tokens;

@@ -26,6 +26,7 @@
 #include "BluetoothPairing/DualPairingDeviceProvider.h"
 #include "Common/CommonComponent/ISubscribable.h"
 #include "Common/Factory/IClassFactory.h"
+#include "LinkdeckBtPwa/common/ClassFactoryArgument.h"
 #include "LinkdeckBtPwa/WebObjects/Pairing/Model/PairingDeviceInfoUwp.h"
 #include "plat/Event.h"
 #include "plat/IDisposable.h"
@@ -51,6 +52,10 @@ public:
 
     // Resolves the manager and subscribes to its events, then resolves the dual provider.
     void Init(std::shared_ptr<Brindlewave::Factory::IClassFactory> classFactory);
+    // Script's form: `classFactory` must carry the class factory (see ClassFactoryArgument).
+    void Init(const plat::jsengine::ScriptAny& classFactory) {
+        Init(common::ClassFactoryArgument::From(classFactory));
+    }
 
     // 0 classic, 1 LE.
     [[nodiscard]] plat::Task<std::int32_t> StartPairingSession(std::int32_t sessionType);
