@@ -373,9 +373,13 @@ std::vector<PhoneObexRequest> PhoneMapService::Requests() const {
     return service_->Operations();
 }
 
+std::vector<PhoneObexExchange> PhoneMapService::Exchanges() const {
+    return service_->Exchanges();
+}
+
 bool PhoneMapService::WaitForRequests(std::size_t count, std::chrono::milliseconds deadline) const {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, deadline, [&] { return service_->Operations().size() >= count; });
+    return changed_.wait_for(lock, deadline, [&] { return received_ >= count; });
 }
 
 std::optional<PhoneMapMessage> PhoneMapService::Find(const std::string& handle) const {
@@ -399,6 +403,11 @@ PhoneMapMessage* PhoneMapService::FindLocked(const std::string& handle) {
 }
 
 PhoneObexReply PhoneMapService::Handle(const PhoneObexRequest& request) {
+    {
+        std::lock_guard lock(mutex_);
+        ++received_;
+    }
+    changed_.notify_all();
     WaitWhileHeld();
     PhoneObexReply reply;
     if (request.operation == PhoneObexOperation::SetPath) {

@@ -76,9 +76,11 @@ public:
 
     // --- Observations.
     [[nodiscard]] std::vector<PhoneObexRequest> Requests() const;
+    // Every packet of the message-access service, with its answer.
+    [[nodiscard]] std::vector<PhoneObexExchange> Exchanges() const;
     [[nodiscard]] std::optional<PhoneMapMessage> Find(const std::string& handle) const;
     [[nodiscard]] bool NotificationsRegistered() const;
-    // Waits up to `deadline` for a request of `type`, true when one came.
+    // Waits up to `deadline` until `count` operations reached the handler (held ones too).
     [[nodiscard]] bool WaitForRequests(std::size_t count, std::chrono::milliseconds deadline) const;
 
     struct Passkey {};
@@ -106,6 +108,7 @@ private:
     mutable std::condition_variable changed_;
     PhoneMapStore store_;
     std::uint64_t nextHandle_ = 0x100;
+    std::size_t received_ = 0;
     bool failNextSend_ = false;
     bool refuse_ = false;
     bool held_ = false;
