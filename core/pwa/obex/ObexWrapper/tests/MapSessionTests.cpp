@@ -6,13 +6,10 @@
 #include "BluetoothUtils/Factories/BtDeviceFactory.h"
 #include "ObexLib/Headers/Base/ObexByteSequenceHeader.h"
 #include "ObexLib/Testing/PhoneMapService.h"
+#include "ObexLib/Testing/SimMapPhone.h"
 #include "ObexWrapper/CoreObexHost.h"
 #include "ObexWrapperTestSupport.h"
 #include "corepwa/map/MapClient.h"
-#include "plat/EventLoop.h"
-#include "plat/bluetooth/LoopbackRfcomm.h"
-#include "plat/bluetooth/sim/SimBluetoothPlatform.h"
-#include "plat/bluetooth/sim/SimPhone.h"
 
 namespace ObexWrapper::Testing {
 namespace {
@@ -70,27 +67,12 @@ private:
 // serving its sample store.
 class MapSessionTest : public ::testing::Test {
 public:
-    MapSessionTest() {
-        plat::bluetooth::sim::SimPlatformOptions options;
-        options.Clock = std::make_shared<plat::ManualClock>();
-        options.Context = loop->Context();
-        options.Rfcomm = rfcomm;
-        sim = plat::bluetooth::sim::SimBluetoothPlatform::Create(options);
-        plat::bluetooth::sim::SimPhoneConfig config;
-        config.ClassicAddress = kPhoneAddress;
-        phone = sim->AddPhone(config);
-        installation = sim->Install();
-        phoneMap = PhoneMapService::Create(phone, ObexLib::Testing::SamplePhoneMapStore());
-        session = NewSession();
-    }
-    ~MapSessionTest() override {
-        session->Disconnect();
-        phoneMap->Stop();
-    }
+    MapSessionTest() { session = NewSession(); }
+    ~MapSessionTest() override { session->Disconnect(); }
 
     std::shared_ptr<map::MapClient> NewSession() {
         auto factory = std::make_shared<FakeClassFactory>(
-            std::make_shared<Brindlewave::Bluetooth::BtDeviceFactory>(), rfcomm);
+            std::make_shared<Brindlewave::Bluetooth::BtDeviceFactory>(), simPhone.rfcomm);
         auto client = std::make_unique<CoreObexClientSession>(
             UwpObexClient::Create(kPhoneAddress, factory, clock));
         auto server = std::make_unique<CoreObexServerSession>(UwpObexServer::Create(factory));
@@ -105,13 +87,9 @@ public:
         ASSERT_EQ(session->Connect(), map::codes::Success);
     }
 
-    std::unique_ptr<plat::EventLoop> loop = plat::EventLoop::Start("SimPhone");
-    std::shared_ptr<plat::bluetooth::LoopbackRfcomm> rfcomm = plat::bluetooth::LoopbackRfcomm::Create();
-    std::shared_ptr<plat::bluetooth::sim::SimBluetoothPlatform> sim;
-    std::shared_ptr<plat::bluetooth::sim::SimPhone> phone;
-    std::unique_ptr<plat::bluetooth::sim::SimBluetoothPlatform::Installation> installation;
+    ObexLib::Testing::SimMapPhone simPhone{kPhoneAddress, ObexLib::Testing::SamplePhoneMapStore()};
+    std::shared_ptr<PhoneMapService>& phoneMap = simPhone.map;
     std::shared_ptr<WatchedClock> clock = std::make_shared<WatchedClock>();
-    std::shared_ptr<PhoneMapService> phoneMap;
     Raised raised;
     std::shared_ptr<map::MapClient> session;
     Brindlewave::Testing::ScopedRecordingLogger log;
