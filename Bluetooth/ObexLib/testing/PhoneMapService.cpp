@@ -279,7 +279,9 @@ plat::Task<void> PhoneMapService::Offer() {
             {
                 std::lock_guard lock(self->mutex_);
                 refuse = self->refuse_;
+                ++self->links_;
             }
+            self->changed_.notify_all();
             plat::Detach((refuse ? self->refusing_ : self->service_)->Serve(std::move(socket)));
         });
 }
@@ -388,6 +390,16 @@ std::optional<PhoneMapMessage> PhoneMapService::Find(const std::string& handle) 
         if (message.entry.handle == handle) return message;
     }
     return std::nullopt;
+}
+
+bool PhoneMapService::WaitForLinks(std::size_t count, std::chrono::milliseconds deadline) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, deadline, [&] { return links_ >= count; });
+}
+
+std::size_t PhoneMapService::Links() const {
+    std::lock_guard lock(mutex_);
+    return links_;
 }
 
 bool PhoneMapService::NotificationsRegistered() const {

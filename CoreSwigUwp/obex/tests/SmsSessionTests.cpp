@@ -5,7 +5,7 @@
 #include "BluetoothUtils/Factories/BtDeviceFactory.h"
 #include "CallbackTestSupport.h"
 #include "CommonUniversal/Threading/DedicatedDispatcher.h"
-#include "CoreSwigUwp/obex/Sms.h"
+#include "CoreSwigUwp/obex/SmsReconnectable.h"
 #include "ObexAsyncSupport.h"
 #include "ObexLib/Testing/PhoneMapService.h"
 #include "ObexLib/Testing/SimMapPhone.h"
@@ -225,6 +225,45 @@ TEST_F(SmsSessionTest, IncomingMessageReadStatusAndALostLink) {
     Completed<std::int32_t> done;
     sms->disconnect(done.Code());
     EXPECT_EQ(done.Wait().value, 0);
+}
+
+TEST_F(SmsSessionTest, AReconnectableSessionRetriesAfterEachIntervalThenStops) {
+    core::UseManualCoreClock(true);
+    Await(phoneMap->Offer());
+    common::UintVector intervals;
+    intervals.Add(100);
+    intervals.Add(200);
+    auto reconnectable = std::make_shared<obex::SmsReconnectable>(&intervals);
+    Arrivals<std::int32_t> lost;
+    (void)reconnectable->onDisconnected()->connect(
+        [&](std::shared_ptr<common::error_code> ec) { lost.Add(ec->value()); });
+    common::CMacAddress address(kPhoneAddress);
+    const auto peer = std::make_shared<bluetooth::BluetoothPeer>(&address);
+    const auto connect = [&] {
+        Completed<std::int32_t> done;
+        reconnectable->connect(peer, done.Code());
+        return done.Wait().value;
+    };
+    ASSERT_EQ(connect(), 0);
+    phoneMap->RefuseConnect(true);
+    phoneMap->DropLink();
+    ASSERT_TRUE(lost.WaitFor(1));
+    core::AdvanceCoreClock(std::chrono::milliseconds(100));
+    EXPECT_TRUE(phoneMap->WaitForLinks(2, std::chrono::seconds(10)));
+    core::AdvanceCoreClock(std::chrono::milliseconds(200));
+    EXPECT_TRUE(phoneMap->WaitForLinks(3, std::chrono::seconds(10)));
+    core::FlushSmsSession(reconnectable->CPtr());
+    // No third retry: the program's own connect finds the session idle.
+    core::AdvanceCoreClock(std::chrono::minutes(1));
+    core::FlushSmsSession(reconnectable->CPtr());
+    phoneMap->RefuseConnect(false);
+    EXPECT_EQ(connect(), 0);
+    EXPECT_EQ(phoneMap->Links(), 4U);
+    Completed<std::int32_t> done;
+    reconnectable->disconnect(done.Code());
+    EXPECT_EQ(done.Wait().value, 0);
+    reconnectable->Dispose();
+    core::UseManualCoreClock(false);
 }
 
 }  // namespace

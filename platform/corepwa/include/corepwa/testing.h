@@ -387,6 +387,8 @@ CORE_API HidClientInfo HidClientState(void* handle);
 // Returns once the work the client's worker had queued, and what that work handed the core's
 // thread, has run and let go of the client (`serviceHandle` an IBluetoothService handle of it).
 CORE_API void FlushHidClient(void* serviceHandle);
+// The same for a message-access session (Sms, SmsReconnectable).
+CORE_API void FlushSmsSession(void* serviceHandle);
 // Waits until the core's input context of `handle` (an IInputContext handle) has a slot
 // connection waiting for slot calls in flight on other threads.
 CORE_API bool WaitForContextSlotsConnectWaiting(void* handle, std::chrono::milliseconds deadline);

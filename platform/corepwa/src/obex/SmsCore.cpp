@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <future>
 
 #include <fmt/format.h>
 
@@ -9,6 +10,7 @@
 #include "CoreThread.h"
 #include "Text.h"
 #include "corepwa/host.h"
+#include "corepwa/testing.h"
 #include "sms_model/SmsModelObjects.h"
 
 namespace plat::corepwa::obex {
@@ -231,18 +233,22 @@ void SmsCore::CloseLink() {
 }
 
 void SmsCore::LostLink() {
-    LinkLost();
-    CloseLink();
     bool retry = false;
     {
         std::lock_guard lock(mutex_);
         retry = !closing_ && peer_ && !retryIntervals_.empty();
     }
+    // The first retry counts from the loss the program hears of.
     if (retry) {
         ScheduleRetry(0);
     }
+    LinkLost();
+    CloseLink();
 }
 
+// Interval i counts from the attempt before it; each timer schedules the next one before its
+// own attempt, which waits on the worker for one still running; a session found connected or
+// closing ends the series.
 void SmsCore::ScheduleRetry(std::size_t index) {
     if (index >= retryIntervals_.size()) {
         return;
@@ -250,6 +256,9 @@ void SmsCore::ScheduleRetry(std::size_t index) {
     std::weak_ptr<SmsCore> weak = Self();
     const auto after = std::chrono::milliseconds(retryIntervals_[index]);
     std::lock_guard lock(mutex_);
+    if (retryTimer_) {
+        (void)CoreClock::Instance().Cancel(*retryTimer_);
+    }
     retryTimer_ = CoreClock::Instance().Schedule(after, [weak, index] {
         const auto self = weak.lock();
         if (!self) {
@@ -264,14 +273,14 @@ void SmsCore::ScheduleRetry(std::size_t index) {
             }
             peer = self->peer_;
         }
-        if (!peer || self->CurrentState() != State::Disconnected) {
+        if (!peer || self->CurrentState() == State::Connected) {
             return;
         }
-        self->CoreBluetoothService::OwnConnect(peer, nullptr);
-        // The attempt runs on the worker; the next interval starts once it has failed.
-        self->PostWork([self, index] {
-            if (self->CurrentState() != State::Connected) {
-                self->ScheduleRetry(index + 1);
+        self->ScheduleRetry(index + 1);
+        // Behind an attempt still running on the worker.
+        self->PostWork([self, peer] {
+            if (self->CurrentState() == State::Disconnected) {
+                self->CoreBluetoothService::OwnConnect(peer, nullptr);
             }
         });
     });
@@ -287,6 +296,12 @@ void SmsCore::RetryConnect() {
     if (peer && CurrentState() == State::Disconnected) {
         CoreBluetoothService::OwnConnect(std::move(peer), nullptr);
     }
+}
+
+void SmsCore::FlushWorker() {
+    std::promise<void> done;
+    PostWork([&done] { done.set_value(); });
+    done.get_future().wait();
 }
 
 void SmsCore::SessionWork(std::function<void(map::MapClient&)> work,
@@ -529,3 +544,17 @@ void SmsCore::DispatchDeliveryStatus(const char* handle, bool ok, std::string_vi
 }
 
 }  // namespace plat::corepwa::obex
+
+namespace plat::corepwa::testing {
+
+void FlushSmsSession(void* serviceHandle) {
+    const auto session = std::dynamic_pointer_cast<obex::SmsCore>(bluetooth::Services::Of(
+        serviceHandle, bluetooth::kIBluetoothService, "FlushSmsSession"));
+    if (!session) {
+        throw std::invalid_argument("not a message-access session");
+    }
+    session->FlushWorker();
+    RunOnCoreThread([] {});
+}
+
+}  // namespace plat::corepwa::testing

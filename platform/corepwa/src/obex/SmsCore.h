@@ -93,6 +93,8 @@ public:
 
     // Reconnecting: at once (retryConnect), or by the retry intervals after link loss.
     void RetryConnect();
+    // Waits for the worker to run what it had queued (never from the worker).
+    void FlushWorker();
 
     // The override slots 4 to 22 (slots 0 to 3 are the service base's).
     media::OverrideSlots overrides{slots::Sms::kSlotCount};

@@ -15,6 +15,7 @@
 // Threads. Requests are handled on the serving stream's thread; reports go out in order on
 // the phone's own asynchronous chain. Controls may be called from any thread.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -80,6 +81,9 @@ public:
     [[nodiscard]] std::vector<PhoneObexExchange> Exchanges() const;
     [[nodiscard]] std::optional<PhoneMapMessage> Find(const std::string& handle) const;
     [[nodiscard]] bool NotificationsRegistered() const;
+    // The links the PC opened to the message-access service (refused ones too).
+    [[nodiscard]] std::size_t Links() const;
+    [[nodiscard]] bool WaitForLinks(std::size_t count, std::chrono::milliseconds deadline) const;
     // Waits up to `deadline` until `count` operations reached the handler (held ones too).
     [[nodiscard]] bool WaitForRequests(std::size_t count, std::chrono::milliseconds deadline) const;
 
@@ -109,6 +113,7 @@ private:
     PhoneMapStore store_;
     std::uint64_t nextHandle_ = 0x100;
     std::size_t received_ = 0;
+    std::size_t links_ = 0;
     bool failNextSend_ = false;
     bool refuse_ = false;
     bool held_ = false;
