@@ -227,6 +227,23 @@ TEST_F(SmsSessionTest, IncomingMessageReadStatusAndALostLink) {
     EXPECT_EQ(done.Wait().value, 0);
 }
 
+TEST_F(SmsSessionTest, InjectedAnswersAndSignalsArriveAsFromThePhone) {
+    Await(phoneMap->Offer());
+    ASSERT_EQ(Connect(), 0);
+    core::SetSmsNextAnswer(sms->CPtr(), "getConvoListThroughBt", 20008);
+    Completed<std::string> listed;
+    sms->getConvoListThroughBt(0, 5, [&](std::shared_ptr<sms_model::SmsConversationVector> list,
+                                         std::shared_ptr<common::error_code> ec) {
+        listed.Set(std::to_string(ec->value()) + " " +
+                   (list ? std::to_string(list->Count()) : std::string("<null>")));
+    });
+    EXPECT_EQ(listed.Wait().value, "20008 0");
+    core::EmitSmsSignal(sms->CPtr(), "onIncomingMessage");
+    ASSERT_TRUE(incoming.WaitFor(1));
+    EXPECT_EQ(incoming.Values()[0].value, "<null>");
+    EXPECT_TRUE(incoming.Values()[0].onUiThread);
+}
+
 TEST_F(SmsSessionTest, AReconnectableSessionRetriesAfterEachIntervalThenStops) {
     core::UseManualCoreClock(true);
     Await(phoneMap->Offer());

@@ -304,8 +304,23 @@ void SmsCore::FlushWorker() {
     done.get_future().wait();
 }
 
-void SmsCore::SessionWork(std::function<void(map::MapClient&)> work,
+void SmsCore::SetNextAnswer(std::string operation, std::int32_t code) {
+    std::lock_guard lock(mutex_);
+    nextAnswers_[std::move(operation)] = code;
+}
+
+void SmsCore::SessionWork(std::string_view operation, std::function<void(map::MapClient&)> work,
                           std::function<void(std::int32_t)> fail) {
+    {
+        std::unique_lock lock(mutex_);
+        if (const auto it = nextAnswers_.find(operation); it != nextAnswers_.end()) {
+            const auto code = it->second;
+            nextAnswers_.erase(it);
+            lock.unlock();
+            fail(code);
+            return;
+        }
+    }
     if (CurrentState() != State::Connected) {
         fail(bluetooth::kNotConnected);
         return;
@@ -329,6 +344,7 @@ void SmsCore::OwnSendMessage(std::int32_t type, std::string conversationId,
     }
     const auto ms = static_cast<std::uint32_t>(std::min<std::uint64_t>(timeoutMs, UINT32_MAX));
     SessionWork(
+        "sendMessage",
         [self = Self(), type, conversationId = std::move(conversationId),
          numbers = std::move(numbers), contents = std::move(contents), ms,
          completion](map::MapClient& client) {
@@ -356,7 +372,7 @@ void SmsCore::OwnGetConvoList(std::uint16_t idx, std::uint16_t count, void* comp
             sm::kSmsConversationVector);
     };
     SessionWork(
-        [idx, count, answer](map::MapClient& client) {
+        "getConvoListThroughBt", [idx, count, answer](map::MapClient& client) {
             const auto listed = client.ConversationList(idx, count);
             answer(listed.code, listed.value);
         },
@@ -376,7 +392,7 @@ void SmsCore::OwnGetConversation(std::string id, std::uint16_t idx, std::uint16_
                                                         sm::kSmsMessageVector);
     };
     SessionWork(
-        [id = std::move(id), idx, count, answer](map::MapClient& client) {
+        "getConversationThroughBt", [id = std::move(id), idx, count, answer](map::MapClient& client) {
             const auto listed = client.Conversation(id, idx, count);
             answer(listed.code, listed.value);
         },
@@ -385,6 +401,7 @@ void SmsCore::OwnGetConversation(std::string id, std::uint16_t idx, std::uint16_
 
 void SmsCore::OwnGetMsg(std::string handle, void* completion) {
     SessionWork(
+        "getMsg",
         [handle = std::move(handle), completion](map::MapClient& client) {
             const auto text = client.MessageText(handle);
             AnswerText(completion, text.code, text.value);
@@ -395,6 +412,7 @@ void SmsCore::OwnGetMsg(std::string handle, void* completion) {
 void SmsCore::OwnSetStatus(std::string handle, std::uint8_t indicator, bool value,
                            void* completion) {
     SessionWork(
+        indicator == 0 ? "setMsgReadStatus" : "deleteMsg",
         [handle = std::move(handle), indicator, value, completion](map::MapClient& client) {
             AnswerCode(completion, client.SetStatus(handle, indicator, value ? 1 : 0));
         },
@@ -504,6 +522,40 @@ void SmsCore::OwnDispatchStatus(SmsSignal signal, const char* handle, bool ok,
                                                             ok ? 1 : 0);
 }
 
+void SmsCore::EmitForTest(std::string_view name) {
+    constexpr std::string_view kEntry = "EmitSmsSignal";
+    const auto emitText = [&]<class Family>(SmsSignal signal, auto... values) {
+        callbacks::Typed<Family>::Emit(Signal(signal), kEntry, values...);
+    };
+    if (name == "onIncomingMessage" || name == "onOutgoingMessage") {
+        OwnDispatchMessage(name == "onIncomingMessage" ? SmsSignal::onIncomingMessage
+                                                       : SmsSignal::onOutgoingMessage,
+                           nullptr, kEntry);
+    } else if (name == "onSendStatusChanged" || name == "onDeliveryStatusChanged" ||
+               name == "onReadStatusChanged") {
+        const auto signal = name == "onSendStatusChanged"       ? SmsSignal::onSendStatusChanged
+                            : name == "onDeliveryStatusChanged" ? SmsSignal::onDeliveryStatusChanged
+                                                                : SmsSignal::onReadStatusChanged;
+        OwnDispatchStatus(signal, "handle", true, kEntry);
+    } else if (name == "onMessageShift") {
+        emitText.template operator()<abi::common::ThreeStringCallback>(SmsSignal::onMessageShift,
+                                                                       "handle", "old", "new");
+    } else if (name == "onMessageDeleted") {
+        emitText.template operator()<abi::common::TwoStringCallback>(SmsSignal::onMessageDeleted,
+                                                                     "handle", "old");
+    } else if (name == "onOutgoingMessageFromPc") {
+        OwnDispatchNewOutgoing(kEntry);
+    } else if (name == "onUnexpectedSystemMessage") {
+        ErrorCode ec{map::codes::CommunicationError, &GlobalCategory()};
+        Registry::Instance().AddObject(&ec, kErrorCode);
+        callbacks::Typed<abi::sms_model::SmsMessageWithErrorCodeCallback>::Emit(
+            Signal(SmsSignal::onUnexpectedSystemMessage), kEntry, nullptr, &ec);
+        Registry::Instance().RemoveObject(&ec, kErrorCode);
+    } else {
+        throw std::invalid_argument("no signal named " + std::string(name));
+    }
+}
+
 template <std::size_t N>
 using SlotEntry = slots::Sms::Slot<N>::Entry;
 
@@ -547,14 +599,29 @@ void SmsCore::DispatchDeliveryStatus(const char* handle, bool ok, std::string_vi
 
 namespace plat::corepwa::testing {
 
-void FlushSmsSession(void* serviceHandle) {
-    const auto session = std::dynamic_pointer_cast<obex::SmsCore>(bluetooth::Services::Of(
-        serviceHandle, bluetooth::kIBluetoothService, "FlushSmsSession"));
+namespace {
+std::shared_ptr<obex::SmsCore> SessionOf(void* serviceHandle, std::string_view entry) {
+    const auto session = std::dynamic_pointer_cast<obex::SmsCore>(
+        bluetooth::Services::Of(serviceHandle, bluetooth::kIBluetoothService, entry));
     if (!session) {
         throw std::invalid_argument("not a message-access session");
     }
-    session->FlushWorker();
+    return session;
+}
+}  // namespace
+
+void FlushSmsSession(void* serviceHandle) {
+    SessionOf(serviceHandle, "FlushSmsSession")->FlushWorker();
     RunOnCoreThread([] {});
+}
+
+void SetSmsNextAnswer(void* serviceHandle, std::string_view operation, std::int32_t code) {
+    SessionOf(serviceHandle, "SetSmsNextAnswer")->SetNextAnswer(std::string(operation), code);
+}
+
+void EmitSmsSignal(void* serviceHandle, std::string_view name) {
+    auto session = SessionOf(serviceHandle, "EmitSmsSignal");
+    RunOnCoreThread([session, name = std::string(name)] { session->EmitForTest(name); });
 }
 
 }  // namespace plat::corepwa::testing

@@ -11,6 +11,7 @@
 // after link loss after each of its retry intervals in turn (core clock, milliseconds).
 
 #include <array>
+#include <map>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -95,6 +96,9 @@ public:
     void RetryConnect();
     // Waits for the worker to run what it had queued (never from the worker).
     void FlushWorker();
+    // Test controls: the next answer of an operation; a signal emitted from the core's thread.
+    void SetNextAnswer(std::string operation, std::int32_t code);
+    void EmitForTest(std::string_view name);
 
     // The override slots 4 to 22 (slots 0 to 3 are the service base's).
     media::OverrideSlots overrides{slots::Sms::kSlotCount};
@@ -109,7 +113,7 @@ private:
     }
     // Runs `work(client)` on the worker when connected; `fail(code)` from the core's thread
     // otherwise (20004 now, 20005 when the link went before it ran).
-    void SessionWork(std::function<void(map::MapClient&)> work,
+    void SessionWork(std::string_view operation, std::function<void(map::MapClient&)> work,
                      std::function<void(std::int32_t)> fail);
     void Reports(const std::vector<map::EventReport>& reports);
     void Report(map::MapClient& client, const map::EventReport& report);
@@ -123,6 +127,7 @@ private:
     std::shared_ptr<bluetooth::PeerCore> peer_;  // the last peer connected, for retries
     std::optional<std::uint64_t> retryTimer_;
     bool closing_ = false;  // a disconnect asked for: no retry
+    std::map<std::string, std::int32_t, std::less<>> nextAnswers_;
 };
 
 using SmsObjects = SharedObjects<SmsCore>;

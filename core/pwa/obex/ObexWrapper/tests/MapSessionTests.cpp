@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <algorithm>
 #include <future>
 
 #include "BluetoothUtils/Factories/BtDeviceFactory.h"
@@ -8,6 +9,7 @@
 #include "ObexLib/Testing/PhoneMapService.h"
 #include "ObexLib/Testing/SimMapPhone.h"
 #include "ObexWrapper/CoreObexHost.h"
+#include "ObexTestSupport.h"
 #include "ObexWrapperTestSupport.h"
 #include "corepwa/map/MapClient.h"
 
@@ -147,6 +149,20 @@ TEST_F(MapSessionTest, ListingsPageAsThePhoneStoresThem) {
     ASSERT_EQ(paged.code, map::codes::Success);
     ASSERT_EQ(paged.value.size(), 1U);
     EXPECT_EQ(paged.value[0].handle, "0000000000000012");
+}
+
+// Written from the two protocols' descriptions: GET final, Connection Id, Type
+// "x-bt/MAP-convo-listing" with its terminator, MaxListCount 10 and ListStartOffset 0.
+TEST_F(MapSessionTest, TheFirstConversationListingGetIsTheBytesTheProtocolsDescribe) {
+    OfferAndConnect();
+    ASSERT_EQ(session->ConversationList(0, 10).code, map::codes::Success);
+    const auto exchanges = phoneMap->Exchanges();
+    const auto get = std::find_if(exchanges.begin(), exchanges.end(), [](const auto& exchange) {
+        return exchange.request->OpCode() == 0x83;
+    });
+    ASSERT_NE(get, exchanges.end());
+    EXPECT_EQ(ObexLib::Testing::ToHex(get->request->RawData()),
+              ObexLib::Testing::ToHex(ObexLib::Testing::Trace("map_convo_listing_get")));
 }
 
 TEST_F(MapSessionTest, SendPushesTheExactBytesAndTheStatusReportsFollow) {
