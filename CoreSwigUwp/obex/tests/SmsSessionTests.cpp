@@ -49,11 +49,14 @@ protected:
             Completed<std::int32_t> done;
             sms->disconnect(done.Code());
             (void)done.Wait();
+            // What the session's worker and the core's thread still hand the UI thread.
+            core::FlushSmsSession(sms->CPtr());
             sms->Dispose();
             sms.reset();
         }
         phoneMap->Stop();
         plat::corepwa::host::RegisterObexHost({});
+        core::RunOnCoreThread([] {});
         ui->WaitForIdle().Wait();
         Threading::MainThreadDispatcher::SetDispatcher(nullptr);
         (void)obex::ObexPINVOKE::SWIGPendingException::Retrieve();
@@ -279,6 +282,7 @@ TEST_F(SmsSessionTest, AReconnectableSessionRetriesAfterEachIntervalThenStops) {
     Completed<std::int32_t> done;
     reconnectable->disconnect(done.Code());
     EXPECT_EQ(done.Wait().value, 0);
+    core::FlushSmsSession(reconnectable->CPtr());
     reconnectable->Dispose();
     core::UseManualCoreClock(false);
 }

@@ -214,6 +214,7 @@ std::int32_t MapClient::Connect() {
         client_->Connect(kMessageAccessClass, kMessageAccessTarget, std::move(done));
     });
     if (!connected || !IsOk(connected->ResponseCode)) {
+        client_->Disconnect(false);
         server_->Stop();
         const bool refused = connected && (connected->ResponseCode == response::Forbidden ||
                                            connected->ResponseCode == response::Unauthorized);

@@ -104,7 +104,7 @@ public:
     [[nodiscard]] MapResult<std::vector<MessageRecord>> Conversation(const std::string& id,
                                                                      std::uint16_t idx,
                                                                      std::uint16_t count);
-    // One message, its listing fields from `entry` when known.
+    // One message read from its bMessage (direction and state from its folder and status).
     [[nodiscard]] MapResult<MessageRecord> Message(const std::string& handle);
     [[nodiscard]] MapResult<std::string> MessageText(const std::string& handle);
     // StatusIndicator 0 (read) or 1 (deleted) to `value`.
