@@ -49,6 +49,20 @@ void BM_PugixmlParseListing(benchmark::State& state) {
 }
 BENCHMARK(BM_PugixmlParseListing);
 
+// The session's reader alone: the listing into the records the core's model is made from.
+void BM_ListingIntoRecords(benchmark::State& state) {
+    const auto& bytes = Listing();
+    for (auto _ : state) {
+        std::vector<map::MessageRecord> records;
+        for (const auto& entry : map::ParseMessageListing(bytes)) {
+            records.push_back(map::ToRecord(entry, nullptr));
+        }
+        benchmark::DoNotOptimize(records.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 500);
+}
+BENCHMARK(BM_ListingIntoRecords);
+
 void BM_ListingIntoMessageVector(benchmark::State& state) {
     const auto& bytes = Listing();
     for (auto _ : state) {

@@ -1,6 +1,7 @@
 #include "corepwa/map/Listings.h"
 
 #include <sstream>
+#include <utility>
 
 #include <pugixml.hpp>
 
@@ -78,23 +79,38 @@ std::vector<ConversationEntry> ParseConversationListing(std::string_view bytes) 
 }
 
 std::vector<MessageEntry> ParseMessageListing(std::string_view bytes) {
+    // One walk over each element's attributes: a listing has hundreds of entries with a dozen
+    // attributes each, so looking each one up by name would compare every pair.
+    static constexpr std::pair<std::string_view, std::string MessageEntry::*> kFields[] = {
+        {"handle", &MessageEntry::handle},
+        {"subject", &MessageEntry::subject},
+        {"datetime", &MessageEntry::dateTime},
+        {"sender_name", &MessageEntry::senderName},
+        {"sender_addressing", &MessageEntry::senderAddressing},
+        {"recipient_name", &MessageEntry::recipientName},
+        {"recipient_addressing", &MessageEntry::recipientAddressing},
+        {"type", &MessageEntry::type},
+        {"read", &MessageEntry::read},
+        {"sent", &MessageEntry::sent},
+        {"conversation_id", &MessageEntry::conversationId},
+        {"direction", &MessageEntry::direction}};
     pugi::xml_document document;
     const auto root = Root(document, bytes, kMessageRoot);
     std::vector<MessageEntry> entries;
     for (const auto& node : root.children("msg")) {
         MessageEntry entry;
-        entry.handle = Required(node, "handle");
-        entry.subject = Attribute(node, "subject");
-        entry.dateTime = Attribute(node, "datetime");
-        entry.senderName = Attribute(node, "sender_name");
-        entry.senderAddressing = Attribute(node, "sender_addressing");
-        entry.recipientName = Attribute(node, "recipient_name");
-        entry.recipientAddressing = Attribute(node, "recipient_addressing");
-        entry.type = Attribute(node, "type");
-        entry.read = Attribute(node, "read");
-        entry.sent = Attribute(node, "sent");
-        entry.conversationId = Attribute(node, "conversation_id");
-        entry.direction = Attribute(node, "direction");
+        for (const auto& attribute : node.attributes()) {
+            const std::string_view name = attribute.name();
+            for (const auto& [field, member] : kFields) {
+                if (field == name) {
+                    entry.*member = attribute.value();
+                    break;
+                }
+            }
+        }
+        if (entry.handle.empty()) {
+            throw MapFormatError("msg without handle");
+        }
         entries.push_back(std::move(entry));
     }
     return entries;
