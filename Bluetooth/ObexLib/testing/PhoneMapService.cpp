@@ -97,9 +97,14 @@ struct PhoneMapService::Notifier {
     std::shared_ptr<plat::bluetooth::sim::SimPhone> phone;
     std::mutex mutex;
     plat::Task<void> chain = plat::CompletedTask();
-    std::shared_ptr<CliSrv::Client::ObexClient> client;  // chain only
-    std::uint32_t connectionId = 0;                      // chain only
-    std::size_t sent = 0;                                // reports sent, under mutex
+    // The link, set by the chain and closed by the chain or by Stop.
+    std::mutex clientMutex;
+    std::shared_ptr<CliSrv::Client::ObexClient> client;
+    std::uint32_t connectionId = 0;
+    [[nodiscard]] std::shared_ptr<CliSrv::Client::ObexClient> Client() {
+        std::lock_guard lock(clientMutex);
+        return client;
+    }
 };
 
 namespace {
@@ -124,7 +129,7 @@ plat::Task<void> CloseStep(std::shared_ptr<PhoneMapService::Notifier> notifier,
 struct NotifierSteps {
     using N = PhoneMapService::Notifier;
     static plat::Task<void> Connect(std::shared_ptr<N> n) {
-        if (n->client) co_return;
+        if (n->Client()) co_return;
         auto socket = co_await n->phone
                           ->ConnectToPcService(plat::bluetooth::RfcommServiceId::FromShortId(
                               map::kNotificationShortId))
@@ -140,11 +145,19 @@ struct NotifierSteps {
             co_return;
         }
         const auto id = response->FindHeader<Headers::ObexConnectionIdHeader>();
+        std::lock_guard lock(n->clientMutex);
         n->connectionId = id ? id->Value() : 0;
         n->client = std::move(client);
     }
     static plat::Task<void> Send(std::shared_ptr<N> n, std::string bytes, std::size_t partSize) {
-        if (!n->client) co_return;
+        std::shared_ptr<CliSrv::Client::ObexClient> client;
+        std::uint32_t connectionId = 0;
+        {
+            std::lock_guard lock(n->clientMutex);
+            client = n->client;
+            connectionId = n->connectionId;
+        }
+        if (!client) co_return;
         std::size_t at = 0;
         bool first = true;
         do {
@@ -153,7 +166,7 @@ struct NotifierSteps {
             const bool last = at >= bytes.size();
             auto request = Factories::ObexRequestFactory::CreateObexRequest(last ? 0x82 : 0x02);
             Packets::HeaderList headers;
-            headers.push_back(std::make_shared<Headers::ObexConnectionIdHeader>(n->connectionId));
+            headers.push_back(std::make_shared<Headers::ObexConnectionIdHeader>(connectionId));
             if (first) {
                 headers.push_back(std::make_shared<Headers::ObexTypeHeader>("x-bt/MAP-event-report"));
                 headers.push_back(std::make_shared<Headers::ObexApplicationParametersHeader>(
@@ -166,14 +179,17 @@ struct NotifierSteps {
                 headers.push_back(std::make_shared<Headers::ObexBodyHeader>(std::move(value)));
             }
             request->SetHeaders(std::move(headers));
-            (void)co_await n->client->RequestAsync(request).ConfigureAwait(false);
+            (void)co_await client->RequestAsync(request).ConfigureAwait(false);
             first = false;
         } while (at < bytes.size());
-        std::lock_guard lock(n->mutex);
-        ++n->sent;
     }
     static void Close(const std::shared_ptr<N>& n) {
-        if (const auto client = std::exchange(n->client, nullptr)) client->Dispose();
+        std::shared_ptr<CliSrv::Client::ObexClient> client;
+        {
+            std::lock_guard lock(n->clientMutex);
+            client = std::exchange(n->client, nullptr);
+        }
+        if (client) client->Dispose();
     }
 };
 
@@ -295,7 +311,6 @@ void PhoneMapService::Stop() {
     changed_.notify_all();
     service_->Stop();
     refusing_->Stop();
-    std::lock_guard lock(notifier_->mutex);
     NotifierSteps::Close(notifier_);
 }
 

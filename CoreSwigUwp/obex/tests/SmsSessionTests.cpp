@@ -70,9 +70,13 @@ protected:
         void Set(T value) {
             promise_.set_value({std::move(value), Threading::MainThreadDispatcher::Dispatcher()->HasThreadAccess()});
         }
+        // The value, or a default one and a failure when it did not come in time.
         OnUi<T> Wait() {
             auto future = promise_.get_future();
-            EXPECT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+            if (future.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+                ADD_FAILURE() << "the answer did not come";
+                return {};
+            }
             return future.get();
         }
         bluetooth::IBluetoothService::Completion Code() {
