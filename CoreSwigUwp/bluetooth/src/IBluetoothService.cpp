@@ -1,5 +1,7 @@
 #include "CoreSwigUwp/bluetooth/IBluetoothService.h"
 
+#include "CoreSwigUwp/Loan.h"
+
 namespace Brindlewave::Swig::bluetooth {
 
 namespace {
@@ -9,26 +11,6 @@ using CompletionKind = KindTraits<kinds::Cb<::corepwa::callbacks::common::ErrorC
 void ConnectEntries(void* self, auto... slots) {
     BluetoothPINVOKE::Invoke<rows::IBluetoothService_director_connect>(self, slots...);
 }
-
-// A peer or error code the core lends for the slot call (none for null): its proxy is emptied
-// when the call returns, so an override that kept it passes null instead of a dangling address.
-template <class Proxy>
-class Loan {
-public:
-    explicit Loan(void* address)
-        : proxy_(address == nullptr ? nullptr : std::make_shared<Proxy>(address, false)) {}
-    Loan(const Loan&) = delete;
-    Loan& operator=(const Loan&) = delete;
-    ~Loan() {
-        if (proxy_) {
-            proxy_->EndLoan();
-        }
-    }
-    [[nodiscard]] const std::shared_ptr<Proxy>& get() const noexcept { return proxy_; }
-
-private:
-    std::shared_ptr<Proxy> proxy_;
-};
 
 }  // namespace
 

@@ -46,25 +46,54 @@ Registry& Registry::Instance() {
     return registry;
 }
 
+void Registry::PutLocked(Key key, Record record) {
+    if (const auto old = records_.find(key); old != records_.end()) {
+        UnindexLocked(key, old->second);
+    }
+    for (const auto& on : {record.owner, record.primary}) {
+        if (on) {
+            dependents_.emplace(*on, key);
+        }
+    }
+    records_[key] = record;
+}
+
+void Registry::UnindexLocked(Key key, const Record& record) {
+    for (const auto& on : {record.owner, record.primary}) {
+        if (!on) {
+            continue;
+        }
+        const auto [first, last] = dependents_.equal_range(*on);
+        for (auto it = first; it != last; ++it) {
+            if (it->second == key) {
+                dependents_.erase(it);
+                break;
+            }
+        }
+    }
+}
+
 void Registry::AddObject(const void* address, const ClassId& cls) {
     std::lock_guard lock(mutex_);
-    records_[{address, &cls}] = Record{&cls, std::nullopt, std::nullopt, true};
+    PutLocked({address, &cls}, Record{&cls, std::nullopt, std::nullopt, true});
     ++counts_[std::string(cls.name)].created;
 }
 
 void Registry::AddLevel(const void* address, const ClassId& cls, Key primary) {
     std::lock_guard lock(mutex_);
-    records_[{address, &cls}] = Record{&cls, std::nullopt, primary, false};
+    PutLocked({address, &cls}, Record{&cls, std::nullopt, primary, false});
 }
 
 void Registry::AddPermanent(const void* address, const ClassId& cls, std::optional<Key> primary) {
     std::lock_guard lock(mutex_);
-    records_[{address, &cls}] = Record{&cls, std::nullopt, primary, false};
+    PutLocked({address, &cls}, Record{&cls, std::nullopt, primary, false});
 }
 
 void Registry::AddView(const void* address, const ClassId& cls, Key owner) {
     std::lock_guard lock(mutex_);
-    records_.try_emplace({address, &cls}, Record{&cls, owner, std::nullopt, false});
+    if (!records_.contains({address, &cls})) {
+        PutLocked({address, &cls}, Record{&cls, owner, std::nullopt, false});
+    }
 }
 
 void Registry::RemoveObject(const void* address, const ClassId& cls) {
@@ -78,9 +107,11 @@ void Registry::RemoveObject(const void* address, const ClassId& cls) {
         ++counts_[std::string(cls.name)].deleted;
     }
     std::vector<Key> levels;
-    for (const auto& [k, record] : records_) {
-        if (record.primary == key) {
-            levels.push_back(k);
+    const auto [first, last] = dependents_.equal_range(key);
+    for (auto dependent = first; dependent != last; ++dependent) {
+        const auto record = records_.find(dependent->second);
+        if (record != records_.end() && record->second.primary == key) {
+            levels.push_back(dependent->second);
         }
     }
     for (const auto& level : levels) {
@@ -98,15 +129,22 @@ void Registry::DropView(const void* address, const ClassId& cls) {
     }
 }
 
+// Drops `key` and the views hanging off it, through the index of dependents (a scan of every
+// record per drop made releasing many objects quadratic).
 void Registry::DropTreeLocked(Key key) {
     std::vector<Key> pending{key};
     while (!pending.empty()) {
         const Key current = pending.back();
         pending.pop_back();
-        records_.erase(current);
-        for (const auto& [k, record] : records_) {
-            if (record.owner == current) {
-                pending.push_back(k);
+        if (const auto it = records_.find(current); it != records_.end()) {
+            UnindexLocked(current, it->second);
+            records_.erase(it);
+        }
+        const auto [first, last] = dependents_.equal_range(current);
+        for (auto dependent = first; dependent != last; ++dependent) {
+            const auto record = records_.find(dependent->second);
+            if (record != records_.end() && record->second.owner == current) {
+                pending.push_back(dependent->second);
             }
         }
     }

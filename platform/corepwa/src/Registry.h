@@ -73,10 +73,15 @@ private:
     [[nodiscard]] bool Check(const void* address, const ClassId& cls, std::string_view entry,
                              bool objectOnly);
     void DropTreeLocked(Key key);
+    // Records `record` under `key`, keeping the index of dependents.
+    void PutLocked(Key key, Record record);
+    void UnindexLocked(Key key, const Record& record);
     [[nodiscard]] std::string DescribeLocked(const void* address) const;
 
     mutable std::mutex mutex_;
     std::map<Key, Record> records_;
+    // Views and levels by the key they depend on (owner or primary).
+    std::multimap<Key, Key> dependents_;
     std::map<std::string, PerClass, std::less<>> counts_;
 };
 

@@ -7,6 +7,12 @@
 
 namespace corepwa::slots::obex {
 
+struct Sms {
+    template <std::size_t N>
+    struct Slot;
+    static constexpr std::size_t kSlotCount = 23;
+};
+
 #define CORE_SLOT(...) CORE_SLOT_TYPE(__VA_ARGS__)
 #include "corepwa/obex_slots.def"
 

@@ -387,6 +387,15 @@ CORE_API HidClientInfo HidClientState(void* handle);
 // Returns once the work the client's worker had queued, and what that work handed the core's
 // thread, has run and let go of the client (`serviceHandle` an IBluetoothService handle of it).
 CORE_API void FlushHidClient(void* serviceHandle);
+// The same for a message-access session (Sms, SmsReconnectable).
+CORE_API void FlushSmsSession(void* serviceHandle);
+// What a phone cannot cause. The next request of `operation` ("sendMessage",
+// "getConvoListThroughBt", "getConversationThroughBt", "getMsg", "setMsgReadStatus",
+// "deleteMsg") answers `code` without asking the phone.
+CORE_API void SetSmsNextAnswer(void* serviceHandle, std::string_view operation, std::int32_t code);
+// Emits the session's signal `name` from the core's thread: a none message, a null error code
+// of 20008, texts "handle", "old", "new", true.
+CORE_API void EmitSmsSignal(void* serviceHandle, std::string_view name);
 // Waits until the core's input context of `handle` (an IInputContext handle) has a slot
 // connection waiting for slot calls in flight on other threads.
 CORE_API bool WaitForContextSlotsConnectWaiting(void* handle, std::chrono::milliseconds deadline);
