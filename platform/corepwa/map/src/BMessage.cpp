@@ -9,7 +9,6 @@ namespace plat::corepwa::map {
 
 namespace {
 
-constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kBeginMsg = "BEGIN:MSG\r\n";
 constexpr std::string_view kEndMsg = "\r\nEND:MSG\r\n";
 
