@@ -9,14 +9,15 @@
 
 namespace LinkdeckPwa::ExternalAppCommunication {
 
-using Brindlewave::UiCommon::Logger;
 using Brindlewave::UiCommon::level_enum;
+using Brindlewave::UiCommon::Logger;
 namespace Api = AppServiceApi;
 
 namespace {
 
 // An answer of one or two text entries.
-plat::ValueSet Reply(const char* key, std::string value, const char* secondKey = nullptr, std::string second = {}) {
+plat::ValueSet Reply(const char* key, std::string value, const char* secondKey = nullptr,
+                     std::string second = {}) {
     plat::ValueSet reply;
     reply.Insert(key, plat::Value(std::move(value)));
     if (secondKey) reply.Insert(secondKey, plat::Value(std::move(second)));
@@ -29,7 +30,8 @@ std::shared_ptr<WebObjects::ObjectDictionary> AppServiceRequestWrapper::GetMessa
     return std::make_shared<WebObjects::ObjectDictionary>(message_);
 }
 
-plat::Task<bool> AppServiceRequestWrapper::SendResponse(std::shared_ptr<WebObjects::ObjectDictionary> response) {
+plat::Task<bool> AppServiceRequestWrapper::SendResponse(
+    std::shared_ptr<WebObjects::ObjectDictionary> response) {
     if (!response) throw plat::ArgumentNullException("response");
     return SendResponse(response->ToValueSet());
 }
@@ -50,24 +52,26 @@ ExternalAppServiceRequestHandler::~ExternalAppServiceRequestHandler() {
     if (pipe_) pipe_->MessageReceived().Remove(messageToken_);
 }
 
-void ExternalAppServiceRequestHandler::Init(const std::shared_ptr<Brindlewave::Factory::IClassFactory>& classFactory,
-                                            std::shared_ptr<Brindlewave::Ipc::IIpcConnectableDuplexPipe> pipe,
-                                            std::string apiVersion) {
+void ExternalAppServiceRequestHandler::Init(
+    const std::shared_ptr<Brindlewave::Factory::IClassFactory>& classFactory,
+    std::shared_ptr<Brindlewave::Ipc::IIpcConnectableDuplexPipe> pipe, std::string apiVersion) {
     if (!classFactory) throw plat::ArgumentNullException("classFactory");
     if (!pipe) throw plat::ArgumentNullException("pipe");
-    downloadsFolderPathProvider_ = classFactory->Resolve<WebObjects::Disk::UserSelectedDownloadsFolderPathProvider>();
+    downloadsFolderPathProvider_ =
+        classFactory->Resolve<WebObjects::Disk::UserSelectedDownloadsFolderPathProvider>();
     apiVersion_ = std::move(apiVersion);
     if (pipe_) pipe_->MessageReceived().Remove(messageToken_);
     pipe_ = std::move(pipe);
     std::weak_ptr<ExternalAppServiceRequestHandler> weak = weak_from_this();
-    messageToken_ = pipe_->MessageReceived().Add([weak](const plat::ValueSet& message,
-                                                       const Brindlewave::Ipc::Respond& respond) {
-        Handle(weak, std::make_shared<AppServiceRequestWrapper>(message, respond));
-    });
+    messageToken_ = pipe_->MessageReceived().Add(
+        [weak](const plat::ValueSet& message, const Brindlewave::Ipc::Respond& respond) {
+            Handle(weak, std::make_shared<AppServiceRequestWrapper>(message, respond));
+        });
 }
 
-plat::FireAndForget ExternalAppServiceRequestHandler::Handle(std::weak_ptr<ExternalAppServiceRequestHandler> weak,
-                                                             std::shared_ptr<AppServiceRequestWrapper> request) {
+plat::FireAndForget ExternalAppServiceRequestHandler::Handle(
+    std::weak_ptr<ExternalAppServiceRequestHandler> weak,
+    std::shared_ptr<AppServiceRequestWrapper> request) {
     const auto self = weak.lock();
     if (!self) co_return;
     const auto* value = request->Message().Find(Api::MessageKeys::Command);
@@ -78,31 +82,40 @@ plat::FireAndForget ExternalAppServiceRequestHandler::Handle(std::weak_ptr<Exter
         Logger::Log("GetTargetFolder()");
         const auto path = self->downloadsFolderPathProvider_->GetPath();
         if (!path) {
-            Logger::Log("Path not found, app should be launched at least once for path to be accessible");
-            (void)co_await request->SendResponse(Reply(Api::MessageKeys::Status, Api::StatusValues::Fail, Api::MessageKeys::Error, Api::ErrorValues::PathNotFound));
+            Logger::Log(
+                "Path not found, app should be launched at least once for path to be accessible");
+            (void)co_await request->SendResponse(
+                Reply(Api::MessageKeys::Status, Api::StatusValues::Fail, Api::MessageKeys::Error,
+                      Api::ErrorValues::PathNotFound));
         } else {
             Logger::LogPrivate("Target folder path=" + *path);
-            (void)co_await request->SendResponse(Reply(Api::MessageKeys::Status, Api::StatusValues::Success,
+            (void)co_await request->SendResponse(Reply(Api::MessageKeys::Status,
+                                                       Api::StatusValues::Success,
                                                        Api::MessageKeys::TargetFolderPath, *path));
         }
     } else if (text && command == Api::AppServiceCommands::Handshake) {
         Logger::Log("apiVersion=" + self->apiVersion_);
-        (void)co_await request->SendResponse(
-            Reply(Api::MessageKeys::Status, Api::StatusValues::Success, Api::MessageKeys::Version, self->apiVersion_));
-    } else if (text && (command == Api::AppServiceCommands::SendFiles || command == Api::AppServiceCommands::SendNote)) {
+        (void)co_await request->SendResponse(Reply(Api::MessageKeys::Status,
+                                                   Api::StatusValues::Success,
+                                                   Api::MessageKeys::Version, self->apiVersion_));
+    } else if (text && (command == Api::AppServiceCommands::SendFiles ||
+                        command == Api::AppServiceCommands::SendNote)) {
         co_await self->Delegate(request, command);
     } else {
         Logger::Log(level_enum::warn, "Unknown command");
-        (void)co_await request->SendResponse(Reply(Api::MessageKeys::Error, Api::ErrorValues::UnknownAction));
+        (void)co_await request->SendResponse(
+            Reply(Api::MessageKeys::Error, Api::ErrorValues::UnknownAction));
     }
 }
 
-plat::Task<void> ExternalAppServiceRequestHandler::Delegate(std::shared_ptr<AppServiceRequestWrapper> request,
-                                                            const std::string& command) {
+plat::Task<void> ExternalAppServiceRequestHandler::Delegate(
+    std::shared_ptr<AppServiceRequestWrapper> request, const std::string& command) {
     Logger::Log(fmt::format("Command={0}", command));
     if (!DelegatedRequestReceived.HasHandlers()) {
         Logger::Log(level_enum::err, "Error: Delegation requests are not subscribed");
-        (void)co_await request->SendResponse(Reply(Api::MessageKeys::Status, Api::StatusValues::Fail, Api::MessageKeys::Error, Api::ErrorValues::InternalError));
+        (void)co_await request->SendResponse(Reply(Api::MessageKeys::Status,
+                                                   Api::StatusValues::Fail, Api::MessageKeys::Error,
+                                                   Api::ErrorValues::InternalError));
         co_return;
     }
     // The page answers later, through the wrapper.

@@ -25,7 +25,8 @@ public:
     plat::Task<plat::ValueSet> Request(plat::ValueSet message) {
         plat::TaskCompletionSource<plat::ValueSet> answer;
         Brindlewave::Ipc::Respond respond = [answer](plat::ValueSet set) {
-            if (!answer.TrySetResult(std::move(set))) throw plat::InvalidOperationException("answered twice");
+            if (!answer.TrySetResult(std::move(set)))
+                throw plat::InvalidOperationException("answered twice");
             return plat::CompletedTask();
         };
         received_.Raise(message, respond);
@@ -59,7 +60,8 @@ public:
 protected:
     std::any ResolveService(const plat::ioc::ServiceId& service, std::optional<std::string_view>,
                             const plat::ioc::Arguments&) override {
-        if (service == plat::ioc::ServiceId::Of<Disk::UserSelectedDownloadsFolderPathProvider>()) return downloads;
+        if (service == plat::ioc::ServiceId::Of<Disk::UserSelectedDownloadsFolderPathProvider>())
+            return downloads;
         if (service == plat::ioc::ServiceId::Of<ExternalAppServiceRequestHandler>()) return handler;
         throw plat::InvalidOperationException("not registered");
     }
@@ -82,7 +84,8 @@ plat::ValueSet Texts(std::initializer_list<std::pair<const char*, const char*>> 
 class ExternalAppRequestTest : public ::testing::Test {
 protected:
     ExternalAppRequestTest() {
-        factory_->downloads = std::make_shared<Disk::UserSelectedDownloadsFolderPathProvider>(storage_);
+        factory_->downloads =
+            std::make_shared<Disk::UserSelectedDownloadsFolderPathProvider>(storage_);
         factory_->handler = std::make_shared<ExternalAppServiceRequestHandler>();
         factory_->handler->Init(factory_, pipe_, "3.1");
         delegator_->Init(factory_, pipe_);
@@ -97,7 +100,8 @@ protected:
     Brindlewave::Testing::ScopedRecordingLogger log_;
     std::shared_ptr<plat::ManualLoop> loop_ = plat::ManualLoop::Create();
     plat::SyncContextScope onUi_{loop_};
-    std::shared_ptr<Testing::FakeLocalStorage> storage_ = std::make_shared<Testing::FakeLocalStorage>();
+    std::shared_ptr<Testing::FakeLocalStorage> storage_ =
+        std::make_shared<Testing::FakeLocalStorage>();
     std::shared_ptr<OtherAppPipe> pipe_ = std::make_shared<OtherAppPipe>();
     std::shared_ptr<Factory> factory_ = std::make_shared<Factory>();
     std::shared_ptr<ExternalAppServiceDelegator> delegator_ = ExternalAppServiceDelegator::Create();
@@ -118,15 +122,18 @@ TEST_F(ExternalAppRequestTest, TheNativeSideAnswersWhatItKnows) {
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const auto& l) {
         return l.is_private && l.pii.find("/home/u/Phone files") != std::string::npos;
     }));
-    for (const auto& l : lines) EXPECT_TRUE(l.is_private || l.line.find("/home/u") == std::string::npos) << l.line;
+    for (const auto& l : lines)
+        EXPECT_TRUE(l.is_private || l.line.find("/home/u") == std::string::npos) << l.line;
 }
 
 TEST_F(ExternalAppRequestTest, AnythingElseIsAnUnknownAction) {
-    for (auto command : {plat::Value(std::string("sendfiles")), plat::Value(std::string("SENDNOTE")),
-                         plat::Value(std::string("")), plat::Value(static_cast<std::int32_t>(7))}) {
+    for (auto command :
+         {plat::Value(std::string("sendfiles")), plat::Value(std::string("SENDNOTE")),
+          plat::Value(std::string("")), plat::Value(static_cast<std::int32_t>(7))}) {
         EXPECT_EQ(Answer(pipe_->Request(Command(command))), Texts({{"Error", "UnknownAction"}}));
     }
-    EXPECT_EQ(Answer(pipe_->Request(Texts({{"Note", "no command"}}))), Texts({{"Error", "UnknownAction"}}));
+    EXPECT_EQ(Answer(pipe_->Request(Texts({{"Note", "no command"}}))),
+              Texts({{"Error", "UnknownAction"}}));
 }
 
 TEST_F(ExternalAppRequestTest, ANoteBeforeThePageListensWaitsUntilThePageAnswersIt) {
@@ -134,15 +141,19 @@ TEST_F(ExternalAppRequestTest, ANoteBeforeThePageListensWaitsUntilThePageAnswers
     (void)loop_->RunUntilIdle();
     EXPECT_FALSE(answer.IsCompleted());
     const auto texts = log_->Texts();
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "OnDelegatedRequestReceived() App is not ready, adding message to pending queue"),
-              texts.end());
+    EXPECT_NE(
+        std::find(texts.begin(), texts.end(),
+                  "OnDelegatedRequestReceived() App is not ready, adding message to pending queue"),
+        texts.end());
 
     std::vector<std::shared_ptr<RequestWrapper>> raised;
-    (void)delegator_->AppServiceRequestReceived.Add([&](std::shared_ptr<RequestWrapper> r) { raised.push_back(r); });
+    (void)delegator_->AppServiceRequestReceived.Add(
+        [&](std::shared_ptr<RequestWrapper> r) { raised.push_back(r); });
     const auto pending = delegator_->DequeuePendingAppServiceRequests();
     ASSERT_EQ(pending.size(), 1U);
     EXPECT_TRUE(delegator_->DequeuePendingAppServiceRequests().empty());
-    EXPECT_EQ(pending[0]->GetMessage()->Get(std::string("Note")), plat::Value(std::string("buy milk")));
+    EXPECT_EQ(pending[0]->GetMessage()->Get(std::string("Note")),
+              plat::Value(std::string("buy milk")));
     auto reply = std::make_shared<ObjectDictionary>(Texts({{"Status", "Success"}}));
     EXPECT_TRUE(Testing::Await(pending[0]->SendResponse(reply)));
     EXPECT_EQ(Answer(answer), Texts({{"Status", "Success"}}));
@@ -163,7 +174,8 @@ TEST_F(ExternalAppRequestTest, WithoutTheDelegatorADelegatedCommandFails) {
 }
 
 TEST_F(ExternalAppRequestTest, ThePagesOwnMessageGetsTheOtherAppsAnswer) {
-    auto sent = delegator_->SendMessage(std::make_shared<ObjectDictionary>(Texts({{"Command", "Ping"}})));
+    auto sent =
+        delegator_->SendMessage(std::make_shared<ObjectDictionary>(Texts({{"Command", "Ping"}})));
     (void)loop_->RunUntilIdle();
     const auto answer = Testing::Await(sent);
     EXPECT_EQ(answer->Get(std::string("Status")), plat::Value(std::string("Success")));

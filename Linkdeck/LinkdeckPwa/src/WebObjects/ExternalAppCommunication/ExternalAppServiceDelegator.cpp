@@ -1,51 +1,60 @@
 #include "LinkdeckPwa/WebObjects/ExternalAppCommunication/ExternalAppServiceDelegator.h"
 
+#include "../Disk/UiContext.h"
 #include "Common/Delegates/DelegateExtensions.h"
 #include "Common/Errors/ExceptionUtils.h"
 #include "Common/Logging/Logger.h"
 #include "plat/Exception.h"
 #include "plat/TaskCombinators.h"
-#include "../Disk/UiContext.h"
 
 namespace LinkdeckPwa::WebObjects::ExternalAppCommunication {
 
-using Brindlewave::UiCommon::Logger;
 using Brindlewave::UiCommon::level_enum;
+using Brindlewave::UiCommon::Logger;
 
 std::shared_ptr<ExternalAppServiceDelegator> ExternalAppServiceDelegator::Create() {
     return std::make_shared<ExternalAppServiceDelegator>(Disk::RequireSyncContext());
 }
 
-ExternalAppServiceDelegator::~ExternalAppServiceDelegator() { Dispose(); }
-
-void ExternalAppServiceDelegator::Init(const std::shared_ptr<Brindlewave::Factory::IClassFactory>& classFactory,
-                                       std::shared_ptr<Brindlewave::Ipc::IIpcConnectableDuplexPipe> pipe) {
-    if (!classFactory) throw plat::ArgumentNullException("classFactory");
+ExternalAppServiceDelegator::~ExternalAppServiceDelegator() {
     Dispose();
-    requestHandler_ = classFactory->Resolve<LinkdeckPwa::ExternalAppCommunication::ExternalAppServiceRequestHandler>();
-    pipe_ = std::move(pipe);
-    std::weak_ptr<ExternalAppServiceDelegator> weak = weak_from_this();
-    delegatedToken_ = requestHandler_->DelegatedRequestReceived.Add([weak](const std::shared_ptr<RequestWrapper>& request) {
-        const auto self = weak.lock();
-        if (!self) return;
-        // Looked at on the UI thread only, where the page subscribes and dequeues.
-        (void)self->syncContext_->TryPost([weak, request] {
-            if (const auto alive = weak.lock()) alive->OnDelegatedRequestReceived(request);
-        });
-    });
 }
 
-void ExternalAppServiceDelegator::OnDelegatedRequestReceived(const std::shared_ptr<RequestWrapper>& request) {
+void ExternalAppServiceDelegator::Init(
+    const std::shared_ptr<Brindlewave::Factory::IClassFactory>& classFactory,
+    std::shared_ptr<Brindlewave::Ipc::IIpcConnectableDuplexPipe> pipe) {
+    if (!classFactory) throw plat::ArgumentNullException("classFactory");
+    Dispose();
+    requestHandler_ =
+        classFactory
+            ->Resolve<LinkdeckPwa::ExternalAppCommunication::ExternalAppServiceRequestHandler>();
+    pipe_ = std::move(pipe);
+    std::weak_ptr<ExternalAppServiceDelegator> weak = weak_from_this();
+    delegatedToken_ = requestHandler_->DelegatedRequestReceived.Add(
+        [weak](const std::shared_ptr<RequestWrapper>& request) {
+            const auto self = weak.lock();
+            if (!self) return;
+            // Looked at on the UI thread only, where the page subscribes and dequeues.
+            (void)self->syncContext_->TryPost([weak, request] {
+                if (const auto alive = weak.lock()) alive->OnDelegatedRequestReceived(request);
+            });
+        });
+}
+
+void ExternalAppServiceDelegator::OnDelegatedRequestReceived(
+    const std::shared_ptr<RequestWrapper>& request) {
     Logger::LogFunction();
     if (!AppServiceRequestReceived.HasHandlers()) {
         Logger::Log("App is not ready, adding message to pending queue");
         pendingAppServiceRequests_.push_back(request);
         return;
     }
-    Brindlewave::Delegates::DelegateExtensions::InvokeConditionally(AppServiceRequestReceived, *this, request);
+    Brindlewave::Delegates::DelegateExtensions::InvokeConditionally(AppServiceRequestReceived,
+                                                                    *this, request);
 }
 
-std::vector<std::shared_ptr<RequestWrapper>> ExternalAppServiceDelegator::DequeuePendingAppServiceRequests() {
+std::vector<std::shared_ptr<RequestWrapper>>
+ExternalAppServiceDelegator::DequeuePendingAppServiceRequests() {
     return std::exchange(pendingAppServiceRequests_, {});
 }
 
@@ -63,7 +72,8 @@ plat::Task<std::shared_ptr<ObjectDictionary>> ExternalAppServiceDelegator::SendM
     } catch (...) {
         failure = std::current_exception();
     }
-    Logger::Log(level_enum::err, "ex=" + Brindlewave::Errors::ExceptionUtils::ToStringNoStack(failure));
+    Logger::Log(level_enum::err,
+                "ex=" + Brindlewave::Errors::ExceptionUtils::ToStringNoStack(failure));
     std::rethrow_exception(failure);
 }
 

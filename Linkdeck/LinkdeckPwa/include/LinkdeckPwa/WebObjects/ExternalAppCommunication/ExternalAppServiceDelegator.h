@@ -20,8 +20,9 @@ namespace LinkdeckPwa::WebObjects::ExternalAppCommunication {
 
 using RequestWrapper = LinkdeckPwa::ExternalAppCommunication::AppServiceRequestWrapper;
 
-class ExternalAppServiceDelegator : public CommonComponent::Subscribable,
-                                    public std::enable_shared_from_this<ExternalAppServiceDelegator> {
+class ExternalAppServiceDelegator
+    : public CommonComponent::Subscribable,
+      public std::enable_shared_from_this<ExternalAppServiceDelegator> {
 public:
     // On the UI thread (else InvalidOperationException).
     [[nodiscard]] static std::shared_ptr<ExternalAppServiceDelegator> Create();
@@ -34,7 +35,8 @@ public:
     // UI thread: the queued requests, oldest first; the queue is then empty.
     [[nodiscard]] std::vector<std::shared_ptr<RequestWrapper>> DequeuePendingAppServiceRequests();
     // The other app's answer as a dictionary.
-    plat::Task<std::shared_ptr<ObjectDictionary>> SendMessage(std::shared_ptr<ObjectDictionary> requestDict);
+    plat::Task<std::shared_ptr<ObjectDictionary>> SendMessage(
+        std::shared_ptr<ObjectDictionary> requestDict);
     void Dispose();
 
     plat::Event<std::shared_ptr<RequestWrapper>> AppServiceRequestReceived;
@@ -43,7 +45,8 @@ private:
     void OnDelegatedRequestReceived(const std::shared_ptr<RequestWrapper>& request);
 
     const std::shared_ptr<plat::SyncContext> syncContext_;
-    std::shared_ptr<LinkdeckPwa::ExternalAppCommunication::ExternalAppServiceRequestHandler> requestHandler_;
+    std::shared_ptr<LinkdeckPwa::ExternalAppCommunication::ExternalAppServiceRequestHandler>
+        requestHandler_;
     plat::EventToken delegatedToken_;
     std::shared_ptr<Brindlewave::Ipc::IIpcConnectableDuplexPipe> pipe_;
     // UI thread only.
