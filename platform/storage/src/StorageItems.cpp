@@ -19,9 +19,7 @@
 
 namespace plat::storage {
 
-void ValidateItemName(std::string_view name) {
-    detail::ValidateName(name);
-}
+void ValidateItemName(std::string_view name) { detail::ValidateName(name); }
 
 namespace {
 
@@ -33,14 +31,11 @@ constexpr ::mode_t kFileMode = 0644;
 constexpr ::mode_t kFolderMode = 0755;
 constexpr int kMaxUniqueCandidates = 10000;
 
-std::shared_ptr<SharedFd> Share(UniqueFd fd) {
-    return std::make_shared<SharedFd>(std::move(fd));
-}
+std::shared_ptr<SharedFd> Share(UniqueFd fd) { return std::make_shared<SharedFd>(std::move(fd)); }
 
-std::shared_ptr<StorageFolder> MakeFolder(std::shared_ptr<SharedFd> parent, std::string name,
-                                          std::string path, UniqueFd self) {
-    return std::make_shared<StorageFolder>(std::move(parent), std::move(name), std::move(path),
-                                           Share(std::move(self)));
+std::shared_ptr<StorageFolder> MakeFolder(std::shared_ptr<SharedFd> parent, std::string name, std::string path,
+                                          UniqueFd self) {
+    return std::make_shared<StorageFolder>(std::move(parent), std::move(name), std::move(path), Share(std::move(self)));
 }
 
 // Where a relative path ends: the folder holding its last part, that part and the display path.
@@ -61,9 +56,7 @@ std::optional<fs::path> Canonical(const fs::path& path) {
 
 bool InsideAppFolders(const fs::path& real) {
     for (const auto& root : ApplicationDataFolders::Roots()) {
-        if (const auto canonical = Canonical(root);
-            canonical && detail::IsAtOrBelow(real, *canonical))
-            return true;
+        if (const auto canonical = Canonical(root); canonical && detail::IsAtOrBelow(real, *canonical)) return true;
     }
     return false;
 }
@@ -71,19 +64,16 @@ bool InsideAppFolders(const fs::path& real) {
 bool IsProtectedRoot(const fs::path& real) {
     auto roots = ApplicationDataFolders::Roots();
     roots.push_back(appmodel::AppDataPaths::Root());
-    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
-        roots.emplace_back(home);
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') roots.emplace_back(home);
     for (const auto& root : roots) {
         if (const auto canonical = Canonical(root); canonical && *canonical == real) return true;
     }
     return StorageEnvironment::Current()->IsProtectedRoot(real);
 }
 
-std::shared_ptr<IStorageItem> ItemAt(const std::shared_ptr<SharedFd>& parent,
-                                     const std::string& name, const std::string& path,
-                                     UniqueFd opened,
-                                     const std::shared_ptr<SharedFd>& start = nullptr,
-                                     const std::string& relative = {}) {
+std::shared_ptr<IStorageItem> ItemAt(const std::shared_ptr<SharedFd>& parent, const std::string& name,
+                                     const std::string& path, UniqueFd opened,
+                                     const std::shared_ptr<SharedFd>& start = nullptr, const std::string& relative = {}) {
     const auto info = detail::StatFd(opened.Get());
     if (S_ISDIR(info.st_mode)) return MakeFolder(parent, name, path, std::move(opened));
     if (start) return std::make_shared<StorageFile>(parent, name, path, start, relative);
@@ -93,14 +83,11 @@ std::shared_ptr<IStorageItem> ItemAt(const std::shared_ptr<SharedFd>& parent,
 void RefuseProtected(const IStorageItem& item, int parentFd) {
     if (!item.IsOfType(StorageItemTypes::Folder)) return;
     const auto& folder = static_cast<const StorageFolder&>(item);
-    if (IsProtectedRoot(detail::RealPathOf(folder.Fd())))
-        throw UnauthorizedAccessException("Access is denied.");
+    if (IsProtectedRoot(detail::RealPathOf(folder.Fd()))) throw UnauthorizedAccessException("Access is denied.");
     (void)parentFd;
 }
 
-fs::path ParentDisplay(const std::string& path) {
-    return fs::path(path).parent_path();
-}
+fs::path ParentDisplay(const std::string& path) { return fs::path(path).parent_path(); }
 
 }  // namespace
 
@@ -118,8 +105,7 @@ Task<void> IStorageItem::RenameAsync(std::string desiredName, NameCollisionOptio
         RefuseProtected(*self, self->parent_->Get());
         StorageEnvironment::Current()->ThrowIfFaulted(StorageOperation::Rename, self->path_);
         if (desiredName == self->name_) return;
-        self->Renamed(detail::Place(self->parent_->Get(), self->name_, self->parent_->Get(),
-                                    desiredName, option));
+        self->Renamed(detail::Place(self->parent_->Get(), self->name_, self->parent_->Get(), desiredName, option));
     };
     return Run(std::move(work));
 }
@@ -144,8 +130,7 @@ Task<void> IStorageItem::DeleteAsync(StorageDeleteOption option) {
 
 int StorageFile::OpenContent(int flags) const {
     if (!anchor_) throw UnauthorizedAccessException("Access is denied.");
-    if ((flags & O_PATH) != 0)
-        return detail::OpenBeneathOrThrow(anchor_->Get(), anchorRelative_, flags).Release();
+    if ((flags & O_PATH) != 0) return detail::OpenBeneathOrThrow(anchor_->Get(), anchorRelative_, flags).Release();
     // Look before opening: opening a FIFO for reading would count as its reader (and block),
     // and a device may do anything on open.
     {
@@ -163,12 +148,10 @@ int StorageFile::OpenContent(int flags) const {
     // Swapped for something else meanwhile: O_NONBLOCK keeps even that open from blocking.
     auto fd = detail::OpenBeneathOrThrow(anchor_->Get(), anchorRelative_, flags | O_NONBLOCK);
     const auto status = detail::StatFd(fd.Get());
-    if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode))
-        throw IOException("The item is not a regular file.");
+    if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) throw IOException("The item is not a regular file.");
     if ((flags & O_NONBLOCK) == 0) {
         const int current = ::fcntl(fd.Get(), F_GETFL);
-        if (current < 0 || ::fcntl(fd.Get(), F_SETFL, current & ~O_NONBLOCK) != 0)
-            detail::ThrowErrno(errno);
+        if (current < 0 || ::fcntl(fd.Get(), F_SETFL, current & ~O_NONBLOCK) != 0) detail::ThrowErrno(errno);
     }
     return fd.Release();
 }
@@ -186,26 +169,21 @@ void StorageFile::MovedTo(std::shared_ptr<SharedFd> parent, std::string name, st
     path_ = std::move(path);
 }
 
-Task<std::shared_ptr<StorageFile>> StorageFile::CopyAsync(
-    std::shared_ptr<StorageFolder> destination, std::string desiredName,
-    NameCollisionOption option) {
+Task<std::shared_ptr<StorageFile>> StorageFile::CopyAsync(std::shared_ptr<StorageFolder> destination,
+                                                          std::string desiredName, NameCollisionOption option) {
     auto self = std::static_pointer_cast<StorageFile>(shared_from_this());
-    auto work = [self, destination = std::move(destination), desiredName = std::move(desiredName),
-                 option] {
+    auto work = [self, destination = std::move(destination), desiredName = std::move(desiredName), option] {
         detail::ValidateName(desiredName);
         if (!destination) throw ArgumentNullException("The destination is null.");
         StorageEnvironment::Current()->ThrowIfFaulted(StorageOperation::Copy, self->path_);
         const UniqueFd source(self->OpenContent(O_RDONLY));
-        if (!S_ISREG(detail::StatFd(source.Get()).st_mode))
-            throw ArgumentException("The item is not a file.");
+        if (!S_ISREG(detail::StatFd(source.Get()).st_mode)) throw ArgumentException("The item is not a file.");
         const auto partial = detail::WritePartialCopy(source.Get(), destination->Fd());
         detail::PartialGuard guard(destination->Fd(), partial);
-        auto placed =
-            detail::Place(destination->Fd(), partial, destination->Fd(), desiredName, option);
+        auto placed = detail::Place(destination->Fd(), partial, destination->Fd(), desiredName, option);
         guard.Release();
         auto path = destination->Path() + "/" + placed;
-        return std::make_shared<StorageFile>(destination->self_, std::move(placed),
-                                             std::move(path));
+        return std::make_shared<StorageFile>(destination->self_, std::move(placed), std::move(path));
     };
     return Run(std::move(work));
 }
@@ -217,23 +195,20 @@ Task<void> StorageFile::CopyAndReplaceAsync(std::shared_ptr<StorageFile> target)
         if (!target->parent_) throw UnauthorizedAccessException("Access is denied.");
         StorageEnvironment::Current()->ThrowIfFaulted(StorageOperation::Copy, self->path_);
         const UniqueFd source(self->OpenContent(O_RDONLY));
-        if (!S_ISREG(detail::StatFd(source.Get()).st_mode))
-            throw ArgumentException("The item is not a file.");
+        if (!S_ISREG(detail::StatFd(source.Get()).st_mode)) throw ArgumentException("The item is not a file.");
         const int folder = target->parent_->Get();
         const auto partial = detail::WritePartialCopy(source.Get(), folder);
         detail::PartialGuard guard(folder, partial);
-        (void)detail::Place(folder, partial, folder, target->name_,
-                            NameCollisionOption::ReplaceExisting);
+        (void)detail::Place(folder, partial, folder, target->name_, NameCollisionOption::ReplaceExisting);
         guard.Release();
     };
     return Run(std::move(work));
 }
 
-Task<void> StorageFile::MoveAsync(std::shared_ptr<StorageFolder> destination,
-                                  std::string desiredName, NameCollisionOption option) {
+Task<void> StorageFile::MoveAsync(std::shared_ptr<StorageFolder> destination, std::string desiredName,
+                                  NameCollisionOption option) {
     auto self = std::static_pointer_cast<StorageFile>(shared_from_this());
-    auto work = [self, destination = std::move(destination), desiredName = std::move(desiredName),
-                 option] {
+    auto work = [self, destination = std::move(destination), desiredName = std::move(desiredName), option] {
         detail::ValidateName(desiredName);
         if (!destination) throw ArgumentNullException("The destination is null.");
         if (!self->parent_) throw UnauthorizedAccessException("Access is denied.");
@@ -292,22 +267,19 @@ Task<std::vector<std::uint8_t>> StorageFile::ReadAllBytesAsync() const {
 
 namespace {
 
-Target ResolveTarget(const StorageFolder& folder, const std::shared_ptr<SharedFd>& self,
-                     const std::string& relative) {
+Target ResolveTarget(const StorageFolder& folder, const std::shared_ptr<SharedFd>& self, const std::string& relative) {
     const auto parts = detail::SplitRelativePath(relative);
-    auto parent =
-        parts.size() == 1
-            ? self
-            : Share(detail::OpenBeneathOrThrow(
-                  folder.Fd(), detail::JoinPath(parts, parts.size() - 1), O_PATH | O_DIRECTORY));
+    auto parent = parts.size() == 1
+                      ? self
+                      : Share(detail::OpenBeneathOrThrow(folder.Fd(), detail::JoinPath(parts, parts.size() - 1),
+                                                         O_PATH | O_DIRECTORY));
     const auto joined = detail::JoinPath(parts, parts.size());
     return {std::move(parent), parts.back(), folder.Path() + "/" + joined, self, joined};
 }
 
 // The absolute path of an app folder or a granted item, resolved; else the refusal.
 fs::path BrokeredRealPath(const std::string& path) {
-    if (path.empty() || path.front() != '/')
-        throw ArgumentException("The path is not an absolute path.");
+    if (path.empty() || path.front() != '/') throw ArgumentException("The path is not an absolute path.");
     std::error_code error;
     auto real = fs::canonical(path, error);
     if (error) detail::ThrowErrno(error.value());
@@ -324,9 +296,8 @@ std::shared_ptr<IStorageItem> OpenBrokered(const std::string& path, StorageItemT
     auto parent = Share(UniqueFd(::open(parentPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)));
     if (parent->Get() < 0) detail::ThrowErrno(errno);
     const auto name = real.filename().string();
-    UniqueFd opened(name.empty()
-                        ? ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)
-                        : ::openat(parent->Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd opened(name.empty() ? ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)
+                                 : ::openat(parent->Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (!opened.Valid()) detail::ThrowErrno(errno);
     auto item = ItemAt(parent, name, real.string(), std::move(opened));
     if (item->Kind() != wanted) throw ArgumentException("The item is not of the kind asked for.");
@@ -334,8 +305,8 @@ std::shared_ptr<IStorageItem> OpenBrokered(const std::string& path, StorageItemT
 }
 
 template <typename T>
-std::vector<std::shared_ptr<T>> Listing(const std::shared_ptr<SharedFd>& self,
-                                        const std::string& path, StorageItemTypes wanted) {
+std::vector<std::shared_ptr<T>> Listing(const std::shared_ptr<SharedFd>& self, const std::string& path,
+                                        StorageItemTypes wanted) {
     StorageEnvironment::Current()->ThrowIfFaulted(StorageOperation::List, path);
     const int fd = ::openat(self->Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) detail::ThrowErrno(errno);
@@ -349,8 +320,7 @@ std::vector<std::shared_ptr<T>> Listing(const std::shared_ptr<SharedFd>& self,
         }
         while (const dirent* entry = ::readdir(dir.get())) {
             const std::string_view name(entry->d_name);
-            if (name != "." && name != ".." && !detail::IsPartialName(name))
-                names.emplace_back(name);
+            if (name != "." && name != ".." && !detail::IsPartialName(name)) names.emplace_back(name);
         }
     }
     std::sort(names.begin(), names.end());
@@ -367,17 +337,14 @@ std::vector<std::shared_ptr<T>> Listing(const std::shared_ptr<SharedFd>& self,
 
 }  // namespace
 
-int StorageFolder::Fd() const noexcept {
-    return self_->Get();
-}
+int StorageFolder::Fd() const noexcept { return self_->Get(); }
 
 std::shared_ptr<StorageFolder> StorageFolder::OpenTrusted(const fs::path& path) {
     UniqueFd self(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!self.Valid()) detail::ThrowErrno(errno);
     UniqueFd parent(::open(path.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!parent.Valid()) detail::ThrowErrno(errno);
-    return MakeFolder(Share(std::move(parent)), path.filename().string(), path.string(),
-                      std::move(self));
+    return MakeFolder(Share(std::move(parent)), path.filename().string(), path.string(), std::move(self));
 }
 
 Task<std::shared_ptr<StorageFile>> StorageFile::GetFileFromPathAsync(std::string path) {
@@ -389,8 +356,7 @@ Task<std::shared_ptr<StorageFile>> StorageFile::GetFileFromPathAsync(std::string
 
 Task<std::shared_ptr<StorageFolder>> StorageFolder::GetFolderFromPathAsync(std::string path) {
     auto work = [path = std::move(path)] {
-        return std::static_pointer_cast<StorageFolder>(
-            OpenBrokered(path, StorageItemTypes::Folder));
+        return std::static_pointer_cast<StorageFolder>(OpenBrokered(path, StorageItemTypes::Folder));
     };
     return Run(std::move(work));
 }
@@ -409,11 +375,9 @@ Task<std::shared_ptr<IStorageItem>> StorageFolder::TryGetItemAsync(std::string r
         }
         StorageEnvironment::Current()->ThrowIfFaulted(StorageOperation::GetItem, target.path);
         const int opened = detail::OpenBeneath(target.start->Get(), target.relative, O_PATH);
-        if (opened == -ENOENT || opened == -ENOTDIR || opened == -EXDEV || opened == -ELOOP)
-            return nullptr;
+        if (opened == -ENOENT || opened == -ENOTDIR || opened == -EXDEV || opened == -ELOOP) return nullptr;
         if (opened < 0) detail::ThrowErrno(-opened);
-        return ItemAt(target.parent, target.name, target.path, UniqueFd(opened), target.start,
-                      target.relative);
+        return ItemAt(target.parent, target.name, target.path, UniqueFd(opened), target.start, target.relative);
     };
     return Run(std::move(work));
 }
@@ -427,8 +391,8 @@ std::shared_ptr<T> GetOfKind(const StorageFolder& folder, const std::shared_ptr<
     const auto target = ResolveTarget(folder, self, relativePath);
     StorageEnvironment::Current()->ThrowIfFaulted(StorageOperation::GetItem, target.path);
     auto item = ItemAt(target.parent, target.name, target.path,
-                       detail::OpenBeneathOrThrow(target.start->Get(), target.relative, O_PATH),
-                       target.start, target.relative);
+                       detail::OpenBeneathOrThrow(target.start->Get(), target.relative, O_PATH), target.start,
+                       target.relative);
     if (item->Kind() != kind) throw ArgumentException("The item is not of the kind asked for.");
     return std::static_pointer_cast<T>(std::move(item));
 }
@@ -467,8 +431,7 @@ std::string CreateFileEntry(int dirfd, const std::string& name, CreationCollisio
             if (!fd.Valid()) detail::ThrowErrno(errno);
             detail::PartialGuard guard(dirfd, partial);
             if (::fsync(fd.Get()) != 0) detail::ThrowErrno(errno);
-            auto placed =
-                detail::Place(dirfd, partial, dirfd, name, NameCollisionOption::ReplaceExisting);
+            auto placed = detail::Place(dirfd, partial, dirfd, name, NameCollisionOption::ReplaceExisting);
             guard.Release();
             return placed;
         }
@@ -477,8 +440,7 @@ std::string CreateFileEntry(int dirfd, const std::string& name, CreationCollisio
             if (fd.Valid()) return name;
             if (errno != EEXIST) detail::ThrowErrno(errno);
             const auto existing = detail::OpenBeneathOrThrow(dirfd, name, O_PATH);
-            if (!S_ISREG(detail::StatFd(existing.Get()).st_mode))
-                throw ArgumentException("The item is not a file.");
+            if (!S_ISREG(detail::StatFd(existing.Get()).st_mode)) throw ArgumentException("The item is not a file.");
             return name;
         }
         case CreationCollisionOption::FailIfExists:
@@ -489,8 +451,7 @@ std::string CreateFileEntry(int dirfd, const std::string& name, CreationCollisio
         const auto candidate = n == 1 ? name : detail::UniqueCandidate(name, n);
         const UniqueFd fd(::openat(dirfd, candidate.c_str(), flags, kFileMode));
         if (fd.Valid()) return candidate;
-        if (errno != EEXIST || option == CreationCollisionOption::FailIfExists)
-            detail::ThrowErrno(errno);
+        if (errno != EEXIST || option == CreationCollisionOption::FailIfExists) detail::ThrowErrno(errno);
     }
     detail::ThrowErrno(EEXIST);
 }
@@ -524,8 +485,7 @@ std::string CreateFolderEntry(int dirfd, const std::string& name, CreationCollis
             if (::mkdirat(dirfd, name.c_str(), kFolderMode) == 0) return name;
             if (errno != EEXIST) detail::ThrowErrno(errno);
             const auto existing = detail::OpenBeneathOrThrow(dirfd, name, O_PATH);
-            if (!S_ISDIR(detail::StatFd(existing.Get()).st_mode))
-                throw ArgumentException("The item is not a folder.");
+            if (!S_ISDIR(detail::StatFd(existing.Get()).st_mode)) throw ArgumentException("The item is not a folder.");
             return name;
         }
         case CreationCollisionOption::FailIfExists:
@@ -536,8 +496,7 @@ std::string CreateFolderEntry(int dirfd, const std::string& name, CreationCollis
     for (int n = 1; n <= kMaxUniqueCandidates; ++n) {
         const auto candidate = n == 1 ? name : detail::UniqueCandidate(name, n);
         if (::mkdirat(dirfd, candidate.c_str(), kFolderMode) == 0) return candidate;
-        if (errno != EEXIST || option != CreationCollisionOption::GenerateUniqueName)
-            detail::ThrowErrno(errno);
+        if (errno != EEXIST || option != CreationCollisionOption::GenerateUniqueName) detail::ThrowErrno(errno);
     }
     detail::ThrowErrno(EEXIST);
 }
@@ -557,15 +516,14 @@ Task<std::shared_ptr<StorageFile>> StorageFolder::CreateFileAsync(std::string re
     return Run(std::move(work));
 }
 
-Task<std::shared_ptr<StorageFolder>> StorageFolder::CreateFolderAsync(
-    std::string relativePath, CreationCollisionOption option) {
+Task<std::shared_ptr<StorageFolder>> StorageFolder::CreateFolderAsync(std::string relativePath,
+                                                                      CreationCollisionOption option) {
     auto self = std::static_pointer_cast<StorageFolder>(shared_from_this());
     auto work = [self, relativePath = std::move(relativePath), option] {
         const auto target = ResolveTarget(*self, self->self_, relativePath);
         auto name = CreateFolderEntry(target.parent->Get(), target.name, option, target.path);
         auto path = (ParentDisplay(target.path) / name).string();
-        auto opened = detail::OpenBeneathOrThrow(target.parent->Get(), name,
-                                                 O_PATH | O_DIRECTORY | O_NOFOLLOW);
+        auto opened = detail::OpenBeneathOrThrow(target.parent->Get(), name, O_PATH | O_DIRECTORY | O_NOFOLLOW);
         return MakeFolder(target.parent, std::move(name), std::move(path), std::move(opened));
     };
     return Run(std::move(work));
@@ -573,25 +531,19 @@ Task<std::shared_ptr<StorageFolder>> StorageFolder::CreateFolderAsync(
 
 Task<std::vector<std::shared_ptr<StorageFile>>> StorageFolder::GetFilesAsync() {
     auto self = std::static_pointer_cast<StorageFolder>(shared_from_this());
-    auto work = [self] {
-        return Listing<StorageFile>(self->self_, self->Path(), StorageItemTypes::File);
-    };
+    auto work = [self] { return Listing<StorageFile>(self->self_, self->Path(), StorageItemTypes::File); };
     return Run(std::move(work));
 }
 
 Task<std::vector<std::shared_ptr<StorageFolder>>> StorageFolder::GetFoldersAsync() {
     auto self = std::static_pointer_cast<StorageFolder>(shared_from_this());
-    auto work = [self] {
-        return Listing<StorageFolder>(self->self_, self->Path(), StorageItemTypes::Folder);
-    };
+    auto work = [self] { return Listing<StorageFolder>(self->self_, self->Path(), StorageItemTypes::Folder); };
     return Run(std::move(work));
 }
 
 Task<std::vector<std::shared_ptr<IStorageItem>>> StorageFolder::GetItemsAsync() {
     auto self = std::static_pointer_cast<StorageFolder>(shared_from_this());
-    auto work = [self] {
-        return Listing<IStorageItem>(self->self_, self->Path(), StorageItemTypes::None);
-    };
+    auto work = [self] { return Listing<IStorageItem>(self->self_, self->Path(), StorageItemTypes::None); };
     return Run(std::move(work));
 }
 
@@ -617,18 +569,10 @@ std::shared_ptr<StorageFolder> AppFolder(const char* name) {
 
 }  // namespace
 
-std::shared_ptr<StorageFolder> ApplicationDataFolders::LocalFolder() {
-    return AppFolder(kLocalState);
-}
-std::shared_ptr<StorageFolder> ApplicationDataFolders::RoamingFolder() {
-    return AppFolder(kRoamingState);
-}
-std::shared_ptr<StorageFolder> ApplicationDataFolders::TemporaryFolder() {
-    return AppFolder(kTempState);
-}
-std::shared_ptr<StorageFolder> ApplicationDataFolders::LocalCacheFolder() {
-    return AppFolder(kLocalCache);
-}
+std::shared_ptr<StorageFolder> ApplicationDataFolders::LocalFolder() { return AppFolder(kLocalState); }
+std::shared_ptr<StorageFolder> ApplicationDataFolders::RoamingFolder() { return AppFolder(kRoamingState); }
+std::shared_ptr<StorageFolder> ApplicationDataFolders::TemporaryFolder() { return AppFolder(kTempState); }
+std::shared_ptr<StorageFolder> ApplicationDataFolders::LocalCacheFolder() { return AppFolder(kLocalCache); }
 
 std::shared_ptr<StorageFolder> ApplicationDataFolders::ByName(const std::string& name) {
     if (name == "LocalFolder") return LocalFolder();
