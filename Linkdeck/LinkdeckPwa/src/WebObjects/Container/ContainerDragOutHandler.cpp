@@ -68,7 +68,7 @@ void ContainerDragOutHandler::ClearDragOutElement() {
 
 std::shared_ptr<Disk::StreamedStorageItemWrapper>
 ContainerDragOutHandler::CreateStreamedStorageItemWrapper(
-    std::shared_ptr<Disk::StorageItemWrapper> file) {
+    std::shared_ptr<Disk::StorageItemWrapper> file) const {
     return Disk::StreamedStorageItemWrapper::CreateStreamedStorageItemWrapper(std::move(file));
 }
 

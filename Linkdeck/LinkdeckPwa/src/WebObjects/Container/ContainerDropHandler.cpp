@@ -34,6 +34,8 @@ std::shared_ptr<ContainerDropHandler> ContainerDropHandler::Create(std::shared_p
     return std::make_shared<ContainerDropHandler>(Disk::RequireSyncContext(), std::move(clock));
 }
 
+ContainerDropHandler::ContainerDropHandler() : ContainerDropHandler(Disk::RequireSyncContext(), plat::DefaultClock()) {}
+
 void ContainerDropHandler::Post(void (ContainerDropHandler::*step)()) {
     std::weak_ptr<ContainerDropHandler> weak = weak_from_this();
     (void)syncContext_->TryPost([weak, step] {

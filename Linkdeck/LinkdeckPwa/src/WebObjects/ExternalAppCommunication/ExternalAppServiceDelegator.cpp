@@ -16,6 +16,8 @@ std::shared_ptr<ExternalAppServiceDelegator> ExternalAppServiceDelegator::Create
     return std::make_shared<ExternalAppServiceDelegator>(Disk::RequireSyncContext());
 }
 
+ExternalAppServiceDelegator::ExternalAppServiceDelegator() : ExternalAppServiceDelegator(Disk::RequireSyncContext()) {}
+
 ExternalAppServiceDelegator::~ExternalAppServiceDelegator() {
     Dispose();
 }

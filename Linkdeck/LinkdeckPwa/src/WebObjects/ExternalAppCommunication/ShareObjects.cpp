@@ -75,33 +75,35 @@ void ShareOperationDelegator::DispatchOnShareReady() {
         true);
 }
 
-std::shared_ptr<ExternalShareProvider> ExternalShareProvider::Create() {
-    auto provider = std::make_shared<ExternalShareProvider>(Disk::RequireSyncContext());
-    std::weak_ptr<ExternalShareProvider> weak = provider;
+ExternalShareProvider::ExternalShareProvider() : syncContext_(Disk::RequireSyncContext()) {
+    std::weak_ptr<Content> weak = content_;
     (void)plat::datatransfer::DataTransferManager::GetForCurrentView()->DataRequested.Add(
-        [weak](plat::datatransfer::DataTransferManager&,
-               plat::datatransfer::DataRequestedEventArgs& args) {
-            if (const auto self = weak.lock()) self->OnDataRequested(args);
+        [weak](plat::datatransfer::DataTransferManager&, plat::datatransfer::DataRequestedEventArgs& args) {
+            const auto content = weak.lock();
+            if (!content) return;
+            auto& data = args.Request().Data();
+            data.Properties().Title = content->title;
+            data.Properties().Description = content->description;
+            if (!content->text.empty()) data.SetText(content->text);
+            if (!content->files.empty()) data.SetStorageItems(content->files, true);
         });
-    return provider;
 }
 
 void ExternalShareProvider::ShareFiles(
     std::string title, std::string description, std::string text,
     std::vector<std::shared_ptr<Disk::StorageItemWrapper>> files) {
     Logger::LogFunction();
-    std::weak_ptr<ExternalShareProvider> weak = weak_from_this();
-    (void)syncContext_->TryPost([weak, title = std::move(title),
-                                 description = std::move(description), text = std::move(text),
-                                 files = std::move(files)] {
-        const auto self = weak.lock();
-        if (!self) return;
-        self->title_ = title;
-        self->description_ = description;
-        self->text_ = text;
-        self->files_.clear();
+    std::weak_ptr<Content> weak = content_;
+    (void)syncContext_->TryPost([weak, title = std::move(title), description = std::move(description),
+                                 text = std::move(text), files = std::move(files)] {
+        const auto content = weak.lock();
+        if (!content) return;
+        content->title = title;
+        content->description = description;
+        content->text = text;
+        content->files.clear();
         for (const auto& file : files) {
-            if (file && file->StorageFile()) self->files_.push_back(file->StorageFile());
+            if (file && file->StorageFile()) content->files.push_back(file->StorageFile());
         }
         plat::datatransfer::DataTransferManager::ShowShareUI();
     });
@@ -110,14 +112,6 @@ void ExternalShareProvider::ShareFiles(
 void ExternalShareProvider::ShowShareUI(std::string title, std::string description,
                                         std::string text) {
     ShareFiles(std::move(title), std::move(description), std::move(text), {});
-}
-
-void ExternalShareProvider::OnDataRequested(plat::datatransfer::DataRequestedEventArgs& args) {
-    auto& data = args.Request().Data();
-    data.Properties().Title = title_;
-    data.Properties().Description = description_;
-    if (!text_.empty()) data.SetText(text_);
-    if (!files_.empty()) data.SetStorageItems(files_, true);
 }
 
 }  // namespace LinkdeckPwa::WebObjects::ExternalAppCommunication

@@ -25,8 +25,8 @@ public:
     void SetDragOutElement(std::shared_ptr<plat::ui::StackPanel> dragOutElement,
                            std::shared_ptr<plat::webview::IWebView> webView);
     void ClearDragOutElement();
-    [[nodiscard]] static std::shared_ptr<Disk::StreamedStorageItemWrapper>
-    CreateStreamedStorageItemWrapper(std::shared_ptr<Disk::StorageItemWrapper> file);
+    [[nodiscard]] std::shared_ptr<Disk::StreamedStorageItemWrapper>
+    CreateStreamedStorageItemWrapper(std::shared_ptr<Disk::StorageItemWrapper> file) const;
     void UpdateDraggableElement(std::int32_t left, std::int32_t top, std::int32_t width,
                                 std::int32_t height,
                                 std::shared_ptr<Disk::StreamedStorageItemWrapper> streamedFile);

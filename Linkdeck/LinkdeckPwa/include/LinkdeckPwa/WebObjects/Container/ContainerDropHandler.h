@@ -55,6 +55,8 @@ public:
     plat::Event<> DragOver;
     plat::Event<> DragLeave;
 
+    // On the UI thread, with the process's clock (script's `new`).
+    ContainerDropHandler();
     ContainerDropHandler(std::shared_ptr<plat::SyncContext> syncContext, std::shared_ptr<plat::IClock> clock)
         : syncContext_(std::move(syncContext)), clock_(std::move(clock)) {}
 

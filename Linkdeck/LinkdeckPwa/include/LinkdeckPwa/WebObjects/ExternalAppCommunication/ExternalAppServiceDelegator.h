@@ -26,6 +26,8 @@ class ExternalAppServiceDelegator
 public:
     // On the UI thread (else InvalidOperationException).
     [[nodiscard]] static std::shared_ptr<ExternalAppServiceDelegator> Create();
+    // On the UI thread (script's `new`).
+    ExternalAppServiceDelegator();
     explicit ExternalAppServiceDelegator(std::shared_ptr<plat::SyncContext> syncContext)
         : syncContext_(std::move(syncContext)) {}
     ~ExternalAppServiceDelegator() override;

@@ -36,28 +36,30 @@ private:
     std::vector<std::shared_ptr<Disk::StorageItemWrapper>> shareOperationPendingList_;
 };
 
-// The page shares text and files through the system's share UI. Made on the UI thread; the
-// data-requested handler holds this object weakly, so it never needs to unsubscribe.
-class ExternalShareProvider : public std::enable_shared_from_this<ExternalShareProvider> {
+// The page shares text and files through the system's share UI. Made on the UI thread, where
+// the share UI is shown and asks for the content; its data-requested handler holds the
+// content weakly, so it never needs to unsubscribe.
+class ExternalShareProvider {
 public:
     // On the UI thread (else InvalidOperationException).
-    [[nodiscard]] static std::shared_ptr<ExternalShareProvider> Create();
-    explicit ExternalShareProvider(std::shared_ptr<plat::SyncContext> syncContext)
-        : syncContext_(std::move(syncContext)) {}
+    ExternalShareProvider();
+    [[nodiscard]] static std::shared_ptr<ExternalShareProvider> Create() { return std::make_shared<ExternalShareProvider>(); }
 
     void ShareFiles(std::string title, std::string description, std::string text,
                     std::vector<std::shared_ptr<Disk::StorageItemWrapper>> files);
     void ShowShareUI(std::string title, std::string description, std::string text);
 
-private:
-    void OnDataRequested(plat::datatransfer::DataRequestedEventArgs& args);
+    // What the next share request gets; UI thread only.
+    struct Content {
+        std::string text;
+        std::string title;
+        std::string description;
+        plat::datatransfer::StorageItemList files;
+    };
 
+private:
     const std::shared_ptr<plat::SyncContext> syncContext_;
-    // UI thread only.
-    std::string text_;
-    std::string title_;
-    std::string description_;
-    plat::datatransfer::StorageItemList files_;
+    const std::shared_ptr<Content> content_ = std::make_shared<Content>();
 };
 
 }  // namespace LinkdeckPwa::WebObjects::ExternalAppCommunication
