@@ -1,5 +1,8 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -147,7 +150,9 @@ Outcome StreamSink::WaitFinished() {
 }
 
 struct StreamedFileHost::State {
-    UniqueFd fifo;  // O_PATH: names the FIFO even once renamed or unlinked
+    UniqueFd fifo;    // O_PATH: names the FIFO even once renamed or unlinked
+    UniqueFd closes;  // inotify: a reader of the FIFO closed it
+    UniqueFd wake;    // eventfd: the host is stopping
     StreamedFileDataRequestedHandler handler;
     std::pair<dev_t, ino_t> identity;
     std::mutex mutex;
@@ -181,7 +186,25 @@ struct StreamedFileHost::State {
             auto sink = std::make_shared<FifoSink>(UniqueFd(fd));
             if (!Serve(sink)) return;
             (void)sink->WaitFinished();
+            if (!WaitForReadersToLeave(path)) return;
         }
+    }
+
+    // A reader that has not yet read the end of its data would be served a second time by
+    // the next open. So while someone has the FIFO open for reading, wait for a reader to
+    // close it, but only briefly: a reader that opened just now for its own data cannot be
+    // told apart, and must not wait long. Returns false when stopping.
+    bool WaitForReadersToLeave(const std::string& path) {
+        constexpr int kGraceMilliseconds = 200;
+        char events[4096];
+        while (::read(closes.Get(), events, sizeof events) > 0) {
+        }
+        UniqueFd probe(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+        if (!probe.Valid()) return true;  // ENXIO: nobody has it open for reading
+        probe.Reset();  // closed before the wait, so a reader blocked on it sees its end
+        pollfd waits[2] = {{closes.Get(), POLLIN, 0}, {wake.Get(), POLLIN, 0}};
+        (void)::poll(waits, 2, kGraceMilliseconds);
+        return (waits[1].revents & POLLIN) == 0;
     }
 };
 
@@ -194,6 +217,13 @@ std::shared_ptr<StreamedFileHost> StreamedFileHost::Start(
     host->state_->fifo = std::move(fifo);
     host->state_->handler = std::move(handler);
     host->state_->identity = {status.st_dev, status.st_ino};
+    host->state_->closes = UniqueFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    host->state_->wake = UniqueFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+    if (!host->state_->closes.Valid() || !host->state_->wake.Valid() ||
+        ::inotify_add_watch(host->state_->closes.Get(), ProcPath(host->state_->fifo.Get()).c_str(),
+                            IN_CLOSE_NOWRITE) < 0) {
+        ThrowErrno(errno);
+    }
     host->thumbnail_ = std::move(thumbnail);
     host->waiter_ = std::thread([state = host->state_] { state->WaitForReaders(); });
     auto& registry = Hosts();
