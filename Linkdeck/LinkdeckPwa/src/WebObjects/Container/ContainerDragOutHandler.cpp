@@ -173,13 +173,12 @@ void ContainerDragOutHandler::OnDragStarting(plat::datatransfer::DragStartingEve
 void ContainerDragOutHandler::OnDropCompleted(
     const plat::datatransfer::DropCompletedEventArgs& args) {
     const auto result = args.DropResult();
-    const auto markAsSuccess =
-        draggedFile_ ? std::optional<bool>(draggedFile_->MarkAsSuccess()) : std::nullopt;
-    Logger::Log(fmt::format("MarkAsSuccess={0} result={1}",
-                            markAsSuccess ? (*markAsSuccess ? "True" : "False") : "",
+    const bool hasFile = draggedFile_ != nullptr;
+    const bool markAsSuccess = hasFile && draggedFile_->MarkAsSuccess();
+    Logger::Log(fmt::format("MarkAsSuccess={0} result={1}", hasFile ? (markAsSuccess ? "True" : "False") : "",
                             static_cast<std::uint32_t>(result)));
     // No file at stake counts as a success.
-    const bool success = !draggedFile_ || (*markAsSuccess && result != DataPackageOperation::None);
+    const bool success = !hasFile || (markAsSuccess && result != DataPackageOperation::None);
     DelegateExtensions::InvokeConditionally(DropCompleted, *this, std::optional<bool>(success));
     DeactivateDragOutElement();
     FocusWebView();
