@@ -28,6 +28,7 @@ void RegisterScriptClasses(plat::jsengine::ClassRegistry& registry) {
         RegisterLocalCacheScriptClasses(registry);
         RegisterCryptoScriptClasses(registry);
         RegisterDiskScriptClasses(registry);
+        RegisterContainerScriptClasses(registry);
         RegisterOsScriptClasses(registry);
         RegisterSmallObjectScriptClasses(registry);
         RegisterNetworkingScriptClasses(registry);

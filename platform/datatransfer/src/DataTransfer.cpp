@@ -6,6 +6,7 @@
 #include "plat/datatransfer/Clipboard.h"
 #include "plat/datatransfer/DataPackage.h"
 #include "plat/storage/Pickers.h"
+#include "plat/storage/StorageEnvironment.h"
 
 namespace plat::datatransfer {
 
@@ -45,13 +46,30 @@ ClipboardState& State() {
 }  // namespace
 
 bool DataPackageView::Contains(std::string_view format) const {
-    if (format == StandardDataFormats::StorageItems) return contents_.items.has_value();
+    if (format == StandardDataFormats::StorageItems) return contents_.items.has_value() || contents_.itemsFailure != 0;
     if (format == StandardDataFormats::Bitmap) return contents_.bitmap != nullptr;
     if (format == StandardDataFormats::Text) return contents_.text.has_value();
     return false;
 }
 
-Task<StorageItemList> DataPackageView::GetStorageItemsAsync() const { return Holding(contents_.items); }
+Task<StorageItemList> DataPackageView::GetStorageItemsAsync() const {
+    if (contents_.itemsFailure != 0) {
+        return FromException<StorageItemList>(
+            std::make_exception_ptr(PlatformException(contents_.itemsFailure, "The storage items cannot be read.")));
+    }
+    if (contents_.items) {
+        for (const auto& item : *contents_.items) {
+            // Items without a file-system path (virtual ones) have nothing to grant.
+            if (!item || item->Path().empty()) continue;
+            try {
+                storage::StorageAccess::Grant(item->Path());
+            } catch (const FileNotFoundException&) {
+                // Gone since it was offered: there is nothing left to reach.
+            }
+        }
+    }
+    return Holding(contents_.items);
+}
 
 Task<std::shared_ptr<storage::RandomAccessStreamReference>> DataPackageView::GetBitmapAsync() const {
     return Holding(contents_.bitmap ? std::optional(contents_.bitmap) : std::nullopt);
@@ -69,6 +87,8 @@ void DataPackage::SetBitmap(std::shared_ptr<storage::RandomAccessStreamReference
 }
 
 void DataPackage::SetText(std::string text) { contents_.text = std::move(text); }
+
+void DataPackage::FailStorageItemsWith(std::int32_t hresult) { contents_.itemsFailure = hresult; }
 
 std::shared_ptr<DataPackageView> DataPackage::GetView() const { return std::make_shared<DataPackageView>(contents_); }
 

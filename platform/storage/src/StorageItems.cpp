@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "FileSystem.h"
+#include "StreamedFileHost.h"
 #include "Trash.h"
 #include "plat/Exception.h"
 #include "plat/TaskCombinators.h"
@@ -113,6 +114,8 @@ Task<void> IStorageItem::DeleteAsync(StorageDeleteOption option) {
     auto work = [self = shared_from_this(), option] {
         if (!self->parent_) throw UnauthorizedAccessException("Access is denied.");
         RefuseProtected(*self, self->parent_->Get());
+        // A streamed file stops serving before its entry goes.
+        detail::StreamedFileHost::StopEntry(self->parent_->Get(), self->name_);
         const auto real = detail::RealPathOf(self->parent_->Get()) / self->name_;
         if (option == StorageDeleteOption::Default && !InsideAppFolders(real)) {
             StorageEnvironment::Current()->ThrowIfFaulted(StorageOperation::Delete, self->path_);
@@ -127,7 +130,30 @@ Task<void> IStorageItem::DeleteAsync(StorageDeleteOption option) {
 
 int StorageFile::OpenContent(int flags) const {
     if (!anchor_) throw UnauthorizedAccessException("Access is denied.");
-    return detail::OpenBeneathOrThrow(anchor_->Get(), anchorRelative_, flags).Release();
+    if ((flags & O_PATH) != 0) return detail::OpenBeneathOrThrow(anchor_->Get(), anchorRelative_, flags).Release();
+    // Look before opening: opening a FIFO for reading would count as its reader (and block),
+    // and a device may do anything on open.
+    {
+        const auto probe = detail::OpenBeneathOrThrow(anchor_->Get(), anchorRelative_, O_PATH);
+        const auto status = detail::StatFd(probe.Get());
+        if (S_ISFIFO(status.st_mode)) {
+            if (const auto host = detail::StreamedFileHost::Find(status.st_dev, status.st_ino)) {
+                return host->ServeInProcess();
+            }
+        }
+        if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
+            throw IOException("The item is not a regular file.");
+        }
+    }
+    // Swapped for something else meanwhile: O_NONBLOCK keeps even that open from blocking.
+    auto fd = detail::OpenBeneathOrThrow(anchor_->Get(), anchorRelative_, flags | O_NONBLOCK);
+    const auto status = detail::StatFd(fd.Get());
+    if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) throw IOException("The item is not a regular file.");
+    if ((flags & O_NONBLOCK) == 0) {
+        const int current = ::fcntl(fd.Get(), F_GETFL);
+        if (current < 0 || ::fcntl(fd.Get(), F_SETFL, current & ~O_NONBLOCK) != 0) detail::ThrowErrno(errno);
+    }
+    return fd.Release();
 }
 
 void StorageFile::Renamed(std::string name) {

@@ -21,6 +21,7 @@ void RegisterLocalStorageScriptClasses(plat::jsengine::ClassRegistry& registry);
 void RegisterLocalCacheScriptClasses(plat::jsengine::ClassRegistry& registry);
 void RegisterCryptoScriptClasses(plat::jsengine::ClassRegistry& registry);
 void RegisterDiskScriptClasses(plat::jsengine::ClassRegistry& registry);
+void RegisterContainerScriptClasses(plat::jsengine::ClassRegistry& registry);
 void RegisterOsScriptClasses(plat::jsengine::ClassRegistry& registry);
 void RegisterSmallObjectScriptClasses(plat::jsengine::ClassRegistry& registry);
 void RegisterNetworkingScriptClasses(plat::jsengine::ClassRegistry& registry);

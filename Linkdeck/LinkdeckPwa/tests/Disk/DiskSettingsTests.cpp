@@ -7,35 +7,20 @@
 
 #include "../../../../platform/appmodel/tests/TempFolder.h"
 #include "LinkdeckPwa/WebObjects/Disk/DiskSettings.h"
+#include "Support/FakeLocalStorage.h"
 #include "plat/Exception.h"
 #include "plat/storage/StorageEnvironment.h"
 
 namespace LinkdeckPwa::WebObjects::Disk {
 namespace {
 
-// Only the three calls the downloads-folder provider makes hold items; the rest are inert.
-class FakeLocalStorage : public LocalStorage::ILocalStorage {
-public:
-    void SetCipher(std::shared_ptr<Brindlewave::Cipher::ICipher>) override {}
-    bool HasKey(const std::string& key) override { return items_.contains(key); }
-    std::string GetItem(const std::string& key) override { return items_.at(key); }
-    void SetItem(const std::string& key, const std::optional<std::string>& value) override {
-        items_[key] = value.value_or(LocalStorage::NullRepresentation);
-    }
-    void RemoveItem(const std::string& key) override { items_.erase(key); }
-    std::string KeyAt(std::int32_t) override { return {}; }
-    void Clear() override { items_.clear(); }
-    std::int64_t GetLength() override { return static_cast<std::int64_t>(items_.size()); }
-    plat::Task<void> Init() override { return plat::CompletedTask(); }
-    plat::Task<void> Fini() override { return plat::CompletedTask(); }
-
-private:
-    std::map<std::string, std::string> items_;
-};
+using Testing::FakeLocalStorage;
 
 TEST(DownloadsFolderPathTest, NothingBeforeASetThenTheSameTextForAnyInstance) {
     const auto storage = std::make_shared<FakeLocalStorage>();
-    const auto provider = UserSelectedDownloadsFolderPathProvider::CreateUserSelectedDownloadsFolderPathProvider(storage);
+    const auto provider =
+        UserSelectedDownloadsFolderPathProvider::CreateUserSelectedDownloadsFolderPathProvider(
+            storage);
     EXPECT_EQ(provider->GetPath(), std::nullopt);
     EXPECT_EQ(provider->GetLocalStorageKey(), "UserSelectedDownloadsFolderPath");
     provider->SetPath("/no/such folder");
@@ -44,7 +29,9 @@ TEST(DownloadsFolderPathTest, NothingBeforeASetThenTheSameTextForAnyInstance) {
 }
 
 TEST(PersistentSettingsStorageTest, LocalStorageVocabularyOverAPropertySet) {
-    const auto container = plat::appmodel::ApplicationDataContainer::CreateInMemoryRoot()->CreateContainer("MSStoreSettings");
+    const auto container =
+        plat::appmodel::ApplicationDataContainer::CreateInMemoryRoot()->CreateContainer(
+            "MSStoreSettings");
     PersistentSettingsStorage settings(container->Values());
     EXPECT_EQ(settings.GetItem("never"), "");
     settings.SetItem("a", "1");
@@ -64,10 +51,12 @@ TEST(PersistentSettingsStorageTest, LocalStorageVocabularyOverAPropertySet) {
 TEST(StorageFolderFromStringTest, ApplicationDataFoldersByName) {
     plat::appmodel::testing::TempFolder temp;
     plat::storage::ScopedStorageEnvironment scope(temp.Path() / "data");
-    EXPECT_EQ(Utils::GetStorageFolderFromString("TemporaryFolder")->Path(), (temp.Path() / "data" / "TempState").string());
+    EXPECT_EQ(Utils::GetStorageFolderFromString("TemporaryFolder")->Path(),
+              (temp.Path() / "data" / "TempState").string());
     EXPECT_EQ(Utils::GetStorageFolderFromString("SharedLocalFolder"), nullptr);
     for (const auto* name : {"temporaryFolder", "Current", ""}) {
-        EXPECT_THROW((void)Utils::GetStorageFolderFromString(name), plat::ArgumentException) << name;
+        EXPECT_THROW((void)Utils::GetStorageFolderFromString(name), plat::ArgumentException)
+            << name;
     }
 }
 

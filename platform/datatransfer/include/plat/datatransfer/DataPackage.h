@@ -47,12 +47,17 @@ public:
         std::optional<std::string> text;
         DataPackageOperation requestedOperation = DataPackageOperation::None;
         DataPackagePropertySet properties;
+        // When non-zero, the package claims storage items but reading them fails with this
+        // HRESULT (what a drag from some shell views does).
+        std::int32_t itemsFailure = 0;
     };
 
     explicit DataPackageView(Contents contents) : contents_(std::move(contents)) {}
 
     [[nodiscard]] bool Contains(std::string_view format) const;
     // A format the package does not hold fails with PlatformException 0x80040064 (DV_E_FORMATETC).
+    // Every item handed out is granted to the app (StorageAccess::Grant), as the platform lets
+    // an app reach what the user gave it.
     [[nodiscard]] Task<StorageItemList> GetStorageItemsAsync() const;
     [[nodiscard]] Task<std::shared_ptr<storage::RandomAccessStreamReference>> GetBitmapAsync() const;
     [[nodiscard]] Task<std::string> GetTextAsync() const;
@@ -69,6 +74,11 @@ public:
     void SetStorageItems(StorageItemList items, bool readOnly = true);
     void SetBitmap(std::shared_ptr<storage::RandomAccessStreamReference> bitmap);
     void SetText(std::string text);
+    // Test control: the view claims storage items, and reading them fails with `hresult`.
+    void FailStorageItemsWith(std::int32_t hresult);
+    [[nodiscard]] const std::optional<StorageItemList>& StorageItems() const noexcept { return contents_.items; }
+    [[nodiscard]] bool StorageItemsReadOnly() const noexcept { return contents_.itemsReadOnly; }
+    [[nodiscard]] const std::optional<std::string>& Text() const noexcept { return contents_.text; }
     [[nodiscard]] DataPackageOperation RequestedOperation() const noexcept { return contents_.requestedOperation; }
     void SetRequestedOperation(DataPackageOperation operation) noexcept { contents_.requestedOperation = operation; }
     [[nodiscard]] DataPackagePropertySet& Properties() noexcept { return contents_.properties; }

@@ -23,13 +23,16 @@
 
 #include "plat/Task.h"
 #include "plat/storage/RandomAccessStream.h"
+#include "plat/storage/RandomAccessStreamReference.h"
 #include "plat/storage/StorageTypes.h"
+#include "plat/storage/StreamedFiles.h"
 #include "plat/storage/Thumbnails.h"
 
 namespace plat::storage {
 
 namespace detail {
 class SharedFd;
+class StreamedFileHost;
 }
 
 class StorageFolder;
@@ -127,6 +130,14 @@ public:
     Task<std::shared_ptr<StorageItemThumbnail>> GetScaledImageAsThumbnailAsync(
         ThumbnailMode mode, std::uint32_t requestedSize, ThumbnailOptions options = ThumbnailOptions::None) const;
 
+    // A file at `fileToReplace`'s place (its name, folder and type kept) whose every read
+    // calls `handler`; see StreamedFiles.h. `thumbnail` may be null.
+    static Task<std::shared_ptr<StorageFile>> ReplaceWithStreamedFileAsync(
+        std::shared_ptr<StorageFile> fileToReplace, StreamedFileDataRequestedHandler handler,
+        std::shared_ptr<RandomAccessStreamReference> thumbnail);
+    // The thumbnail a streamed file was made with (null for other files).
+    [[nodiscard]] std::shared_ptr<RandomAccessStreamReference> StreamedThumbnail() const;
+
     // The file's bytes in one read (for tests and small files).
     Task<std::vector<std::uint8_t>> ReadAllBytesAsync() const;
 
@@ -150,6 +161,8 @@ private:
 
     std::shared_ptr<detail::SharedFd> anchor_;
     std::string anchorRelative_;
+    // Set on the file a streamed replacement made: it keeps the serving thread alive.
+    std::shared_ptr<detail::StreamedFileHost> streamed_;
 };
 
 class StorageFolder final : public IStorageItem {
