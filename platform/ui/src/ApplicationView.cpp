@@ -31,6 +31,36 @@ std::vector<TitleBarWrite> ApplicationViewTitleBar::Writes() const {
     return writes_;
 }
 
+CoreWindow& CoreWindow::GetForCurrentThread() {
+    return ApplicationView::GetForCurrentView()->Window();
+}
+
+CoreVirtualKeyStates CoreWindow::GetKeyState(VirtualKey key) const {
+    std::lock_guard lock(mutex_);
+    return key == VirtualKey::Shift ? shift_ : CoreVirtualKeyStates::None;
+}
+
+CoreCursor CoreWindow::PointerCursor() const {
+    std::lock_guard lock(mutex_);
+    return cursor_;
+}
+
+void CoreWindow::SetPointerCursor(CoreCursor cursor) {
+    std::lock_guard lock(mutex_);
+    cursor_ = cursor;
+}
+
+void CoreWindow::SetShiftState(CoreVirtualKeyStates state) {
+    std::lock_guard lock(mutex_);
+    shift_ = state;
+}
+
+void CoreWindow::Reset() {
+    std::lock_guard lock(mutex_);
+    shift_ = CoreVirtualKeyStates::None;
+    cursor_ = {};
+}
+
 void CoreWindow::SetPointerPosition(Point position) {
     std::lock_guard lock(mutex_);
     moves_.push_back({position, CurrentThreadNumber()});

@@ -181,35 +181,4 @@ void UIElement::RaisePointerWheelChanged(Point position, std::int32_t delta) {
 void UIElement::RaiseKeyDown(VirtualKey key) { RaiseOnUi(KeyDown, std::make_shared<KeyRoutedEventArgs>(key)); }
 void UIElement::RaiseKeyUp(VirtualKey key) { RaiseOnUi(KeyUp, std::make_shared<KeyRoutedEventArgs>(key)); }
 
-CoreWindow& CoreWindow::GetForCurrentThread() {
-    static auto& window = *new CoreWindow();
-    return window;
-}
-
-CoreVirtualKeyStates CoreWindow::GetKeyState(VirtualKey key) const {
-    std::lock_guard lock(mutex_);
-    return key == VirtualKey::Shift ? shift_ : CoreVirtualKeyStates::None;
-}
-
-CoreCursor CoreWindow::PointerCursor() const {
-    std::lock_guard lock(mutex_);
-    return cursor_;
-}
-
-void CoreWindow::SetPointerCursor(CoreCursor cursor) {
-    std::lock_guard lock(mutex_);
-    cursor_ = cursor;
-}
-
-void CoreWindow::SetShiftState(CoreVirtualKeyStates state) {
-    std::lock_guard lock(mutex_);
-    shift_ = state;
-}
-
-void CoreWindow::Reset() {
-    std::lock_guard lock(mutex_);
-    shift_ = CoreVirtualKeyStates::None;
-    cursor_ = {};
-}
-
 }  // namespace plat::ui

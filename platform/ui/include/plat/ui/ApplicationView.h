@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "plat/ui/Color.h"
+#include "plat/ui/CoreWindow.h"
 #include "plat/ui/Geometry.h"
 
 namespace plat::ui {
@@ -52,24 +53,6 @@ private:
     mutable std::mutex mutex_;
     std::array<std::optional<Color>, kTitleBarColorCount> colors_{};
     std::vector<TitleBarWrite> writes_;
-};
-
-struct PointerMove {
-    Point Position;
-    std::int32_t Thread = 0;  // plat::CurrentThreadNumber() of the caller
-    friend bool operator==(const PointerMove&, const PointerMove&) = default;
-};
-
-// The view's window. Thread-safe, so a test can read what the UI thread asked.
-class CoreWindow {
-public:
-    // Moves the system cursor to `position`, in screen units.
-    void SetPointerPosition(Point position);
-    [[nodiscard]] std::vector<PointerMove> PointerMoves() const;
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<PointerMove> moves_;
 };
 
 class ApplicationView {

@@ -18,6 +18,8 @@
 #include "plat/SyncContext.h"
 #include "plat/datatransfer/DragDrop.h"
 #include "plat/ui/Color.h"
+#include "plat/ui/CoreWindow.h"
+#include "plat/ui/Geometry.h"
 
 namespace plat::ui {
 
@@ -29,12 +31,6 @@ struct Thickness {
     double Right = 0;
     double Bottom = 0;
     friend bool operator==(const Thickness&, const Thickness&) = default;
-};
-
-struct Point {
-    double X = 0;
-    double Y = 0;
-    friend bool operator==(const Point&, const Point&) = default;
 };
 
 class UIElement;
@@ -80,8 +76,6 @@ private:
     std::int32_t wheelDelta_;
     bool handled_ = false;
 };
-
-enum class VirtualKey : std::int32_t { None = 0, Shift = 16, A = 65 };
 
 class KeyRoutedEventArgs {
 public:
@@ -179,36 +173,5 @@ private:
 
 // A panel that stacks its children; here only its element behaviour matters.
 class StackPanel final : public UIElement {};
-
-// The window of the UI thread: the keyboard's state and the pointer's cursor. One per
-// process; thread-safe.
-enum class CoreVirtualKeyStates : std::uint32_t { None = 0, Down = 1, Locked = 2 };
-
-enum class CoreCursorType : std::int32_t { Arrow = 0, Hand = 3 };
-
-struct CoreCursor {
-    CoreCursorType Type = CoreCursorType::Arrow;
-    std::uint32_t Id = 0;
-    friend bool operator==(const CoreCursor&, const CoreCursor&) = default;
-};
-
-class CoreWindow {
-public:
-    [[nodiscard]] static CoreWindow& GetForCurrentThread();
-
-    [[nodiscard]] CoreVirtualKeyStates GetKeyState(VirtualKey key) const;
-    [[nodiscard]] CoreCursor PointerCursor() const;
-    void SetPointerCursor(CoreCursor cursor);
-
-    // Test controls.
-    void SetShiftState(CoreVirtualKeyStates state);
-    // Shift up, Arrow cursor.
-    void Reset();
-
-private:
-    mutable std::mutex mutex_;
-    CoreVirtualKeyStates shift_ = CoreVirtualKeyStates::None;
-    CoreCursor cursor_;
-};
 
 }  // namespace plat::ui
