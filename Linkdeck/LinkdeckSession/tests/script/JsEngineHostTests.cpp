@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -233,6 +235,42 @@ xhr.send('');
     const auto item = Await(cache->GetItem("after"));
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->GetStringValue(), "still works");
+}
+
+TEST_F(JsEngineHostTest, StartHaltAndStopFromSeveralThreadsAtOnceWhileIntervalsRun) {
+    Start("setInterval(function () { reporter.report('tick'); }, 1);");
+    clock_->Advance(1ms);
+    ASSERT_TRUE(reporter_->WaitFor("tick"));
+
+    std::mutex mutex;
+    std::vector<plat::Task<void>> calls;
+    const auto record = [&](plat::Task<void> task) {
+        std::lock_guard lock(mutex);
+        calls.push_back(std::move(task));
+    };
+    constexpr int kRounds = 15;
+    std::vector<std::thread> threads;
+    threads.emplace_back([&] {
+        for (int i = 0; i < kRounds; ++i) record(StartOnLoop());
+    });
+    threads.emplace_back([&] {
+        for (int i = 0; i < kRounds; ++i) record(host_->Halt());
+    });
+    threads.emplace_back([&] {
+        for (int i = 0; i < kRounds; ++i) record(host_->Stop());
+    });
+    threads.emplace_back([&] {
+        for (int i = 0; i < 10 * kRounds; ++i) clock_->Advance(1ms);
+    });
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    for (const auto& call : calls) {
+        EXPECT_NO_THROW(Await(call));
+    }
+    Await(host_->Stop());
+    EXPECT_EQ(host_->CurrentState(), State::Stopped);
+    EXPECT_EQ(host_->Engine(), nullptr);
 }
 
 struct LocationCase {
