@@ -28,9 +28,12 @@ void BM_SetTimeoutZeroUntilRun(benchmark::State& state) {
         auto timers = std::make_shared<DelayedTaskPolyfill>("setTimeout", "clearTimeout", false, clock);
         static_cast<void>(timers->Attach(*engine));
         static_cast<void>(engine->Execute({"[eval code]", "var runs = 0; function f() { runs++; }"}));
-        const plat::jsengine::ScriptSource schedule{"[eval code]", "setTimeout(f, 0)"};
+        // Compiled once: the figure is the timer, not parsing the text that starts it.
+        const plat::jsengine::JavaScriptFunction schedule(
+            engine->Execute({"[eval code]", "(function () { setTimeout(f, 0); })"}));
+        const plat::jsengine::JavaScriptValue noThis;
         for (auto _ : state) {
-            static_cast<void>(engine->Execute(schedule));
+            static_cast<void>(schedule.Invoke(std::span(&noThis, 1)));
             loop->RunUntilIdle();
         }
         const auto runs = engine->Execute({"[eval code]", "runs"}).ToString();

@@ -25,14 +25,19 @@ void RegisterHostFixtureClasses() {
 HostFixture::HostFixture() {
     RegisterHostFixtureClasses();
     containerCache_->Init(std::make_shared<Brindlewave::Cipher::PassthroughCipher>());
+    host_ = MakeHost(loader_);
+}
+
+std::shared_ptr<JsEngineManager> HostFixture::MakeHost(std::shared_ptr<IJsEngineScriptLoader> loader) {
     Polyfill::PolyfillSources sources{
         [this] { return url_; },
         [] { return std::make_shared<Brindlewave::Cipher::PassthroughCipher>(); },
         [this] { return storage_; },
         clock_,
     };
-    host_ = std::make_shared<JsEngineManager>(
-        std::make_shared<Polyfill::PolyfillFactory>(clients_, std::move(sources)), loader_, clock_);
+    return std::make_shared<JsEngineManager>(
+        std::make_shared<Polyfill::PolyfillFactory>(clients_, std::move(sources)), std::move(loader),
+        clock_);
 }
 
 HostFixture::~HostFixture() {

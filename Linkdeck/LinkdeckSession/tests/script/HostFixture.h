@@ -110,6 +110,8 @@ protected:
     HostFixture();
     ~HostFixture() override;
 
+    // A host over the fixture's polyfill sources and clock, with `loader`.
+    [[nodiscard]] std::shared_ptr<JsEngineManager> MakeHost(std::shared_ptr<IJsEngineScriptLoader> loader);
     // Starts the host on the engine loop with the dictionary of the fixture.
     [[nodiscard]] plat::Task<void> StartOnLoop();
     void Start(const std::optional<std::string>& script);
