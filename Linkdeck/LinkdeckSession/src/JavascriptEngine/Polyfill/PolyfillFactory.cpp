@@ -1,7 +1,10 @@
 #include "LinkdeckSession/JavascriptEngine/Polyfill/PolyfillFactory.h"
 
 #include "CommonUniversal/DI/ClassContainer.h"
+#include "LinkdeckSession/JavascriptEngine/Polyfill/Impl/CryptoPolyfill.h"
 #include "LinkdeckSession/JavascriptEngine/Polyfill/Impl/DelayedTaskPolyfill.h"
+#include "LinkdeckSession/JavascriptEngine/Polyfill/Impl/NetworkingPolyfill.h"
+#include "LinkdeckSession/JavascriptEngine/Polyfill/Impl/WindowLocationPolyfill.h"
 #include "LinkdeckSession/LocalSettings/BuildConfigurationSettings.h"
 
 namespace LinkdeckSession::JavascriptEngine::Polyfill {

@@ -10,7 +10,10 @@
 #include <plat/ioc/Resolver.h>
 
 #include "LinkdeckSession/JavascriptEngine/Polyfill/IJsEnginePolyfillFactory.h"
-#include "LinkdeckSession/JavascriptEngine/Polyfill/Impl/BrowserPolyfills.h"
+#include "LinkdeckPwa/WebObjects/Networking/IHttpClientProvider.h"
+#include "LinkdeckSession/JavascriptEngine/Polyfill/Impl/ConfiguredUrlSource.h"
+#include "LinkdeckSession/JavascriptEngine/Polyfill/Impl/LocalCachePolyfill.h"
+#include "LinkdeckSession/JavascriptEngine/Polyfill/Impl/LocalStoragePolyfill.h"
 
 namespace LinkdeckSession::JavascriptEngine::Polyfill {
 
