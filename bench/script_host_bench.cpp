@@ -25,9 +25,11 @@ void BM_SetTimeoutZeroUntilRun(benchmark::State& state) {
     {
         plat::jsengine::JavaScriptRuntime runtime;
         auto engine = runtime.CreateEngine();
-        auto timers = std::make_shared<DelayedTaskPolyfill>("setTimeout", "clearTimeout", false, clock);
+        auto timers =
+            std::make_shared<DelayedTaskPolyfill>("setTimeout", "clearTimeout", false, clock);
         static_cast<void>(timers->Attach(*engine));
-        static_cast<void>(engine->Execute({"[eval code]", "var runs = 0; function f() { runs++; }"}));
+        static_cast<void>(
+            engine->Execute({"[eval code]", "var runs = 0; function f() { runs++; }"}));
         // Compiled once: the figure is the timer, not parsing the text that starts it.
         const plat::jsengine::JavaScriptFunction schedule(
             engine->Execute({"[eval code]", "(function () { setTimeout(f, 0); })"}));

@@ -15,7 +15,8 @@ TEST(NativeObjectDictionaryTest, KeepsInsertionOrderAndRefusesARepeatedName) {
     for (const char* name : {"zeta", "Alpha", "alpha"}) {
         dictionary.Insert(name, NativeObject::Of(first));
     }
-    EXPECT_THROW(dictionary.Insert("Alpha", NativeObject::Of(std::make_shared<int>(2))), ArgumentException);
+    EXPECT_THROW(dictionary.Insert("Alpha", NativeObject::Of(std::make_shared<int>(2))),
+                 ArgumentException);
     std::vector<std::string> names;
     for (const auto& [name, object] : dictionary) {
         names.push_back(name);

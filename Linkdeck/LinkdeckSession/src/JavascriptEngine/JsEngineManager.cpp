@@ -25,9 +25,9 @@ std::string EngineText(const std::shared_ptr<JavaScriptEngine>& engine) {
 
 }  // namespace
 
-JsEngineManager::JsEngineManager(std::shared_ptr<Polyfill::IJsEnginePolyfillFactory> polyfillFactory,
-                                 std::shared_ptr<IJsEngineScriptLoader> scriptLoader,
-                                 std::shared_ptr<plat::IClock> clock)
+JsEngineManager::JsEngineManager(
+    std::shared_ptr<Polyfill::IJsEnginePolyfillFactory> polyfillFactory,
+    std::shared_ptr<IJsEngineScriptLoader> scriptLoader, std::shared_ptr<plat::IClock> clock)
     : _polyfillFactory(std::move(polyfillFactory)),
       _scriptLoader(std::move(scriptLoader)),
       _lock(std::source_location::current()),
@@ -41,10 +41,14 @@ std::shared_ptr<JsEngineManager> JsEngineManager::Create(plat::ioc::Resolver& re
 
 std::string_view JsEngineManager::ToString(State state) noexcept {
     switch (state) {
-        case State::Stopped: return "Stopped";
-        case State::Started: return "Started";
-        case State::Starting: return "Starting";
-        case State::Halted: return "Halted";
+        case State::Stopped:
+            return "Stopped";
+        case State::Started:
+            return "Started";
+        case State::Starting:
+            return "Starting";
+        case State::Halted:
+            return "Halted";
     }
     return "Unknown";
 }
@@ -68,12 +72,16 @@ plat::Task<void> JsEngineManager::Start(NativeObjectDictionary webObjects) {
 }
 
 plat::Task<void> JsEngineManager::Stop() {
-    auto work = [self = shared_from_this()] { return self->StopLocked(); };
+    auto work = [self = shared_from_this()] {
+        return self->StopLocked();
+    };
     return _lock.InvokeTaskLocked(std::move(work), "Stop");
 }
 
 plat::Task<void> JsEngineManager::Halt() {
-    auto work = [self = shared_from_this()] { return self->HaltLocked(); };
+    auto work = [self = shared_from_this()] {
+        return self->HaltLocked();
+    };
     return _lock.InvokeTaskLocked(std::move(work), "Halt");
 }
 
@@ -144,32 +152,33 @@ void JsEngineManager::Execute(std::string_view code) {
 void JsEngineManager::AttachPromiseContinuation() {
     std::weak_ptr<JsEngineManager> weak = weak_from_this();
     std::weak_ptr<JavaScriptEngine> from = _engine;
-    _engine->SetPromiseContinuationCallback(
-        [weak, from](JavaScriptEngine& engine, bool, const JavaScriptValue&,
-                     std::span<const JavaScriptValue> args) {
-            auto self = weak.lock();
-            if (!self) {
-                return engine.UndefinedValue();
-            }
-            const auto job = self->_nextJob++;
-            self->_pendingJobs.emplace(job, args.empty() || !args[0].IsFunction()
-                                                ? JavaScriptFunction()
-                                                : JavaScriptFunction(args[0]));
-            static_cast<void>(self->_syncContext->TryPost([self, job, from] {
-                static_cast<void>(self->RunPromiseJob(job, from));
-            }));
+    _engine->SetPromiseContinuationCallback([weak, from](JavaScriptEngine& engine, bool,
+                                                         const JavaScriptValue&,
+                                                         std::span<const JavaScriptValue> args) {
+        auto self = weak.lock();
+        if (!self) {
             return engine.UndefinedValue();
-        });
+        }
+        const auto job = self->_nextJob++;
+        self->_pendingJobs.emplace(job, args.empty() || !args[0].IsFunction()
+                                            ? JavaScriptFunction()
+                                            : JavaScriptFunction(args[0]));
+        static_cast<void>(self->_syncContext->TryPost(
+            [self, job, from] { static_cast<void>(self->RunPromiseJob(job, from)); }));
+        return engine.UndefinedValue();
+    });
 }
 
-plat::Task<void> JsEngineManager::RunPromiseJob(std::uint64_t job, std::weak_ptr<JavaScriptEngine> from) {
+plat::Task<void> JsEngineManager::RunPromiseJob(std::uint64_t job,
+                                                std::weak_ptr<JavaScriptEngine> from) {
     auto run = [self = shared_from_this(), job, from] {
         auto pending = self->_pendingJobs.extract(job);
         const auto handedOutBy = from.lock();
         if (pending.empty() || !handedOutBy || handedOutBy != self->_engine ||
             self->_state.load() != State::Started) {
-            Logger::Log("not running task, conditions arent met. engine: " + EngineText(self->_engine) +
-                        " state:" + std::string(ToString(self->_state.load())));
+            Logger::Log(
+                "not running task, conditions arent met. engine: " + EngineText(self->_engine) +
+                " state:" + std::string(ToString(self->_state.load())));
             return;
         }
         if (pending.mapped().IsEmpty()) {
@@ -179,7 +188,8 @@ plat::Task<void> JsEngineManager::RunPromiseJob(std::uint64_t job, std::weak_ptr
             const JavaScriptValue thisValue = self->_engine->UndefinedValue();
             static_cast<void>(pending.mapped().Invoke(std::span(&thisValue, 1)));
         } catch (const std::exception& error) {
-            Logger::Log(level_enum::err, fmt::format("promise contination invocation failed: {0}", error.what()));
+            Logger::Log(level_enum::err,
+                        fmt::format("promise contination invocation failed: {0}", error.what()));
         }
     };
     return _lock.InvokeLocked(std::move(run), "AttachPromiseContinuation");
@@ -213,7 +223,8 @@ plat::Task<void> JsEngineManager::GcWorkSchedule(std::shared_ptr<JsEngineManager
 
 void JsEngineManager::OnRuntimeException(JavaScriptEngine& engine) {
     const auto exception = engine.GetAndClearException();
-    Logger::Log(level_enum::err, std::string("js exception ") + (exception ? exception->what() : ""));
+    Logger::Log(level_enum::err,
+                std::string("js exception ") + (exception ? exception->what() : ""));
 }
 
 plat::Task<void> JsEngineManager::HaltLocked() {

@@ -78,9 +78,8 @@ plat::Task<std::optional<std::string>> ScriptNetworkLoader::Load() {
         const auto response = co_await container->Client().SendRequestAsync(std::move(request));
         container->Dispose();
         if (!response.IsSuccessStatusCode() || response.Content.empty()) {
-            Logger::Log(level_enum::err,
-                        fmt::format("Error during load: status {0}, {1} bytes", response.StatusCode,
-                                    response.Content.size()));
+            Logger::Log(level_enum::err, fmt::format("Error during load: status {0}, {1} bytes",
+                                                     response.StatusCode, response.Content.size()));
             co_return std::nullopt;
         }
         co_return std::string(response.Content.begin(), response.Content.end());
@@ -113,11 +112,14 @@ std::filesystem::path ScriptCache::CacheFilePath() {
 plat::Task<bool> ScriptCache::Set(std::string script) {
     co_await plat::SwitchTo(plat::ThreadPool::Default());
     try {
-        auto packed = co_await _encryption.Encrypt(Brindlewave::Compression::Compression::Compress(script));
-        CacheFile().ReplaceText(std::string_view(reinterpret_cast<const char*>(packed.data()), packed.size()));
+        auto packed =
+            co_await _encryption.Encrypt(Brindlewave::Compression::Compression::Compress(script));
+        CacheFile().ReplaceText(
+            std::string_view(reinterpret_cast<const char*>(packed.data()), packed.size()));
         co_return true;
     } catch (const std::exception& error) {
-        Logger::Log(level_enum::err, fmt::format("Failed Saving script in cache: {0}", error.what()));
+        Logger::Log(level_enum::err,
+                    fmt::format("Failed Saving script in cache: {0}", error.what()));
     }
     co_return false;
 }
@@ -131,12 +133,14 @@ plat::Task<std::optional<std::string>> ScriptCache::Get() {
         if (!stored) {
             co_return std::nullopt;
         }
-        auto plain = co_await _encryption.Decrypt(Brindlewave::Encryption::Bytes(stored->begin(), stored->end()));
+        auto plain = co_await _encryption.Decrypt(
+            Brindlewave::Encryption::Bytes(stored->begin(), stored->end()));
         co_return Brindlewave::Compression::Compression::Decompress(plain);
     } catch (const std::exception& error) {
         failure = error.what();
     }
-    Logger::Log(level_enum::err, fmt::format("Error during load cache: {0}, erasing cache", failure));
+    Logger::Log(level_enum::err,
+                fmt::format("Error during load cache: {0}, erasing cache", failure));
     std::error_code ignored;
     std::filesystem::remove(CacheFilePath(), ignored);
     co_return std::nullopt;

@@ -26,10 +26,17 @@ public:
     OpensslServer(const std::filesystem::path& chain, const std::filesystem::path& key,
                   const std::optional<std::filesystem::path>& servedFolder = std::nullopt) {
         port_ = FreePort();
-        const std::vector<std::string> argv = {
-            LINKDECK_OPENSSL_CLI, "s_server", servedFolder ? "-WWW" : "-www", "-accept",
-            "127.0.0.1:" + std::to_string(port_), "-cert", chain.string(), "-cert_chain",
-            chain.string(), "-key", key.string()};
+        const std::vector<std::string> argv = {LINKDECK_OPENSSL_CLI,
+                                               "s_server",
+                                               servedFolder ? "-WWW" : "-www",
+                                               "-accept",
+                                               "127.0.0.1:" + std::to_string(port_),
+                                               "-cert",
+                                               chain.string(),
+                                               "-cert_chain",
+                                               chain.string(),
+                                               "-key",
+                                               key.string()};
         int fds[2];
         if (::pipe(fds) != 0) {
             throw std::runtime_error("pipe failed");

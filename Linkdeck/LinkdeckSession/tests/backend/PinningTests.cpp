@@ -20,7 +20,6 @@
 #include "PinningScene.h"
 #include "plat/Exception.h"
 
-
 namespace {
 
 namespace asio = boost::asio;

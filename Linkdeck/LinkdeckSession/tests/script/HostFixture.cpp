@@ -28,7 +28,8 @@ HostFixture::HostFixture() {
     host_ = MakeHost(loader_);
 }
 
-std::shared_ptr<JsEngineManager> HostFixture::MakeHost(std::shared_ptr<IJsEngineScriptLoader> loader) {
+std::shared_ptr<JsEngineManager> HostFixture::MakeHost(
+    std::shared_ptr<IJsEngineScriptLoader> loader) {
     Polyfill::PolyfillSources sources{
         [this] { return url_; },
         [] { return std::make_shared<Brindlewave::Cipher::PassthroughCipher>(); },
@@ -36,8 +37,8 @@ std::shared_ptr<JsEngineManager> HostFixture::MakeHost(std::shared_ptr<IJsEngine
         clock_,
     };
     return std::make_shared<JsEngineManager>(
-        std::make_shared<Polyfill::PolyfillFactory>(clients_, std::move(sources)), std::move(loader),
-        clock_);
+        std::make_shared<Polyfill::PolyfillFactory>(clients_, std::move(sources)),
+        std::move(loader), clock_);
 }
 
 HostFixture::~HostFixture() {
@@ -78,8 +79,9 @@ bool HostFixture::Logged(const std::string& text) const {
 
 bool HostFixture::LoggedContaining(const std::string& part) const {
     const auto texts = logger_->Texts();
-    return std::any_of(texts.begin(), texts.end(),
-                       [&](const std::string& line) { return line.find(part) != std::string::npos; });
+    return std::any_of(texts.begin(), texts.end(), [&](const std::string& line) {
+        return line.find(part) != std::string::npos;
+    });
 }
 
 void HostFixture::Settle() {

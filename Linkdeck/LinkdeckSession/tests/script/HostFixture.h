@@ -83,7 +83,9 @@ void RegisterHostFixtureClasses();
 // Hands the host a fixed script (none: the load fails) and counts the loads.
 class FixedScriptLoader final : public IJsEngineScriptLoader {
 public:
-    [[nodiscard]] CachePolicyOptions CachePolicy() const override { return CachePolicyOptions::PreferNew; }
+    [[nodiscard]] CachePolicyOptions CachePolicy() const override {
+        return CachePolicyOptions::PreferNew;
+    }
     void SetCachePolicy(CachePolicyOptions) override {}
     plat::Task<std::optional<std::string>> Load() override {
         std::lock_guard lock(mutex_);
@@ -111,7 +113,8 @@ protected:
     ~HostFixture() override;
 
     // A host over the fixture's polyfill sources and clock, with `loader`.
-    [[nodiscard]] std::shared_ptr<JsEngineManager> MakeHost(std::shared_ptr<IJsEngineScriptLoader> loader);
+    [[nodiscard]] std::shared_ptr<JsEngineManager> MakeHost(
+        std::shared_ptr<IJsEngineScriptLoader> loader);
     // Starts the host on the engine loop with the dictionary of the fixture.
     [[nodiscard]] plat::Task<void> StartOnLoop();
     void Start(const std::optional<std::string>& script);

@@ -3,8 +3,8 @@
 
 #include <chrono>
 #include <mutex>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "script/HostFixture.h"
@@ -116,7 +116,8 @@ TEST_F(JsEngineHostTest, AScriptEndingInALineCommentRuns) {
 TEST_F(JsEngineHostTest, TheIdleLoopRunsOnTheClockAndStopEndsIt) {
     Start("");
     const auto idleRuns = [this] {
-        return LinkdeckPwa::Testing::RunOn(*loop_, [this] { return host_->Engine()->Counters().IdleRuns; });
+        return LinkdeckPwa::Testing::RunOn(*loop_,
+                                           [this] { return host_->Engine()->Counters().IdleRuns; });
     };
     EXPECT_EQ(idleRuns(), 1u);
     clock_->Advance(plat::jsengine::JavaScriptEngine::kIdleWorkInterval);
@@ -181,8 +182,8 @@ TEST_F(JsEngineHostTest, TimersFollowTheScriptsDelayRule) {
     // A timer of zero set now runs after everything that was due before it.
     Eval("setTimeout(function () { reporter.report('marker'); }, 0)");
     EXPECT_TRUE(reporter_->WaitFor("marker"));
-    for (const char* text : {"interval 4", "cleared ran", "direct ran", "fractional ran", "text ran",
-                             "forever ran", "negative ran"}) {
+    for (const char* text : {"interval 4", "cleared ran", "direct ran", "fractional ran",
+                             "text ran", "forever ran", "negative ran"}) {
         EXPECT_FALSE(reporter_->Has(text)) << text;
     }
     EXPECT_EQ(Eval("clearTimeout(forever)"), "undefined");
@@ -190,8 +191,9 @@ TEST_F(JsEngineHostTest, TimersFollowTheScriptsDelayRule) {
 }
 
 TEST_F(JsEngineHostTest, AfterHaltNoTimerRunsAndOnlyTheEngineBoundGlobalsRemain) {
-    Start("setTimeout(function () { reporter.report('late ran'); }, 10);"
-          "setInterval(function () { reporter.report('tick'); }, 5);");
+    Start(
+        "setTimeout(function () { reporter.report('late ran'); }, 10);"
+        "setInterval(function () { reporter.report('tick'); }, 5);");
     clock_->Advance(5ms);
     EXPECT_TRUE(reporter_->WaitFor("tick"));
     Await(host_->Halt());
@@ -301,13 +303,15 @@ INSTANTIATE_TEST_SUITE_P(
         LocationCase{"http://app.example.com:80/web/",
                      "http:|app.example.com|app.example.com|http://app.example.com:80/web/|"
                      "http://app.example.com|/web/|||function||true"},
-        LocationCase{"https://app.example.com:8443/web/app",
-                     "https:|app.example.com:8443|app.example.com|https://app.example.com:8443/web/app|"
-                     "https://app.example.com:8443|/web/app|||function||true"},
+        LocationCase{
+            "https://app.example.com:8443/web/app",
+            "https:|app.example.com:8443|app.example.com|https://app.example.com:8443/web/app|"
+            "https://app.example.com:8443|/web/app|||function||true"},
         LocationCase{"https://app.example.com/it's\\here';reporter.report('injected');'",
                      "https:|app.example.com|app.example.com|"
                      "https://app.example.com/it's\\here';reporter.report('injected');'|"
-                     "https://app.example.com|/it's\\here';reporter.report('injected');'|||function||true"}));
+                     "https://app.example.com|/"
+                     "it's\\here';reporter.report('injected');'|||function||true"}));
 
 TEST_F(JsEngineHostTest, AConfiguredUrlThatIsNotAbsoluteFailsStart) {
     url_ = "not a url";

@@ -45,8 +45,8 @@ private:
         }
         ++requests_;
         const auto found = answers_.find(std::string(request->target()));
-        const Answer answer = found == answers_.end() ? Answer{http::status::not_found, "no page"}
-                                                      : found->second;
+        const Answer answer =
+            found == answers_.end() ? Answer{http::status::not_found, "no page"} : found->second;
         http::response<http::string_body> response{answer.status, request->version()};
         response.body() = answer.body;
         response.prepare_payload();
@@ -57,8 +57,10 @@ private:
     std::map<std::string, Answer> answers_;
     std::atomic<int> requests_{0};
     boost::asio::io_context io_;
-    plat::net::testing::LoopbackAcceptor acceptor_{
-        io_, [this](boost::asio::ip::tcp::socket socket) { Serve(std::move(socket)); }};
+    plat::net::testing::LoopbackAcceptor acceptor_{io_,
+                                                   [this](boost::asio::ip::tcp::socket socket) {
+                                                       Serve(std::move(socket));
+                                                   }};
 };
 
 class ScriptLoadingTest : public ::testing::Test {
@@ -73,8 +75,9 @@ protected:
     }
     [[nodiscard]] bool Logged(const std::string& text) const {
         const auto texts = logger_->Texts();
-        return std::any_of(texts.begin(), texts.end(),
-                           [&](const std::string& line) { return line.find(text) != std::string::npos; });
+        return std::any_of(texts.begin(), texts.end(), [&](const std::string& line) {
+            return line.find(text) != std::string::npos;
+        });
     }
 
     LinkdeckPwa::Testing::TempFolder folder_;
@@ -114,10 +117,12 @@ TEST_F(ScriptLoadingTest, AFreshScriptIsCachedAsProtectedRawDeflate) {
     const auto inner = Await(protection_->UnprotectAsync({stored.begin(), stored.end()}));
     const auto innerPath = folder_.Path() / "inner.bin";
     std::ofstream(innerPath, std::ios::binary)
-        .write(reinterpret_cast<const char*>(inner.data()), static_cast<std::streamsize>(inner.size()));
-    const std::string command = "python3 -c \"import sys, zlib; sys.stdout.write(zlib.decompress("
-                                "open(sys.argv[1], 'rb').read(), -15).decode())\" '" +
-                                innerPath.string() + "'";
+        .write(reinterpret_cast<const char*>(inner.data()),
+               static_cast<std::streamsize>(inner.size()));
+    const std::string command =
+        "python3 -c \"import sys, zlib; sys.stdout.write(zlib.decompress("
+        "open(sys.argv[1], 'rb').read(), -15).decode())\" '" +
+        innerPath.string() + "'";
     std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(command.c_str(), "r"), &pclose);
     ASSERT_NE(pipe, nullptr);
     std::string inflated;
@@ -132,7 +137,8 @@ TEST_F(ScriptLoadingTest, AFailedDownloadFallsBackToTheCacheAndLeavesItUntouched
     ASSERT_TRUE(Await(cache_->Set("reporter.report('cached');")));
     const std::string before = FileBytes();
     for (const std::string path : {"/missing/", "/broken/", "/empty/"}) {
-        EXPECT_EQ(Await(LoaderFor(server_.Origin() + path)->Load()), "reporter.report('cached');") << path;
+        EXPECT_EQ(Await(LoaderFor(server_.Origin() + path)->Load()), "reporter.report('cached');")
+            << path;
         EXPECT_EQ(FileBytes(), before) << path;
     }
     EXPECT_TRUE(Logged("could not get script from web trying to get from cache"));

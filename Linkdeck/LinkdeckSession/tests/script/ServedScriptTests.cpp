@@ -29,14 +29,15 @@ class ServedScriptTest : public HostFixture {};
 
 TEST_F(ServedScriptTest, TheServedScriptRunsAndItsTimerFiresOnTheClock) {
     const pinning::PinningScene scene;
-    const pinning::OpensslServer server(pinning::kTls / "chain.pem", pinning::kTls / "leaf.key", kScripts);
+    const pinning::OpensslServer server(pinning::kTls / "chain.pem", pinning::kTls / "leaf.key",
+                                        kScripts);
     url_ = server.Origin() + "//";
-    auto handler = std::make_shared<Backend::PinningHandler>(std::make_shared<Backend::CertificatesProvider>(),
-                                                             server.Origin());
+    auto handler = std::make_shared<Backend::PinningHandler>(
+        std::make_shared<Backend::CertificatesProvider>(), server.Origin());
     auto pinned = std::make_shared<Backend::SafeHttpClientProvider>(
         handler, plat::net::HttpBaseProtocolFilter::Options{scene.TrustFile()});
-    auto loader = std::make_shared<ScriptLoader>(std::make_shared<ScriptCache>(),
-                                                 std::make_shared<ScriptNetworkLoader>(pinned, url_));
+    auto loader = std::make_shared<ScriptLoader>(
+        std::make_shared<ScriptCache>(), std::make_shared<ScriptNetworkLoader>(pinned, url_));
     host_ = MakeHost(loader);
 
     Await(StartOnLoop());
@@ -44,7 +45,8 @@ TEST_F(ServedScriptTest, TheServedScriptRunsAndItsTimerFiresOnTheClock) {
     EXPECT_TRUE(reporter_->WaitFor("served script ran"));
     clock_->Advance(999ms);
     Settle();
-    const std::string fired = "served timeout from " + server.Origin().substr(std::string("https://").size());
+    const std::string fired =
+        "served timeout from " + server.Origin().substr(std::string("https://").size());
     EXPECT_FALSE(reporter_->Has(fired));
     clock_->Advance(1ms);
     EXPECT_TRUE(reporter_->WaitFor(fired));

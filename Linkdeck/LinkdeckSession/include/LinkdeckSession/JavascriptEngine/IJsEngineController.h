@@ -13,7 +13,8 @@ public:
     virtual ~IJsEngineController() = default;
     // Only from Stopped: loads the script, prepares an engine with `webObjects` as globals and
     // the polyfills, and runs the script. Fails with the error of preparing or running it.
-    [[nodiscard]] virtual plat::Task<void> Start(plat::jsengine::NativeObjectDictionary webObjects) = 0;
+    [[nodiscard]] virtual plat::Task<void> Start(
+        plat::jsengine::NativeObjectDictionary webObjects) = 0;
     // From any state: detaches the polyfills and releases the engine.
     [[nodiscard]] virtual plat::Task<void> Stop() = 0;
     // Detaches the polyfills; the engine stays until Stop, and Start does nothing until then.

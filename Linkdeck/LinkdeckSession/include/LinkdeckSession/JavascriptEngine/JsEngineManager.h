@@ -43,7 +43,8 @@ public:
     // Takes "polyfillFactory" and "scriptLoader"; time from the process's clock.
     [[nodiscard]] static std::shared_ptr<JsEngineManager> Create(plat::ioc::Resolver& resolver);
 
-    [[nodiscard]] plat::Task<void> Start(plat::jsengine::NativeObjectDictionary webObjects) override;
+    [[nodiscard]] plat::Task<void> Start(
+        plat::jsengine::NativeObjectDictionary webObjects) override;
     [[nodiscard]] plat::Task<void> Stop() override;
     [[nodiscard]] plat::Task<void> Halt() override;
 
@@ -62,14 +63,15 @@ private:
     [[nodiscard]] plat::Task<void> StartLocked(plat::jsengine::NativeObjectDictionary webObjects);
     [[nodiscard]] plat::Task<void> StopLocked();
     [[nodiscard]] plat::Task<void> HaltLocked();
-    [[nodiscard]] plat::Task<void> PrepareEnvironment(const plat::jsengine::NativeObjectDictionary& webObjects);
+    [[nodiscard]] plat::Task<void> PrepareEnvironment(
+        const plat::jsengine::NativeObjectDictionary& webObjects);
     void RegisterWebObjects(const plat::jsengine::NativeObjectDictionary& webObjects);
     [[nodiscard]] plat::Task<void> AttachPolyFill();
     [[nodiscard]] plat::Task<void> DetachPolyfill();
     void Execute(std::string_view code);
     void AttachPromiseContinuation();
-    [[nodiscard]] plat::Task<void> RunPromiseJob(std::uint64_t job,
-                                                 std::weak_ptr<plat::jsengine::JavaScriptEngine> from);
+    [[nodiscard]] plat::Task<void> RunPromiseJob(
+        std::uint64_t job, std::weak_ptr<plat::jsengine::JavaScriptEngine> from);
     [[nodiscard]] static plat::Task<void> GcWorkSchedule(std::shared_ptr<JsEngineManager> self,
                                                          plat::CancellationToken token);
     void OnRuntimeException(plat::jsengine::JavaScriptEngine& engine);

@@ -21,8 +21,9 @@ public:
     static constexpr std::string_view kScriptPath = "/background.js";
 
     // `configuredUrl` is the web application's URL as configured.
-    ScriptNetworkLoader(std::shared_ptr<LinkdeckPwa::WebObjects::Networking::IHttpClientProvider> clientProvider,
-                        std::string_view configuredUrl);
+    ScriptNetworkLoader(
+        std::shared_ptr<LinkdeckPwa::WebObjects::Networking::IHttpClientProvider> clientProvider,
+        std::string_view configuredUrl);
     // Takes "clientProvider"; the URL comes from the build configuration settings.
     [[nodiscard]] static std::shared_ptr<ScriptNetworkLoader> Create(plat::ioc::Resolver& resolver);
 

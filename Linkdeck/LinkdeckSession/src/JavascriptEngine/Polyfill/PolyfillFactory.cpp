@@ -28,13 +28,16 @@ PolyfillFactory::PolyfillFactory(std::shared_ptr<IHttpClientProvider> clientProv
     : _clientProvider(std::move(clientProvider)), _sources(std::move(sources)) {}
 
 std::shared_ptr<PolyfillFactory> PolyfillFactory::Create(plat::ioc::Resolver& resolver) {
-    return std::make_shared<PolyfillFactory>(resolver.Component<IHttpClientProvider>("clientProvider"));
+    return std::make_shared<PolyfillFactory>(
+        resolver.Component<IHttpClientProvider>("clientProvider"));
 }
 
 std::vector<std::shared_ptr<IPolyfill>> PolyfillFactory::Create() {
     return {
-        std::make_shared<Impl::DelayedTaskPolyfill>("setTimeout", "clearTimeout", false, _sources.Clock),
-        std::make_shared<Impl::DelayedTaskPolyfill>("setInterval", "clearInterval", true, _sources.Clock),
+        std::make_shared<Impl::DelayedTaskPolyfill>("setTimeout", "clearTimeout", false,
+                                                    _sources.Clock),
+        std::make_shared<Impl::DelayedTaskPolyfill>("setInterval", "clearInterval", true,
+                                                    _sources.Clock),
         std::make_shared<Impl::NetworkingPolyfill>(_clientProvider, _sources.ConfiguredUrl),
         std::make_shared<Impl::WindowLocationPolyfill>(_sources.ConfiguredUrl),
         std::make_shared<Impl::CryptoPolyfill>(),

@@ -25,7 +25,8 @@ public:
     // objects under one global name would leave script with whichever was set last.
     void Insert(std::string name, NativeObject object) {
         if (Find(name) != nullptr) {
-            throw ArgumentException("An item with the same key has already been added. Key: " + name);
+            throw ArgumentException("An item with the same key has already been added. Key: " +
+                                    name);
         }
         entries_.emplace_back(std::move(name), std::move(object));
     }

@@ -9,8 +9,8 @@
 #include <plat/Clock.h>
 #include <plat/ioc/Resolver.h>
 
-#include "LinkdeckSession/JavascriptEngine/Polyfill/IJsEnginePolyfillFactory.h"
 #include "LinkdeckPwa/WebObjects/Networking/IHttpClientProvider.h"
+#include "LinkdeckSession/JavascriptEngine/Polyfill/IJsEnginePolyfillFactory.h"
 #include "LinkdeckSession/JavascriptEngine/Polyfill/Impl/ConfiguredUrlSource.h"
 #include "LinkdeckSession/JavascriptEngine/Polyfill/Impl/LocalCachePolyfill.h"
 #include "LinkdeckSession/JavascriptEngine/Polyfill/Impl/LocalStoragePolyfill.h"
@@ -31,8 +31,9 @@ struct PolyfillSources {
 
 class PolyfillFactory final : public IJsEnginePolyfillFactory {
 public:
-    PolyfillFactory(std::shared_ptr<LinkdeckPwa::WebObjects::Networking::IHttpClientProvider> clientProvider,
-                    PolyfillSources sources = PolyfillSources::FromProcess());
+    PolyfillFactory(
+        std::shared_ptr<LinkdeckPwa::WebObjects::Networking::IHttpClientProvider> clientProvider,
+        PolyfillSources sources = PolyfillSources::FromProcess());
     // Takes "clientProvider".
     [[nodiscard]] static std::shared_ptr<PolyfillFactory> Create(plat::ioc::Resolver& resolver);
 

@@ -92,7 +92,8 @@ plat::Task<void> DelayedTaskPolyfill::Detach(JavaScriptEngine& engine) {
     _attached.store(false);
 }
 
-JavaScriptValue DelayedTaskPolyfill::OnStart(JavaScriptEngine& engine, const JavaScriptValue& thisValue,
+JavaScriptValue DelayedTaskPolyfill::OnStart(JavaScriptEngine& engine,
+                                             const JavaScriptValue& thisValue,
                                              std::span<const JavaScriptValue> args) {
     if (!_attached.load()) {
         Logger::Log("Timed task requested but not attached.");
@@ -153,13 +154,15 @@ plat::Task<void> DelayedTaskPolyfill::Wait(std::optional<std::chrono::millisecon
         co_await _clock->Delay(*delay, token);
         co_return;
     }
-    plat::TaskCompletionSource<void> cancelled(plat::TaskCreationOptions::RunContinuationsAsynchronously);
+    plat::TaskCompletionSource<void> cancelled(
+        plat::TaskCreationOptions::RunContinuationsAsynchronously);
     const auto registration = token.Register([cancelled]() mutable { cancelled.TrySetCanceled(); });
     co_await cancelled.GetTask();
 }
 
 plat::Task<void> DelayedTaskPolyfill::Schedule(std::shared_ptr<DelayedTaskPolyfill> self,
-                                               std::shared_ptr<Call> call, plat::CancellationToken token,
+                                               std::shared_ptr<Call> call,
+                                               plat::CancellationToken token,
                                                std::optional<std::chrono::milliseconds> delay) {
     for (;;) {
         bool cancelled = false;

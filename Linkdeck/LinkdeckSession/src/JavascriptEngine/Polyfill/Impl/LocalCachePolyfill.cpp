@@ -19,7 +19,8 @@ LocalCachePolyfill::LocalCachePolyfill(CipherSource cipher)
 
 plat::Task<void> LocalCachePolyfill::Attach(JavaScriptEngine& engine) {
     _cache->Init(_cipher());
-    engine.SetGlobalVariable(kLocalCacheName, engine.CreateWindowsRuntimeObject(NativeObject::Of(_cache)));
+    engine.SetGlobalVariable(kLocalCacheName,
+                             engine.CreateWindowsRuntimeObject(NativeObject::Of(_cache)));
     co_return;
 }
 

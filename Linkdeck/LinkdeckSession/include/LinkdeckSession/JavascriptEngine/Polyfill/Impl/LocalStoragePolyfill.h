@@ -12,7 +12,8 @@ namespace LinkdeckSession::JavascriptEngine::Polyfill::Impl {
 // storage under its dictionary name.
 class LocalStoragePolyfill final : public IPolyfill {
 public:
-    using StorageSource = std::function<std::shared_ptr<LinkdeckPwa::WebObjects::LocalStorage::ILocalStorage>()>;
+    using StorageSource =
+        std::function<std::shared_ptr<LinkdeckPwa::WebObjects::LocalStorage::ILocalStorage>()>;
     explicit LocalStoragePolyfill(StorageSource storage);
     plat::Task<void> Attach(plat::jsengine::JavaScriptEngine& engine) override;
     plat::Task<void> Detach(plat::jsengine::JavaScriptEngine& engine) override;

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "LinkdeckPwa/WebObjects/Networking/IHttpClientProvider.h"
-#include "LinkdeckSession/JavascriptEngine/Polyfill/Impl/ConfiguredUrlSource.h"
 #include "LinkdeckSession/JavascriptEngine/Polyfill/IPolyfill.h"
+#include "LinkdeckSession/JavascriptEngine/Polyfill/Impl/ConfiguredUrlSource.h"
 
 namespace LinkdeckSession::JavascriptEngine::Polyfill::Impl {
 
@@ -12,8 +12,9 @@ namespace LinkdeckSession::JavascriptEngine::Polyfill::Impl {
 // pinned clients; detach removes the global, then waits until no request is in flight.
 class NetworkingPolyfill final : public IPolyfill {
 public:
-    NetworkingPolyfill(std::shared_ptr<LinkdeckPwa::WebObjects::Networking::IHttpClientProvider> clientProvider,
-                       ConfiguredUrlSource configuredUrl);
+    NetworkingPolyfill(
+        std::shared_ptr<LinkdeckPwa::WebObjects::Networking::IHttpClientProvider> clientProvider,
+        ConfiguredUrlSource configuredUrl);
     plat::Task<void> Attach(plat::jsengine::JavaScriptEngine& engine) override;
     plat::Task<void> Detach(plat::jsengine::JavaScriptEngine& engine) override;
 

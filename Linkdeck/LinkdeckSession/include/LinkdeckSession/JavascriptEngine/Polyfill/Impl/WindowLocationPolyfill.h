@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "LinkdeckSession/JavascriptEngine/Polyfill/Impl/ConfiguredUrlSource.h"
 #include "LinkdeckSession/JavascriptEngine/Polyfill/IPolyfill.h"
+#include "LinkdeckSession/JavascriptEngine/Polyfill/Impl/ConfiguredUrlSource.h"
 
 namespace LinkdeckSession::JavascriptEngine::Polyfill::Impl {
 
