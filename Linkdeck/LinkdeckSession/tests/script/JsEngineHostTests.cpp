@@ -192,6 +192,7 @@ TEST_F(JsEngineHostTest, TimersFollowTheScriptsDelayRule) {
 
 TEST_F(JsEngineHostTest, AfterHaltNoTimerRunsAndOnlyTheEngineBoundGlobalsRemain) {
     Start(
+        "var kept = setTimeout;"
         "setTimeout(function () { reporter.report('late ran'); }, 10);"
         "setInterval(function () { reporter.report('tick'); }, 5);");
     clock_->Advance(5ms);
@@ -203,6 +204,9 @@ TEST_F(JsEngineHostTest, AfterHaltNoTimerRunsAndOnlyTheEngineBoundGlobalsRemain)
     EXPECT_EQ(Eval("[typeof XMLHttpRequest, typeof UwpLocalCache, typeof setTimeout, "
                    "typeof clearInterval, typeof crypto, typeof locationPolyfill].join()"),
               "undefined,undefined,undefined,undefined,object,function");
+    // A start function script kept schedules nothing once its polyfill is detached.
+    EXPECT_EQ(Eval("typeof kept(function () { reporter.report('kept ran'); }, 0)"), "undefined");
+    EXPECT_TRUE(Logged("Timed task requested but not attached."));
 }
 
 TEST_F(JsEngineHostTest, ScriptGetsRandomBytesTheLocalCacheAndRequests) {

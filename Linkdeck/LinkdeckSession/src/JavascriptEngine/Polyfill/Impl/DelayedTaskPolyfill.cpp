@@ -50,21 +50,21 @@ std::optional<std::int32_t> DelayedTaskPolyfill::ParseDelay(const std::string& t
 
 plat::Task<void> DelayedTaskPolyfill::Attach(JavaScriptEngine& engine) {
     Logger::LogFunction("Attach");
-    std::weak_ptr<DelayedTaskPolyfill> weak = weak_from_this();
+    // The functions keep the polyfill: script may hold on to them after a detach, and a call
+    // then finds it detached and schedules nothing. The engine's end lets both go; by then a
+    // detach has dropped every script value the polyfill held.
+    auto self = shared_from_this();
     engine.SetGlobalVariable(
         _startMethodName,
-        engine.CreateFunction([weak](JavaScriptEngine& e, bool, const JavaScriptValue& thisValue,
+        engine.CreateFunction([self](JavaScriptEngine& e, bool, const JavaScriptValue& thisValue,
                                      std::span<const JavaScriptValue> args) {
-            auto self = weak.lock();
-            return self ? self->OnStart(e, thisValue, args) : e.UndefinedValue();
+            return self->OnStart(e, thisValue, args);
         }));
     engine.SetGlobalVariable(
         _stopMethodName,
-        engine.CreateFunction([weak](JavaScriptEngine& e, bool, const JavaScriptValue&,
-                                     std::span<const JavaScriptValue> args) {
-            auto self = weak.lock();
-            return self ? self->OnStop(e, args) : e.UndefinedValue();
-        }));
+        engine.CreateFunction(
+            [self](JavaScriptEngine& e, bool, const JavaScriptValue&,
+                   std::span<const JavaScriptValue> args) { return self->OnStop(e, args); }));
     _attached.store(true);
     co_return;
 }
