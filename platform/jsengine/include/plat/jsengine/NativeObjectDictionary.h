@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include <plat/Exception.h>
 #include <plat/jsengine/ClassRegistry.h>
 #include <plat/jsengine/Converter.h>
 
@@ -20,11 +21,12 @@ class NativeObjectDictionary {
 public:
     using Entry = std::pair<std::string, NativeObject>;
 
-    // Adds `name`, or replaces its object where it stands.
+    // Adds `name` at the end. A name already present is refused with ArgumentException: two
+    // objects under one global name would leave script with whichever was set last.
     void Insert(std::string name, NativeObject object) {
-        if (auto* entry = FindEntry(name)) {
-            entry->second = std::move(object);
-            return;
+        if (Find(name) != nullptr) {
+            throw ArgumentException("An item with the same key has already been added. Key: " +
+                                    name);
         }
         entries_.emplace_back(std::move(name), std::move(object));
     }
@@ -40,12 +42,6 @@ public:
     [[nodiscard]] auto end() const noexcept { return entries_.end(); }
 
 private:
-    Entry* FindEntry(std::string_view name) {
-        const auto it = std::find_if(entries_.begin(), entries_.end(),
-                                     [name](const Entry& entry) { return entry.first == name; });
-        return it == entries_.end() ? nullptr : &*it;
-    }
-
     std::vector<Entry> entries_;
 };
 
