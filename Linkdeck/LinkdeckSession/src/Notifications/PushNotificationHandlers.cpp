@@ -7,6 +7,7 @@
 #include <plat/Exception.h>
 #include <plat/ValueSet.h>
 
+#include "ChainSupport.h"
 #include "Common/Logging/Logger.h"
 #include "LinkdeckPwa/WebObjects/InitArgument.h"
 #include "LinkdeckPwa/WebObjects/Push/PushSettingsManager.h"
@@ -17,6 +18,8 @@ namespace LinkdeckSession::Notifications {
 
 namespace {
 
+using detail::Contains;
+using detail::Required;
 using Brindlewave::UiCommon::level_enum;
 using Brindlewave::UiCommon::Logger;
 using LinkdeckPwa::Feature;
@@ -26,18 +29,6 @@ using LinkdeckPwa::WebObjects::InitArgument;
 using LinkdeckPwa::WebObjects::ToastType;
 using LinkdeckPwa::WebObjects::Push::PushNotification;
 using LinkdeckPwa::WebObjects::Push::PushSettingsManager;
-
-template <typename T>
-std::shared_ptr<T> Required(std::shared_ptr<T> value, const char* name) {
-    if (!value) {
-        throw plat::ArgumentNullException(std::string("Value cannot be null. (Parameter '") + name + "')");
-    }
-    return value;
-}
-
-bool Contains(const std::vector<Feature>& features, Feature feature) {
-    return std::find(features.begin(), features.end(), feature) != features.end();
-}
 
 bool HasFeature(const Configuration::BuildConfig& config, Feature feature) {
     return Contains(config.Features(), feature);

@@ -18,6 +18,7 @@
 #include "LinkdeckPwa/WebObjects/Push/PushNotifListener.h"
 #include "LinkdeckPwa/WebObjects/Push/PushNotificationDataHandler.h"
 #include "LinkdeckPwa/WebObjects/ToastActivationString.h"
+#include "LinkdeckPwa/WebObjects/ToastActivator.h"
 #include "LinkdeckSession/Background/IBackgroundTaskController.h"
 #include "LinkdeckSession/UI/IUiContext.h"
 
@@ -103,6 +104,18 @@ public:
         co_return;
     }
     std::vector<ShownToast> shown;
+};
+
+}  // namespace LinkdeckSession::Testing
+
+namespace LinkdeckSession::Testing {
+
+class RecordingToastActivator final : public LinkdeckPwa::WebObjects::IToastActivator {
+public:
+    void OnActivated(std::shared_ptr<LinkdeckPwa::WebObjects::ToastData> data) override {
+        activated.push_back(std::move(data));
+    }
+    std::vector<std::shared_ptr<LinkdeckPwa::WebObjects::ToastData>> activated;
 };
 
 }  // namespace LinkdeckSession::Testing
