@@ -60,13 +60,7 @@ ActivationHandlerList ComposeActivationHandlers(const std::vector<Feature>& feat
 plat::Task<bool> NotificationActivationHandlerComposite::Handle(std::string argument,
                                                                 plat::ValueSet userInput) {
     Logger::LogFunction("Handle");
-    for (const auto& handler : _handlers) {
-        const bool handled = co_await handler->Handle(argument, userInput);
-        if (handled) {
-            co_return true;
-        }
-    }
-    co_return false;
+    return detail::FirstThatHandles(_handlers, std::move(argument), std::move(userInput));
 }
 
 NotificationActivationRouter::NotificationActivationRouter(

@@ -69,13 +69,7 @@ std::vector<std::shared_ptr<IPushNotificationHandler>> ComposePushHandlers(
 }
 
 plat::Task<bool> PushNotificationHandlerComposite::Handle(PushNotificationPtr notif) {
-    for (const auto& handler : _handlers) {
-        const bool handled = co_await handler->Handle(notif);
-        if (handled) {
-            co_return true;
-        }
-    }
-    co_return false;
+    return detail::FirstThatHandles(_handlers, std::move(notif));
 }
 
 PushNotificationRouter::PushNotificationRouter(

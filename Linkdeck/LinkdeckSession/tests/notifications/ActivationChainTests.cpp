@@ -57,18 +57,11 @@ struct ActivationChain {
     }
 
     [[nodiscard]] std::string Outcome() const {
-        std::string outcome;
-        const auto add = [&](bool saw, const char* word) {
-            if (saw) {
-                outcome += outcome.empty() ? word : std::string("+") + word;
-            }
-        };
-        add(dataHandler->dispatched > 0, "dataReady");
-        add(!activator->activated.empty(), "activator");
-        add(!initArgs->args.empty(), "initArg");
-        add(!background->sent.empty(), "background");
-        add(!welcomeCommands.empty(), "welcome");
-        return outcome.empty() ? "none" : outcome;
+        return JoinSeen({{dataHandler->dispatched > 0, "dataReady"},
+                         {!activator->activated.empty(), "activator"},
+                         {!initArgs->args.empty(), "initArg"},
+                         {!background->sent.empty(), "background"},
+                         {!welcomeCommands.empty(), "welcome"}});
     }
 
     std::shared_ptr<BuildConfig> config = std::make_shared<BuildConfig>();

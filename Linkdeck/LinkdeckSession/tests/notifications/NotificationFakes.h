@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <plat/Task.h>
@@ -23,6 +24,17 @@
 #include "LinkdeckSession/UI/IUiContext.h"
 
 namespace LinkdeckSession::Testing {
+
+// "a+b" for the receivers that saw something, "none" when none did.
+inline std::string JoinSeen(const std::vector<std::pair<bool, const char*>>& receivers) {
+    std::string outcome;
+    for (const auto& [saw, word] : receivers) {
+        if (saw) {
+            outcome += outcome.empty() ? word : std::string("+") + word;
+        }
+    }
+    return outcome.empty() ? "none" : outcome;
+}
 
 class FakeUiContext final : public UI::IUiContext {
 public:

@@ -62,18 +62,11 @@ struct Chain {
 
     // Where the notification went: one word per receiver that saw it.
     [[nodiscard]] std::string Outcome() const {
-        std::string outcome;
-        const auto add = [&](bool saw, const char* word) {
-            if (saw) {
-                outcome += outcome.empty() ? word : std::string("+") + word;
-            }
-        };
-        add(!listener->received.empty(), "listener");
-        add(!initArgs->args.empty(), "initArg");
-        add(!background->sent.empty(), "background");
-        add(!toasts->shown.empty(), "toast");
-        add(dataHandler->dispatched > 0, "dataReady");
-        return outcome.empty() ? "none" : outcome;
+        return JoinSeen({{!listener->received.empty(), "listener"},
+                         {!initArgs->args.empty(), "initArg"},
+                         {!background->sent.empty(), "background"},
+                         {!toasts->shown.empty(), "toast"},
+                         {dataHandler->dispatched > 0, "dataReady"}});
     }
 
     std::shared_ptr<BuildConfig> config = std::make_shared<BuildConfig>();
