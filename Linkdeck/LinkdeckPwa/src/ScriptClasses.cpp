@@ -32,6 +32,7 @@ void RegisterScriptClasses(plat::jsengine::ClassRegistry& registry) {
         RegisterSmallObjectScriptClasses(registry);
         RegisterNetworkingScriptClasses(registry);
         RegisterToastScriptClasses(registry);
+        RegisterPushScriptClasses(registry);
     });
 }
 

@@ -24,6 +24,10 @@ class PushNotificationDataPair final {
 public:
     PushNotificationDataPair(std::int64_t timestamp, std::string data)
         : timestamp_(timestamp), data_(std::move(data)) {}
+    [[nodiscard]] static std::shared_ptr<PushNotificationDataPair> Create(std::int64_t timestamp,
+                                                                          std::string data) {
+        return std::make_shared<PushNotificationDataPair>(timestamp, std::move(data));
+    }
 
     [[nodiscard]] const std::string& get_Data() const noexcept { return data_; }
     [[nodiscard]] std::int64_t get_Timestamp() const noexcept { return timestamp_; }
