@@ -30,7 +30,7 @@ std::string TestString(std::string_view name) {
 class WelcomeToastTest : public testing::Test {
 protected:
     WelcomeToastManager MakeManager() {
-        return WelcomeToastManager(clock_, settings_, {1, 3, 7}, [this](bool last) {
+        return WelcomeToastManager(clock_, settings_, std::vector<std::int32_t>{1, 3, 7}, [this](bool last) {
             return std::make_shared<WelcomeToastCreator>(last, toasts_, TestString);
         });
     }

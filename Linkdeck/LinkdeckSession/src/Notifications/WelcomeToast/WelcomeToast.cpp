@@ -171,11 +171,16 @@ std::shared_ptr<WelcomeToastManager> WelcomeToastManager::Instance() {
 
 WelcomeToastManager::WelcomeToastManager()
     : WelcomeToastManager(plat::DefaultClock(), Brindlewave::LocalSettings::LocalSettings::Instance(),
-                          ConfiguredIntervals()) {}
+                          std::nullopt) {}
+
+std::vector<std::int32_t> WelcomeToastManager::Intervals() const {
+    return intervalDays_ ? *intervalDays_ : ConfiguredIntervals();
+}
 
 WelcomeToastManager::WelcomeToastManager(std::shared_ptr<plat::IClock> clock,
                                          std::shared_ptr<Brindlewave::LocalSettings::ILocalSettings> settings,
-                                         std::vector<std::int32_t> intervalDays, CreatorFactory creatorFactory)
+                                         std::optional<std::vector<std::int32_t>> intervalDays,
+                                         CreatorFactory creatorFactory)
     : clock_(std::move(clock)),
       settings_(std::move(settings)),
       intervalDays_(std::move(intervalDays)),
@@ -198,9 +203,10 @@ bool WelcomeToastManager::ShouldShow(bool& neverAgain) {
         settings_->Set<std::int64_t>(kPreviousToastKey, ToFileTime(now));
         return false;
     }
+    const auto intervals = Intervals();
     _instancesDisplayed = settings_->Get<std::uint32_t>(kToastInstancesKey, 0);
     Logger::Log(fmt::format("Toast was displayed {0} time(s)", _instancesDisplayed), "ShouldShow");
-    if (_instancesDisplayed >= intervalDays_.size()) {
+    if (_instancesDisplayed >= intervals.size()) {
         Logger::Log("Toast should not be displayed at all", "ShouldShow");
         neverAgain = true;
         return false;
@@ -213,7 +219,7 @@ bool WelcomeToastManager::ShouldShow(bool& neverAgain) {
     Logger::Log(fmt::format("{0} has elapsed since previous toast was displayed",
                             FormatDuration(elapsedTicks)),
                 "ShouldShow");
-    const std::int64_t intervalTicks = std::int64_t{intervalDays_[_instancesDisplayed]} * kTicksPerDay;
+    const std::int64_t intervalTicks = std::int64_t{intervals[_instancesDisplayed]} * kTicksPerDay;
     if (elapsedTicks < intervalTicks) {
         std::int64_t dueTicks = 0;
         if (__builtin_add_overflow(stored, intervalTicks, &dueTicks)) {
@@ -228,7 +234,8 @@ bool WelcomeToastManager::ShouldShow(bool& neverAgain) {
 }
 
 plat::Task<void> WelcomeToastManager::Show() {
-    const bool last = !intervalDays_.empty() && _instancesDisplayed == intervalDays_.size() - 1;
+    const auto intervals = Intervals();
+    const bool last = !intervals.empty() && _instancesDisplayed == intervals.size() - 1;
     plat::Detach(ShowDetached(creatorFactory_(last)));
     co_await clock_->Delay(kShowDuration);
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,13 +74,16 @@ public:
 
     using CreatorFactory = std::function<std::shared_ptr<WelcomeToastCreator>(bool last)>;
 
-    // The process's instance (Patterns::Singleton): default clock, settings and intervals.
+    // The process's instance (Patterns::Singleton): default clock and settings; the intervals
+    // are read from the build configuration at each use, so an instance made before the
+    // configuration was set never takes an empty schedule for an ended one.
     [[nodiscard]] static std::shared_ptr<WelcomeToastManager> Instance();
 
     WelcomeToastManager();
+    // `intervalDays` none: the build configuration's.
     WelcomeToastManager(std::shared_ptr<plat::IClock> clock,
                         std::shared_ptr<Brindlewave::LocalSettings::ILocalSettings> settings,
-                        std::vector<std::int32_t> intervalDays, CreatorFactory creatorFactory = {});
+                        std::optional<std::vector<std::int32_t>> intervalDays, CreatorFactory creatorFactory = {});
 
     // Whether the toast is due now. `neverAgain` is set when the schedule has ended.
     [[nodiscard]] bool ShouldShow(bool& neverAgain);
@@ -90,10 +94,11 @@ public:
 
 private:
     void UpdateSettings(bool never);
+    [[nodiscard]] std::vector<std::int32_t> Intervals() const;
 
     const std::shared_ptr<plat::IClock> clock_;
     const std::shared_ptr<Brindlewave::LocalSettings::ILocalSettings> settings_;
-    const std::vector<std::int32_t> intervalDays_;
+    const std::optional<std::vector<std::int32_t>> intervalDays_;
     const CreatorFactory creatorFactory_;
     std::uint32_t _instancesDisplayed = 0;
 };
