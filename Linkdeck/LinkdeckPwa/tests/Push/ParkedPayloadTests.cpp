@@ -70,6 +70,8 @@ protected:
         // The store's serial context is taken at its first use: from here, a loop of its own.
         (void)PushSettingsManager::Context();
     }
+    // Changes posted here are made in this test's settings, not the next one's.
+    void TearDown() override { FlushStore(); }
 
     std::shared_ptr<plat::ManualClock> clock_ = std::make_shared<plat::ManualClock>(
         plat::WallTime(std::chrono::milliseconds(kStartMs)));

@@ -9,6 +9,7 @@
 #include <pugixml.hpp>
 
 #include <plat/Clock.h>
+#include <plat/TaskCompletionSource.h>
 #include <plat/appmodel/LocalSettings.h>
 
 #include "LinkdeckPwa/WebObjects/Push/PushSettingsManager.h"
@@ -93,6 +94,12 @@ struct RouteCase {
 class PushChainTest : public testing::Test {
 protected:
     void SetUp() override { (void)LinkdeckPwa::WebObjects::Push::PushSettingsManager::Context(); }
+    // Payloads parked here are stored in this test's settings, not the next one's.
+    void TearDown() override {
+        plat::TaskCompletionSource<bool> done;
+        LinkdeckPwa::WebObjects::Push::PushSettingsManager::Context()->Post([done] { done.SetResult(true); });
+        ASSERT_TRUE(done.GetTask().WaitFor(20s));
+    }
     plat::appmodel::ScopedLocalSettings settings_;
 };
 
