@@ -33,6 +33,7 @@ void RegisterScriptClasses(plat::jsengine::ClassRegistry& registry) {
         RegisterSmallObjectScriptClasses(registry);
         RegisterNetworkingScriptClasses(registry);
         RegisterToastScriptClasses(registry);
+        RegisterPushScriptClasses(registry);
     });
 }
 

@@ -25,12 +25,18 @@ struct InMemoryPushNotificationChannelManager::State {
     mutable std::mutex mutex;
     bool supported = true;
     std::optional<std::int32_t> failNext;
+    std::optional<std::int32_t> failNextClose;
     std::map<std::string, Record> records;
     std::vector<ChannelRequest> requests;
     std::vector<std::string> closedUris;
 
     void OnClosed(const PushNotificationChannel& channel) {
-        std::lock_guard lock(mutex);
+        std::unique_lock lock(mutex);
+        if (failNextClose) {
+            const auto hresult = *std::exchange(failNextClose, std::nullopt);
+            lock.unlock();
+            throw PlatformException(hresult, "The channel could not be closed.");
+        }
         closedUris.push_back(channel.Uri());
         if (auto found = records.find(channel.ChannelId());
             found != records.end() && found->second.uri == channel.Uri()) {
@@ -115,6 +121,11 @@ void InMemoryPushNotificationChannelManager::SetAlternateKeyChannelSupported(boo
 void InMemoryPushNotificationChannelManager::FailNextCreation(std::int32_t hresult) {
     std::lock_guard lock(state_->mutex);
     state_->failNext = hresult;
+}
+
+void InMemoryPushNotificationChannelManager::FailNextClose(std::int32_t hresult) {
+    std::lock_guard lock(state_->mutex);
+    state_->failNextClose = hresult;
 }
 
 void InMemoryPushNotificationChannelManager::ExpireChannel(const std::string& channelId) {

@@ -12,13 +12,12 @@ PushNotificationChannel::PushNotificationChannel(std::string uri, WallTime expir
       onClose_(std::move(onClose)) {}
 
 void PushNotificationChannel::Close() {
-    {
-        std::lock_guard lock(mutex_);
-        closed_ = true;
-    }
+    // The manager hears of it first: a close it refuses leaves the channel open.
     if (onClose_) {
         onClose_(*this);
     }
+    std::lock_guard lock(mutex_);
+    closed_ = true;
 }
 
 bool PushNotificationChannel::IsClosed() const {

@@ -26,5 +26,6 @@ void RegisterOsScriptClasses(plat::jsengine::ClassRegistry& registry);
 void RegisterSmallObjectScriptClasses(plat::jsengine::ClassRegistry& registry);
 void RegisterNetworkingScriptClasses(plat::jsengine::ClassRegistry& registry);
 void RegisterToastScriptClasses(plat::jsengine::ClassRegistry& registry);
+void RegisterPushScriptClasses(plat::jsengine::ClassRegistry& registry);
 
 }  // namespace LinkdeckPwa

@@ -47,6 +47,9 @@ public:
     void SetAlternateKeyChannelSupported(bool supported);
     // The next request fails with a PlatformException of `hresult`; later ones succeed.
     void FailNextCreation(std::int32_t hresult);
+    // The next Close() of a channel fails with a PlatformException of `hresult` and leaves the
+    // channel open; later ones succeed.
+    void FailNextClose(std::int32_t hresult);
     // Ends the validity of the id's channel now: its next request gets a new URI.
     void ExpireChannel(const std::string& channelId);
     // Every request so far, failed ones included, in order.

@@ -32,7 +32,8 @@ public:
     [[nodiscard]] const std::string& ChannelId() const noexcept { return channelId_; }
 
     // Invalidates the channel: nothing more arrives on it, and the next request for its id
-    // gets a new URI. Every call is reported to the manager.
+    // gets a new URI. Every call is reported to the manager; a failure it reports reaches the
+    // caller and leaves the channel open.
     void Close();
     [[nodiscard]] bool IsClosed() const;
 
