@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BleWebTestSupport.h"
+#include "LinkdeckBtPwa/WebObjects/Ble/AncsGattServiceWrapper.h"
+
+namespace LinkdeckBtPwa::WebObjects::Ble {
+namespace {
+
+using Brindlewave::Bluetooth::BleClient::Gatt::AncsCategoryId;
+using Brindlewave::Bluetooth::BleClient::Gatt::AncsNotification;
+using Brindlewave::Bluetooth::BleClient::Gatt::AncsTime;
+using Brindlewave::Bluetooth::BleClient::Gatt::IAncsService;
+using common::ProfileConnState;
+using States = std::vector<ProfileConnState>;
+using namespace std::chrono;
+
+AncsNotification MakeNotification(std::uint32_t id, AncsTime time = AncsTime{},
+                                  AncsCategoryId category = AncsCategoryId::Social) {
+    return {id, "Title " + std::to_string(id), "Sub", "Body", time, "com.app", "App", false, category};
+}
+
+class AncsWrapperTest : public Testing::BleWebFixture {
+protected:
+    AncsWrapperTest() {
+        wrapper->Init(factory);
+        service = Row<IAncsService>();
+        (void)wrapper->NotificationAdded().Add(
+            [this](const AncsGattServiceWrapper::Notification& n) { added.push_back(n); });
+        (void)wrapper->NotificationRemoved().Add([this](std::uint32_t id) { removed.push_back(id); });
+        (void)wrapper->ConnectionStateChanged().Add([this](ProfileConnState s) { states.push_back(s); });
+    }
+    ~AncsWrapperTest() override {
+        if (wrapper) {
+            wrapper->Dispose();
+        }
+        loop->RunUntilIdle();
+    }
+
+    std::shared_ptr<AncsGattServiceWrapper> wrapper = AncsGattServiceWrapper::Create();
+    std::shared_ptr<IAncsService> service;
+    std::vector<AncsGattServiceWrapper::Notification> added;
+    std::vector<std::uint32_t> removed;
+    States states;
+};
+
+struct EventCase {
+    const char* name;
+    std::function<void(IAncsService&)> raise;
+    States states;
+    std::vector<std::uint32_t> removed;
+    std::size_t added;
+};
+
+const std::vector<EventCase>& EventCases() {
+    static const std::vector<EventCase> cases{
+        {"connected", [](IAncsService& s) { s.ConnectionStateUpdated().Raise(true); },
+         {ProfileConnState::Connected}, {}, 0},
+        {"not connected", [](IAncsService& s) { s.ConnectionStateUpdated().Raise(false); },
+         {ProfileConnState::Disconnected}, {}, 0},
+        {"prevented", [](IAncsService& s) { s.SubscriptionPrevented().Raise(); },
+         {ProfileConnState::Disconnected}, {}, 0},
+        {"tentative", [](IAncsService& s) { s.PermissionTentative().Raise(); },
+         {ProfileConnState::Blocked}, {}, 0},
+        {"removed", [](IAncsService& s) { s.NotificationRemoved().Raise(7U); }, {}, {7U}, 0},
+        {"added", [](IAncsService& s) { s.NotificationAdded().Raise(MakeNotification(3)); }, {}, {}, 1},
+    };
+    return cases;
+}
+
+TEST_F(AncsWrapperTest, EachServiceEventBecomesItsScriptEventOnlyWhileTheGateIsOpen) {
+    for (const auto& c : EventCases()) {
+        SCOPED_TRACE(c.name);
+        for (const bool open : {true, false}) {
+            states.clear();
+            removed.clear();
+            added.clear();
+            wrapper->SetIsInvocable(open);
+            c.raise(*service);
+            loop->RunUntilIdle();
+            wrapper->SetIsInvocable(true);
+            loop->RunUntilIdle();
+            EXPECT_EQ(states, open ? c.states : States{});
+            EXPECT_EQ(removed, open ? c.removed : std::vector<std::uint32_t>{});
+            EXPECT_EQ(added.size(), open ? c.added : 0U);
+        }
+    }
+}
+
+TEST_F(AncsWrapperTest, TheModelCarriesTheNotificationsFields) {
+    service->NotificationAdded().Raise(MakeNotification(9, AncsTime{}, AncsCategoryId{12}));
+    service->NotificationAdded().Raise(MakeNotification(10, AncsTime{}, AncsCategoryId{200}));
+    loop->RunUntilIdle();
+    ASSERT_EQ(added.size(), 2U);
+    const auto& n = *added[0];
+    EXPECT_EQ(n.id(), 9U);
+    EXPECT_EQ(n.title(), "Title 9");
+    EXPECT_EQ(n.subtitle(), "Sub");
+    EXPECT_EQ(n.message(), "Body");
+    EXPECT_EQ(n.appId(), "com.app");
+    EXPECT_EQ(n.appName(), "App");
+    EXPECT_FALSE(n.notified());
+    EXPECT_EQ(n.category(), 12);
+    EXPECT_EQ(added[1]->category(), 200);
+}
+
+TEST(AncsNotificationUwpTest, TimeIsThePhonesLocalTimeInThePcsZoneAsMillisecondsSince1970) {
+    struct Case {
+        const char* zone;
+        AncsTime local;
+        std::int64_t expected;
+    };
+    const auto epoch = AncsTime{};
+    const std::vector<Case> cases{
+        {"UTC0", epoch, 0},
+        {"UTC0", epoch + seconds(1), 1000},
+        {"UTC0", epoch - seconds(1), -1000},
+        {"EST5", epoch, 5LL * 3600 * 1000},
+        {"CET-1", local_days{year{2024} / 7 / 1} + hours(12), 1719831600000LL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zone);
+        const Testing::ScopedTimeZone zone(c.zone);
+        EXPECT_EQ(Model::AncsNotificationUwp(MakeNotification(1, c.local)).time(), c.expected);
+    }
+}
+
+TEST_F(AncsWrapperTest, TheConnectionOperationsAnswerZeroOnceTheirServiceCallRan) {
+    EXPECT_EQ(Finish(wrapper->Connect("")), 0);
+    EXPECT_EQ(Finish(wrapper->Connect("any id")), 0);
+    EXPECT_EQ(Finish(wrapper->SetOs(true)), 0);
+    EXPECT_EQ(Finish(wrapper->SetOs(false)), 0);
+    EXPECT_EQ(Finish(wrapper->Disconnect()), 0);
+    EXPECT_EQ(Finish(wrapper->ForceDisconnect()), 0);
+    EXPECT_GE(Count("ForceDisconnect()"), 1U);
+    EXPECT_GE(Count("Disconnect()"), 3U);
+}
+
+TEST_F(AncsWrapperTest, DisposeRemovesTheHandlersAndReleasingTheObjectRunsNothingIntoIt) {
+    wrapper->Dispose();
+    service->PermissionTentative().Raise();
+    loop->RunUntilIdle();
+    EXPECT_TRUE(states.empty());
+
+    auto second = AncsGattServiceWrapper::Create();
+    second->Init(factory);
+    service->NotificationAdded().Raise(MakeNotification(4));
+    service->NotificationRemoved().Raise(4U);
+    second.reset();
+    loop->RunUntilIdle();
+    service->ConnectionStateUpdated().Raise(true);
+    loop->RunUntilIdle();
+}
+
+}  // namespace
+}  // namespace LinkdeckBtPwa::WebObjects::Ble
