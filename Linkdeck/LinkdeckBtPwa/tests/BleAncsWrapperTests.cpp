@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "BleWebTestSupport.h"
+#include "plat/Exception.h"
+#include "plat/ioc/Component.h"
+#include "plat/ioc/Container.h"
+#include "plat/ioc/IInstaller.h"
 #include "LinkdeckBtPwa/WebObjects/Ble/AncsGattServiceWrapper.h"
 
 namespace LinkdeckBtPwa::WebObjects::Ble {
@@ -155,6 +159,70 @@ TEST_F(AncsWrapperTest, DisposeRemovesTheHandlersAndReleasingTheObjectRunsNothin
     loop->RunUntilIdle();
     service->ConnectionStateUpdated().Raise(true);
     loop->RunUntilIdle();
+}
+
+}  // namespace
+}  // namespace LinkdeckBtPwa::WebObjects::Ble
+
+namespace LinkdeckBtPwa::WebObjects::Ble {
+namespace {
+
+// A notification service whose subscription calls fail, as a service that lost its
+// characteristics under the call would.
+class RefusingAncsService final : public IAncsService {
+public:
+    plat::Event<bool>& ConnectionStateUpdated() override { return _connection; }
+    plat::Event<>& ServiceInvalidated() override { return _unused; }
+    plat::Task<void> InitService(std::shared_ptr<Brindlewave::Bluetooth::Proxies::IBluetoothLEDeviceProxy>,
+                                 plat::CancellationToken) override {
+        return plat::CompletedTask();
+    }
+    plat::Task<void> DisposeService() override { return plat::CompletedTask(); }
+    void Dispose() override {}
+    plat::Event<const AncsNotification&>& NotificationAdded() override { return _added; }
+    plat::Event<std::uint32_t>& NotificationRemoved() override { return _removed; }
+    plat::Event<>& NotificationsReset() override { return _unused; }
+    plat::Event<>& SubscriptionPrevented() override { return _unused; }
+    plat::Event<>& PermissionTentative() override { return _unused; }
+    void SubscribeNotifications() override { throw plat::InvalidOperationException("refused"); }
+    void PreventNotificationsSubscription() override { throw plat::InvalidOperationException("refused"); }
+    void ActivateNotification(std::uint32_t) override {}
+    void DismissNotification(std::uint32_t) override {}
+
+private:
+    plat::Event<bool> _connection;
+    plat::Event<> _unused;
+    plat::Event<const AncsNotification&> _added;
+    plat::Event<std::uint32_t> _removed;
+};
+
+class RefusingAncsRows final : public plat::ioc::IInstaller {
+public:
+    void Install(plat::ioc::Container& container) override {
+        container.Register(plat::ioc::Component<IAncsService>().For<IAncsService>().UsingFactory(
+            [](plat::ioc::Resolver&) -> std::shared_ptr<IAncsService> {
+                return std::make_shared<RefusingAncsService>();
+            }));
+    }
+};
+
+TEST(AncsWrapperFailureTest, AFailingServiceCallRejectsItsOperation) {
+    auto loop = plat::ManualLoop::Create();
+    const plat::SyncContextScope onLoop(loop);
+    auto bluetooth = std::make_shared<Brindlewave::Bluetooth::BleClient::Testing::LoopDispatcher>(loop);
+    const Brindlewave::Bluetooth::Threading::ScopedBtDispatcher onBluetooth(bluetooth);
+    Brindlewave::DI::ClassContainer::Register({std::make_shared<RefusingAncsRows>()});
+    {
+        auto wrapper = AncsGattServiceWrapper::Create();
+        wrapper->Init(Brindlewave::DI::ClassContainer::Resolve<Brindlewave::Factory::IClassFactory>());
+        for (auto operation : {wrapper->Connect(""), wrapper->Disconnect(), wrapper->SetOs(true)}) {
+            loop->RunUntilIdle();
+            ASSERT_TRUE(operation.IsCompleted());
+            EXPECT_THROW((void)operation.Get(), plat::InvalidOperationException);
+        }
+        wrapper->Dispose();
+    }
+    Brindlewave::DI::ClassContainer::Unregister();
 }
 
 }  // namespace
