@@ -14,6 +14,8 @@
 #include "CommonUniversal/DI/ClassContainer.h"
 #include "LinkdeckBtPwa/WebObjects/Ble/PingGattServiceWrapper.h"
 #include "PairingTestSupport.h"
+#include "Support/MainDispatcher.h"
+#include "plat/ManualLoop.h"
 #include "plat/Clock.h"
 #include "plat/Exception.h"
 #include "plat/TaskCompletionSource.h"
@@ -26,6 +28,8 @@ namespace {
 
 using Brindlewave::Bluetooth::BleClient::Gatt::IGenericGattService;
 using namespace std::chrono_literals;
+
+class FakeGenericService;
 
 // What the pinged services saw, shared by all of them; waits end on the recorded writes.
 struct PingJournal {
@@ -40,6 +44,7 @@ struct PingJournal {
     bool failWrites = false;
     std::optional<plat::TaskCompletionSource<void>> hold;  // the next write waits for it
     std::shared_ptr<Brindlewave::Threading::IDispatcher> dispatcher;  // the last resolution's
+    std::weak_ptr<FakeGenericService> service;  // the last resolution's
 
     bool WaitForWrites(std::size_t count) {
         std::unique_lock lock(mutex);
@@ -129,7 +134,10 @@ public:
                                             r.Value<std::string>("characWriteUuid"),
                                             r.Value<std::string>("characReadUuid")});
                                    }
-                                   return std::make_shared<FakeGenericService>(journal, dispatcher);
+                                   auto service = std::make_shared<FakeGenericService>(journal, dispatcher);
+                                   const std::lock_guard lock(journal->mutex);
+                                   journal->service = service;
+                                   return service;
                                }));
     }
 
@@ -273,6 +281,33 @@ TEST_F(PingWrapperTest, TheContractOperationsAnswerZeroAndDisposeReleasesTheServ
     const std::lock_guard lock(journal->mutex);
     EXPECT_EQ(journal->released, 1);
     EXPECT_EQ(journal->writes, (std::vector<std::uint8_t>{1}));
+}
+
+TEST_F(PingWrapperTest, TheServicesLinkStateIsRaisedOnTheMainDispatcherThroughTheGate) {
+    auto ui = plat::ManualLoop::Create();
+    const LinkdeckPwa::Testing::ScopedMainDispatcher main(
+        std::make_shared<Brindlewave::Threading::CoreThreadDispatcher>(
+            std::make_shared<plat::ui::CoreDispatcher>(ui)));
+    std::vector<common::ProfileConnState> states;
+    (void)wrapper->ConnectionStateChanged().Add([&](common::ProfileConnState s) { states.push_back(s); });
+    SetEcho();
+    std::shared_ptr<FakeGenericService> service;
+    {
+        const std::lock_guard lock(journal->mutex);
+        service = journal->service.lock();
+    }
+    service->connection.Raise(true);
+    wrapper->SetIsInvocable(false);
+    ui->RunUntilIdle();
+    wrapper->SetIsInvocable(true);
+    service->connection.Raise(false);
+    EXPECT_TRUE(states.empty());
+    ui->RunUntilIdle();
+    EXPECT_EQ(states, std::vector<common::ProfileConnState>{common::ProfileConnState::Disconnected});
+    SetEcho("other");  // the old service's handler is gone
+    service->connection.Raise(true);
+    ui->RunUntilIdle();
+    EXPECT_EQ(states.size(), 1U);
 }
 
 }  // namespace
