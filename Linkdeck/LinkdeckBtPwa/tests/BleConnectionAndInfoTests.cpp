@@ -182,6 +182,15 @@ TEST_F(ConnectionPolicyTest, StartStopAndTheTwoInstancesStayIndependent) {
     EXPECT_FALSE(le->canConnect());
 }
 
+TEST_F(ConnectionPolicyTest, AFailingDetectorStartRejectsAndKeepsTheDetector) {
+    // The LE side needs the classic device; the factory refuses an id that is not one.
+    EXPECT_THROW((void)Finish(le->start("BluetoothLE#unknown", LeId())), plat::ArgumentException);
+    EXPECT_EQ(Finish(le->start(ClassicId(), LeId())), 0);
+    EXPECT_EQ(Count("already started"), 1U);
+    le->stop();
+    EXPECT_EQ(Count("releasing"), 1U);
+}
+
 TEST_F(ConnectionPolicyTest, TheClassicPolicyFollowsItsDetectorAndSignalsOnTheMainDispatcher) {
     int changed = 0;
     (void)classic->PolicyChanged().Add([&] {
