@@ -8,6 +8,7 @@
 
 #include "BleWebTestSupport.h"
 #include "plat/Exception.h"
+#include "plat/bluetooth/sim/SimAncsServer.h"
 #include "plat/ioc/Component.h"
 #include "plat/ioc/Container.h"
 #include "plat/ioc/IInstaller.h"
@@ -111,6 +112,60 @@ TEST_F(AncsWrapperTest, TheModelCarriesTheNotificationsFields) {
     EXPECT_FALSE(n.notified());
     EXPECT_EQ(n.category(), 12);
     EXPECT_EQ(added[1]->category(), 200);
+}
+
+// The wrapper over the container's notification service, with the phone's notification
+// center on the simulated iPhone's LE link.
+class AncsPhoneTest : public AncsWrapperTest {
+protected:
+    AncsPhoneTest() {
+        EXPECT_TRUE(phone->ConnectLink(plat::bluetooth::BluetoothTransport::LowEnergy));
+        loop->RunUntilIdle();
+        PairPhone();
+        device = OpenLe();
+        phoneAncs->SetAppName("com.example.mail", "Mail");
+    }
+    ~AncsPhoneTest() override {
+        device->Dispose();
+        loop->RunUntilIdle();
+    }
+    void Post(std::uint32_t uid, std::uint8_t flags = 0) {
+        plat::bluetooth::sim::AncsNotification n;
+        n.Uid = uid;
+        n.Category = 4;
+        n.Flags = flags;
+        n.Attributes = {{0, "com.example.mail"}, {1, "Hi " + std::to_string(uid)}, {2, ""},
+                        {3, "Body"}, {5, "20240131T235959"}};
+        phoneAncs->Post(n);
+        loop->RunUntilIdle();
+    }
+
+    std::shared_ptr<plat::bluetooth::sim::SimAncsServer> phoneAncs =
+        plat::bluetooth::sim::SimAncsServer::Create(phone->Gatt());
+    std::shared_ptr<Brindlewave::Bluetooth::Proxies::IBluetoothLEDeviceProxy> device;
+};
+
+TEST_F(AncsPhoneTest, AfterSetOsALinkThatComesBackIsPreventedUntilALaterConnect) {
+    EXPECT_EQ(Finish(wrapper->SetOs(false)), 0);
+    (void)Finish(service->InitService(device, plat::CancellationToken::None()));
+    loop->RunUntilIdle();
+    EXPECT_EQ(states, States{ProfileConnState::Disconnected});
+    Post(5, 8);
+    EXPECT_TRUE(added.empty());
+
+    EXPECT_EQ(Finish(wrapper->Connect("")), 0);
+    WaitUntil([&] { return !added.empty(); });
+    ASSERT_EQ(added.size(), 1U);
+    EXPECT_EQ(added[0]->title(), "Hi 5");
+    EXPECT_EQ(added[0]->appName(), "Mail");
+    EXPECT_EQ(added[0]->category(), 4);
+
+    wrapper->Activate(5);
+    WaitUntil([&] { return !phoneAncs->Actions().empty(); });
+    EXPECT_EQ(phoneAncs->Actions(), (std::vector<plat::bluetooth::sim::AncsAction>{{5, 0}}));
+    phoneAncs->Remove(5);
+    WaitUntil([&] { return !removed.empty(); });
+    EXPECT_EQ(removed, std::vector<std::uint32_t>{5});
 }
 
 TEST(AncsNotificationUwpTest, TimeIsThePhonesLocalTimeInThePcsZoneAsMillisecondsSince1970) {
