@@ -96,6 +96,21 @@ TEST_F(BleConnectionWrapperTest, SetOsResetsThePairingStateWhateverTheFlag) {
     }
 }
 
+TEST_F(BleConnectionWrapperTest, ReleasingAnObjectWithUpdatesInFlightRunsNothingIntoIt) {
+    auto released = BleConnectionManagerWrapper::Create();
+    released->Init(factory);
+    int raised = 0;
+    (void)released->BleConnectionStateChanged().Add([&](std::int32_t) { ++raised; });
+    auto manager = Row<IBleConnectionManager>();
+    manager->ConnectionStateUpdated().Raise(BleConnectionState::CONNECTED, "p");
+    released.reset();
+    loop->RunUntilIdle();
+    manager->ConnectionStateUpdated().Raise(BleConnectionState::TERMINATED, "p");
+    loop->RunUntilIdle();
+    EXPECT_EQ(raised, 0);
+    EXPECT_EQ(events, (std::vector<std::string>{"raw 2", "contract 1", "raw 4", "contract 0"}));
+}
+
 class BleInfoProviderTest : public Testing::BleWebFixture {};
 
 TEST_F(BleInfoProviderTest, TheQueriesFollowTheLeClientsState) {
