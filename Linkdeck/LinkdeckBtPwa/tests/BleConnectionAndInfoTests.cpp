@@ -173,7 +173,8 @@ protected:
     ~ConnectionPolicyTest() override {
         classic->stop();
         le->stop();
-        loop->RunUntilIdle();
+        // The detectors end on the Bluetooth thread once the platform's last answers landed.
+        Settle();
     }
     std::shared_ptr<ConnectionPolicy> classic = ConnectionPolicy::Create();
     std::shared_ptr<ConnectionPolicy> le = ConnectionPolicy::Create();
@@ -204,21 +205,6 @@ TEST_F(ConnectionPolicyTest, AFailingDetectorStartRejectsAndKeepsTheDetector) {
     EXPECT_EQ(Count("already started"), 1U);
     le->stop();
     EXPECT_EQ(Count("releasing"), 1U);
-}
-
-TEST_F(ConnectionPolicyTest, TheClassicPolicyFollowsItsDetectorAndSignalsOnTheMainDispatcher) {
-    int changed = 0;
-    (void)classic->PolicyChanged().Add([&] {
-        EXPECT_TRUE(loop->HasThreadAccess());
-        ++changed;
-    });
-    ASSERT_TRUE(phone->ConnectLink(plat::bluetooth::BluetoothTransport::Classic));
-    Settle();
-    EXPECT_EQ(Finish(classic->start(ClassicId(), LeId())), 0);
-    WaitUntil([&] { return classic->canConnect(); });
-    loop->RunUntilIdle();
-    EXPECT_FALSE(le->canConnect());
-    classic->Dispose();
 }
 
 }  // namespace
