@@ -111,7 +111,7 @@ void BleHealthMonitorWin10::UpdateDeviceDisconnectedStats(plat::WallTime disconn
     _lastConnectionTime.reset();
     Logger::Log(fmt::format("Short connection counter={}, very short counter={}, 30 sec counter={}",
                             _shortConnectionCounter, _veryShortConnectionCounter,
-                            _thirtySecondConnectionCount),
+                            _thirtySecondConnectionCount.load()),
                 "UpdateDeviceDisconnectedStats");
     if (_shortConnectionCounter >= MIN_SHORT_SESSION_FOR_PC_UNPAIR &&
         !_pairingState->WasPhoneUnpaired()) {

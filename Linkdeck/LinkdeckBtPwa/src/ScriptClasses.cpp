@@ -108,6 +108,7 @@ void RegisterScriptClasses(ClassRegistry& registry) {
         RegisterLinks(registry);
         RegisterDeviceFacts(registry);
         RegisterInput(registry);
+        RegisterLe(registry);
         Handsfree::RegisterHandsfreeScriptClasses(registry);
     });
 }

@@ -25,7 +25,13 @@ TEST(ScriptClassesTest, EveryBluetoothWebObjectIsDeclaredOnceWithoutRegistration
                                    "LinkdeckBtPwa.WebObjects.Drivers.DriverVerifier",
                                    "LinkdeckBtPwa.WebObjects.Drivers.DriverUpdater",
                                    "LinkdeckBtPwa.WebObjects.Input.HidServiceWrapper",
-                                   "LinkdeckBtPwa.WebObjects.Input.InputContextWrapper"}) {
+                                   "LinkdeckBtPwa.WebObjects.Input.InputContextWrapper",
+                                   "LinkdeckBtPwa.WebObjects.Ble.AncsGattServiceWrapper",
+                                   "LinkdeckBtPwa.WebObjects.Ble.Model.AncsNotificationUwp",
+                                   "LinkdeckBtPwa.WebObjects.Ble.BleConnectionManagerWrapper",
+                                   "LinkdeckBtPwa.WebObjects.Ble.PingGattServiceWrapper",
+                                   "LinkdeckBtPwa.WebObjects.Ble.BleInfoProvider",
+                                   "LinkdeckBtPwa.WebObjects.ConnectionPolicy"}) {
         EXPECT_NE(registry.FindClass(name), nullptr) << name;
     }
     EXPECT_EQ(registry.EnumsIn("LinkdeckBtPwa.common").size(), 1U);

@@ -124,7 +124,8 @@ private:
     const std::shared_ptr<IBleSettings> _bleSettings;
     std::int32_t _shortConnectionCounter = 0;
     std::int32_t _veryShortConnectionCounter = 0;
-    std::int32_t _thirtySecondConnectionCount = 0;
+    // Read by IsWindowsDisconnectionBug from script's thread while the Bluetooth thread counts.
+    std::atomic<std::int32_t> _thirtySecondConnectionCount{0};
     std::optional<plat::WallTime> _lastConnectionTime;
     std::atomic<bool> _pcBleStuck{false};
     std::atomic<bool> _wasPcUnpairedSinceBoot{false};
