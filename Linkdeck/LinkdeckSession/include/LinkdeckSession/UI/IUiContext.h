@@ -1,0 +1,21 @@
+#pragma once
+
+// Whether the app's window is open and in front, for components that route work to the
+// window or to the background task host.
+//
+// Threads: any.
+
+namespace LinkdeckSession::UI {
+
+class IUiContext {
+public:
+    IUiContext() = default;
+    IUiContext(const IUiContext&) = delete;
+    IUiContext& operator=(const IUiContext&) = delete;
+    virtual ~IUiContext() = default;
+
+    [[nodiscard]] virtual bool IsWindowOpen() = 0;
+    [[nodiscard]] virtual bool IsForeground() = 0;
+};
+
+}  // namespace LinkdeckSession::UI
