@@ -156,13 +156,7 @@ protected:
         EXPECT_TRUE(connecting.WaitFor(Testing::kDeadline));
         return connecting.Get();
     }
-    [[nodiscard]] std::size_t Count(const std::string& text) const {
-        std::size_t count = 0;
-        for (const auto& line : log_->Texts()) {
-            count += line.find(text) != std::string::npos ? 1 : 0;
-        }
-        return count;
-    }
+    [[nodiscard]] std::size_t Count(const std::string& text) const { return Testing::LinesContaining(*log_, text); }
 
     Brindlewave::Testing::ScopedRecordingLogger log_;
     std::shared_ptr<Testing::SignallingClock> clock_ = std::make_shared<Testing::SignallingClock>();

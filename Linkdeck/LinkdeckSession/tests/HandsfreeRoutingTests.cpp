@@ -146,12 +146,7 @@ protected:
         }
         return message;
     }
-    [[nodiscard]] bool Logged(const std::string& text) const {
-        for (const auto& line : log_->Texts()) {
-            if (line.find(text) != std::string::npos) return true;
-        }
-        return false;
-    }
+    [[nodiscard]] bool Logged(const std::string& text) const { return Testing::LinesContaining(*log_, text) > 0; }
     // The proxy leaves the companion's messages unanswered (the pipe acknowledges them), so
     // the companion's side is only started.
     static void Send(MemoryDuplexPipe& from, plat::ValueSet message) {

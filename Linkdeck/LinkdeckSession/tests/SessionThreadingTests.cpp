@@ -57,12 +57,7 @@ private:
 
 class SessionThreadingTest : public ::testing::Test {
 protected:
-    [[nodiscard]] bool Logged(const std::string& text) const {
-        for (const auto& line : log_->Texts()) {
-            if (line.find(text) != std::string::npos) return true;
-        }
-        return false;
-    }
+    [[nodiscard]] bool Logged(const std::string& text) const { return Testing::LinesContaining(*log_, text) > 0; }
 
     Brindlewave::Testing::ScopedRecordingLogger log_;
     std::shared_ptr<DedicatedDispatcher> bt_ = std::make_shared<DedicatedDispatcher>("bt");

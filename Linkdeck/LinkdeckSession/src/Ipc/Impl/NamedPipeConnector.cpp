@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "Common/Errors/ExceptionUtils.h"
+#include "Common/Ipc/UnixSocketConnector.h"
 #include "Common/Logging/Logger.h"
+#include "LinkdeckSession/Ipc/Impl/Constants.h"
 #include "plat/Exception.h"
 #include "plat/net/StreamSocket.h"
 
@@ -20,6 +22,13 @@ NamedPipeConnector::NamedPipeConnector(std::shared_ptr<Brindlewave::Ipc::IIpcStr
     if (!socket_ || !clock_) {
         throw plat::ArgumentNullException("Value cannot be null.");
     }
+}
+
+std::shared_ptr<NamedPipeConnector> NamedPipeConnector::Create(plat::ioc::Resolver& resolver) {
+    const auto settings = resolver.Component<BgTaskPipeSettings>("settings");
+    auto socket = std::make_shared<Brindlewave::Ipc::UnixSocketConnector>(
+        resolver.Component<plat::net::IoService>("io"), settings->socketPath);
+    return std::make_shared<NamedPipeConnector>(std::move(socket));
 }
 
 std::string NamedPipeConnector::GetWin32PipeName(std::string_view name) {

@@ -20,6 +20,7 @@
 #include "plat/Cancellation.h"
 #include "plat/Clock.h"
 #include "plat/Task.h"
+#include "plat/ioc/Resolver.h"
 #include "plat/net/ByteStream.h"
 
 namespace LinkdeckSession::Ipc::Impl::NamePipeClientFix {
@@ -37,6 +38,10 @@ public:
 
     NamedPipeConnector(std::shared_ptr<Brindlewave::Ipc::IIpcStreamConnector> socket,
                        std::shared_ptr<plat::IClock> clock = plat::DefaultClock());
+
+    // For the container: a UnixSocketConnector at the BgTaskPipeSettings' socket path on the
+    // IoService, and the default clock.
+    [[nodiscard]] static std::shared_ptr<NamedPipeConnector> Create(plat::ioc::Resolver& resolver);
 
     // "\\.\pipe\" followed by `name`, the form the logs name pipes by.
     [[nodiscard]] static std::string GetWin32PipeName(std::string_view name);
