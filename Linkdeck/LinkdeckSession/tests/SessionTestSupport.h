@@ -22,6 +22,7 @@
 #include "Common/Ipc/IIpcSerialization.h"
 #include "Common/Ipc/IIpcServerConnectionAcceptor.h"
 #include "Common/Ipc/IIpcStreamConnector.h"
+#include "Common/Testing/RecordingLogger.h"
 #include "plat/Clock.h"
 #include "plat/TaskCompletionSource.h"
 #include "plat/ThreadPool.h"
@@ -38,6 +39,15 @@ T Await(const plat::Task<T>& task) {
         throw std::runtime_error("the task did not complete within the deadline");
     }
     return task.Get();
+}
+
+// How many logged lines contain `text`.
+inline std::size_t LinesContaining(const Brindlewave::Testing::RecordingLogger& log, const std::string& text) {
+    std::size_t count = 0;
+    for (const auto& line : log.Texts()) {
+        count += line.find(text) != std::string::npos ? 1 : 0;
+    }
+    return count;
 }
 
 // The IClassFactory the components get, forwarding to a container the test fills.

@@ -1,11 +1,13 @@
 #pragma once
 
-// Hands a key-value message from the window process to the background task host ("__type" 0:
-// a push notification under "notification"; 1: a toast activation under "activationData",
-// with the user's input beside it). Callers rely only on the completion.
+// Hands a key-value message from the window process to the background worker of the background
+// task host ("__type" 0: a push notification under "notification"; 1: a toast activation under
+// "activationData", with the user's input beside it; 2: a phone-call activation).
+//
+// Threads: any.
 
-#include <plat/Task.h>
-#include <plat/ValueSet.h>
+#include "plat/Task.h"
+#include "plat/ValueSet.h"
 
 namespace LinkdeckSession::Background {
 
@@ -16,6 +18,7 @@ public:
     IBackgroundTaskController& operator=(const IBackgroundTaskController&) = delete;
     virtual ~IBackgroundTaskController() = default;
 
+    // Completes when the message has been handed over.
     [[nodiscard]] virtual plat::Task<void> Send(plat::ValueSet message) = 0;
 };
 

@@ -1,7 +1,10 @@
 #pragma once
 
-// Whether the app's window is open and in front. The window process answers from its window;
-// the background task host has no window and answers false to both.
+// Whether the app's window is open and in front, for components that route work to the window
+// or to the background task host. The window process answers from its window; the background
+// task host has no window and answers false to both.
+//
+// Threads: any.
 
 namespace LinkdeckSession::UI {
 
