@@ -54,8 +54,8 @@ void BM_ListingIntoRecords(benchmark::State& state) {
     const auto& bytes = Listing();
     for (auto _ : state) {
         std::vector<map::MessageRecord> records;
-        for (const auto& entry : map::ParseMessageListing(bytes)) {
-            records.push_back(map::ToRecord(entry, nullptr));
+        for (auto& entry : map::ParseMessageListing(bytes)) {
+            records.push_back(map::ToRecord(std::move(entry), nullptr));
         }
         benchmark::DoNotOptimize(records.data());
     }
@@ -67,8 +67,8 @@ void BM_ListingIntoMessageVector(benchmark::State& state) {
     const auto& bytes = Listing();
     for (auto _ : state) {
         SmsMessageVector vector;
-        for (const auto& entry : map::ParseMessageListing(bytes)) {
-            const auto record = map::ToRecord(entry, nullptr);
+        for (auto& entry : map::ParseMessageListing(bytes)) {
+            const auto record = map::ToRecord(std::move(entry), nullptr);
             auto message = std::make_shared<SmsMessage>();
             message->handle(record.handle);
             message->dateTime(record.dateTime);

@@ -1,5 +1,6 @@
 #include "Registry.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -39,6 +40,14 @@ void ReportMisuse(const testing::MisuseReport& report) {
     } else {
         DefaultMisuse(report);
     }
+}
+
+std::size_t Registry::KeyHash::operator()(const Key& key) const noexcept {
+    // Addresses are aligned, so their low bits say little: mix both words before the table
+    // takes its remainder.
+    auto mixed = reinterpret_cast<std::uintptr_t>(key.first) * 0x9E3779B97F4A7C15ULL;
+    mixed ^= reinterpret_cast<std::uintptr_t>(key.second) + (mixed >> 29);
+    return static_cast<std::size_t>(mixed ^ (mixed >> 32));
 }
 
 Registry& Registry::Instance() {
@@ -150,17 +159,21 @@ void Registry::DropTreeLocked(Key key) {
     }
 }
 
+// Only misuse reports come here, so a walk over every record is affordable.
 std::string Registry::DescribeLocked(const void* address) const {
+    std::vector<std::string> names;
+    for (const auto& [key, record] : records_) {
+        if (key.first == address) {
+            names.push_back(std::string(record.cls->name) + (record.owner ? " (view)" : ""));
+        }
+    }
+    std::sort(names.begin(), names.end());
     std::string found;
-    for (auto it = records_.lower_bound({address, nullptr});
-         it != records_.end() && it->first.first == address; ++it) {
+    for (const auto& name : names) {
         if (!found.empty()) {
             found += ", ";
         }
-        found += it->second.cls->name;
-        if (it->second.owner) {
-            found += " (view)";
-        }
+        found += name;
     }
     return found.empty() ? "nothing" : found;
 }

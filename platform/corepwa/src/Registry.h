@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -30,6 +31,9 @@ struct ClassId {
 class Registry {
 public:
     using Key = std::pair<const void*, const ClassId*>;
+    struct KeyHash {
+        [[nodiscard]] std::size_t operator()(const Key& key) const noexcept;
+    };
 
     static Registry& Instance();
 
@@ -79,9 +83,11 @@ private:
     [[nodiscard]] std::string DescribeLocked(const void* address) const;
 
     mutable std::mutex mutex_;
-    std::map<Key, Record> records_;
+    // Hashed: every entry call looks its arguments up here, and a model object brings a
+    // handful of views, so the bookkeeping must not grow with the number of live objects.
+    std::unordered_map<Key, Record, KeyHash> records_;
     // Views and levels by the key they depend on (owner or primary).
-    std::multimap<Key, Key> dependents_;
+    std::unordered_multimap<Key, Key, KeyHash> dependents_;
     std::map<std::string, PerClass, std::less<>> counts_;
 };
 

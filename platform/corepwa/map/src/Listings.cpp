@@ -1,5 +1,6 @@
 #include "corepwa/map/Listings.h"
 
+#include <iterator>
 #include <sstream>
 #include <utility>
 
@@ -96,14 +97,22 @@ std::vector<MessageEntry> ParseMessageListing(std::string_view bytes) {
         {"direction", &MessageEntry::direction}};
     pugi::xml_document document;
     const auto root = Root(document, bytes, kMessageRoot);
+    const auto messages = root.children("msg");
     std::vector<MessageEntry> entries;
-    for (const auto& node : root.children("msg")) {
-        MessageEntry entry;
+    entries.reserve(static_cast<std::size_t>(std::distance(messages.begin(), messages.end())));
+    constexpr std::size_t kFieldCount = std::size(kFields);
+    for (const auto& node : messages) {
+        // Filled in place: moving a dozen texts per entry costs as much as reading them.
+        auto& entry = entries.emplace_back();
+        // Phones write the attributes in one order, so the search starts after the last match.
+        std::size_t next = 0;
         for (const auto& attribute : node.attributes()) {
             const std::string_view name = attribute.name();
-            for (const auto& [field, member] : kFields) {
+            for (std::size_t tried = 0; tried < kFieldCount; ++tried) {
+                const auto& [field, member] = kFields[(next + tried) % kFieldCount];
                 if (field == name) {
                     entry.*member = attribute.value();
+                    next = (next + tried + 1) % kFieldCount;
                     break;
                 }
             }
@@ -111,7 +120,6 @@ std::vector<MessageEntry> ParseMessageListing(std::string_view bytes) {
         if (entry.handle.empty()) {
             throw MapFormatError("msg without handle");
         }
-        entries.push_back(std::move(entry));
     }
     return entries;
 }

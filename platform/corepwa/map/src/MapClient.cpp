@@ -94,19 +94,25 @@ std::string BMessageType(std::int32_t type) {
     return "SMS_GSM";
 }
 
+namespace {
+constexpr std::size_t kLocalDateTimeLength = 15;  // yyyyMMddTHHmmss
+}  // namespace
+
 std::string WithoutOffset(std::string_view dateTime) {
-    constexpr std::size_t kLocalLength = 15;  // yyyyMMddTHHmmss
-    return std::string(dateTime.substr(0, std::min(dateTime.size(), kLocalLength)));
+    return std::string(dateTime.substr(0, std::min(dateTime.size(), kLocalDateTimeLength)));
 }
 
-MessageRecord ToRecord(const MessageEntry& entry, const BMessage* message) {
+MessageRecord ToRecord(MessageEntry entry, const BMessage* message) {
+    // The entry's texts move into the record: a listing has hundreds of entries.
     MessageRecord record;
-    record.handle = entry.handle;
-    record.dateTime = WithoutOffset(entry.dateTime);
-    record.senderName = entry.senderName;
-    record.senderNumber = entry.senderAddressing;
-    record.receiverName = entry.recipientName;
-    record.receiverNumber = entry.recipientAddressing;
+    record.handlesGroup = {entry.handle};
+    record.handle = std::move(entry.handle);
+    entry.dateTime.resize(std::min(entry.dateTime.size(), kLocalDateTimeLength));
+    record.dateTime = std::move(entry.dateTime);
+    record.senderName = std::move(entry.senderName);
+    record.senderNumber = std::move(entry.senderAddressing);
+    record.receiverName = std::move(entry.recipientName);
+    record.receiverNumber = std::move(entry.recipientAddressing);
     record.incoming = entry.direction == "incoming";
     if (record.incoming) {
         record.status = static_cast<std::int32_t>(entry.read == "yes" ? MessageState::Read
@@ -125,13 +131,12 @@ MessageRecord ToRecord(const MessageEntry& entry, const BMessage* message) {
     } else {
         record.type = static_cast<std::int32_t>(MessageKind::Sms);
     }
-    record.conversationId = entry.conversationId;
+    record.conversationId = std::move(entry.conversationId);
     if (message != nullptr) {
         const bool mime = record.type == static_cast<std::int32_t>(MessageKind::Mms) ||
                           record.type == static_cast<std::int32_t>(MessageKind::Email);
         (mime ? record.mimeEntity : record.text) = message->content;
     }
-    record.handlesGroup = {entry.handle};
     return record;
 }
 
@@ -378,7 +383,8 @@ MapResult<std::vector<MessageRecord>> MapClient::Conversation(const std::string&
         entries.resize(count);
     }
     std::vector<MessageRecord> records;
-    for (const auto& entry : entries) {
+    records.reserve(entries.size());
+    for (auto& entry : entries) {
         const auto fetched = Get(kMessage, entry.handle,
                                  {U8Param(tags::Attachment, 0), U8Param(tags::Charset, 1)});
         if (fetched.code != codes::Success) {
@@ -386,7 +392,7 @@ MapResult<std::vector<MessageRecord>> MapClient::Conversation(const std::string&
         }
         try {
             const auto message = ParseBMessage(fetched.value);
-            records.push_back(ToRecord(entry, &message));
+            records.push_back(ToRecord(std::move(entry), &message));
         } catch (const MapFormatError&) {
             return {codes::CommunicationError, {}};
         }
@@ -420,7 +426,7 @@ MapResult<MessageRecord> MapClient::Message(const std::string& handle) {
                 entry.recipientAddressing = message.recipients.front().tels.front();
             }
         }
-        return {codes::Success, ToRecord(entry, &message)};
+        return {codes::Success, ToRecord(std::move(entry), &message)};
     } catch (const MapFormatError&) {
         return {codes::CommunicationError, {}};
     }

@@ -1,13 +1,24 @@
 #include "corepwa/map/MapError.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace plat::corepwa::map {
 
 void RequireUtf8(std::string_view text, const char* what) {
     std::size_t at = 0;
     const auto fail = [what] { throw MapFormatError(std::string("invalid UTF-8 in ") + what); };
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
     while (at < text.size()) {
+        // Listings are mostly ASCII: skip eight such bytes at a time.
+        if (text.size() - at >= sizeof(std::uint64_t)) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, text.data() + at, sizeof word);
+            if ((word & kHighBits) == 0) {
+                at += sizeof word;
+                continue;
+            }
+        }
         const auto lead = static_cast<std::uint8_t>(text[at]);
         std::size_t extra = 0;
         std::uint32_t code = 0;

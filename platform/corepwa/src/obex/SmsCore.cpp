@@ -100,9 +100,7 @@ void AnswerVector(void* completion, std::int32_t code, std::vector<Fields> items
         using Core = sm::ModelObject<Fields>;
         auto data = std::make_unique<std::vector<std::shared_ptr<Core>>>();
         for (const auto& fields : items) {
-            auto object = SharedObjects<Core>::Make(objectClass, fields);
-            sm::PublishViews(*object, objectClass);
-            data->push_back(std::move(object));
+            data->push_back(SharedObjects<Core>::Make(objectClass, fields));
         }
         auto* vector = Adopt(std::move(data), vectorClass);
         invoke(static_cast<void*>(vector));

@@ -93,7 +93,10 @@ void WriteView(T& field, void* value, std::string_view entry) {
 #define SMS_VIEW_PAIR(Cls, name)                                                        \
     CORE_DEFINE_IN(sms_model, void*, Cls##_##name##_get, (void* self)) {                \
         return SMS_SHIM(Cls##_##name##_get)(                                            \
-            [&](auto entry) -> void* { return &Self##Cls(self, entry)->fields.name; }); \
+            [&](auto entry) -> void* {                                                  \
+                const auto& object = Self##Cls(self, entry);                            \
+                return PublishView(*object, object->fields.name);                       \
+            });                                                                         \
     }                                                                                   \
     CORE_DEFINE_IN(sms_model, void, Cls##_##name##_set, (void* self, void* value)) {    \
         SMS_SHIM(Cls##_##name##_set)                                                    \
@@ -155,9 +158,7 @@ CORE_DEFINE_IN(sms_model, void, delete_SmsConversation, (void* self)) {
 // ---- MmsMessageSendParameters -------------------------------------------------------------
 CORE_DEFINE_IN(sms_model, void*, new_MmsMessageSendParameters, ()) {
     return SMS_SHIM(new_MmsMessageSendParameters)([&](auto) -> void* {
-        auto* parameters = Adopt(std::make_unique<MmsParametersCore>(), kMmsMessageSendParameters);
-        PublishViews(*parameters, kMmsMessageSendParameters);
-        return parameters;
+        return Adopt(std::make_unique<MmsParametersCore>(), kMmsMessageSendParameters);
     });
 }
 CORE_DEFINE_IN(sms_model, void, delete_MmsMessageSendParameters, (void* self)) {

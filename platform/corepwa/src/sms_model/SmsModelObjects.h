@@ -93,34 +93,29 @@ using MmsParametersCore = ModelObject<MmsParametersFields>;
 using Messages = SharedObjects<MessageCore>;
 using Conversations = SharedObjects<ConversationCore>;
 
-// Records the list fields of `object` as views owned by it (after it is registered).
+// The class a model object is recorded under: the owner of the views of its list fields.
 template <class Fields>
-void PublishViews(ModelObject<Fields>& object, const ClassId& owner) {
-    const Registry::Key key{&object, &owner};
-    auto publish = [&](auto& field) {
-        using T = std::remove_cvref_t<decltype(field)>;
-        if constexpr (fields::kIsView<T>) {
-            Registry::Instance().AddView(&field, *fields::kViewClass<T>, key);
-        }
-    };
-    (void)publish;
-    if constexpr (std::is_same_v<Fields, MessageFields>) {
-#define SMS_FIELD(kind, name) publish(object.fields.name);
-#include "corepwa/sms_message_fields.def"
-    } else if constexpr (std::is_same_v<Fields, ConversationFields>) {
-#define SMS_FIELD(kind, name) publish(object.fields.name);
-#include "corepwa/sms_conversation_fields.def"
-    } else {
-#define SMS_FIELD(kind, name) publish(object.fields.name);
-#include "corepwa/mms_parameters_fields.def"
-    }
+inline constexpr const ClassId* kObjectClass = nullptr;
+template <>
+inline constexpr const ClassId* kObjectClass<MessageFields> = &kSmsMessageObject;
+template <>
+inline constexpr const ClassId* kObjectClass<ConversationFields> = &kSmsConversationObject;
+template <>
+inline constexpr const ClassId* kObjectClass<MmsParametersFields> = &kMmsMessageSendParameters;
+
+// A list field of `object` handed out by address, recorded as a view owned by the object.
+// Recorded when first handed out rather than when the object is made: a listing makes
+// hundreds of objects whose lists nobody reads, and only a handed-out address can come back.
+template <class Fields, class T>
+T* PublishView(ModelObject<Fields>& object, T& field) {
+    static_assert(fields::kIsView<T>);
+    Registry::Instance().AddView(&field, *fields::kViewClass<T>, {&object, kObjectClass<Fields>});
+    return &field;
 }
 
-// A new shared message or conversation, its views published, as a handle at `level`.
 template <class Fields>
 void* NewShared(const Fields& from, const ClassId& objectClass, const ClassId& level) {
     auto object = SharedObjects<ModelObject<Fields>>::Make(objectClass, from);
-    PublishViews(*object, objectClass);
     return SharedObjects<ModelObject<Fields>>::NewHandle(std::move(object), level);
 }
 

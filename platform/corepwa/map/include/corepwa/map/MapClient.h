@@ -75,7 +75,7 @@ struct MapResult {
 // The bMessage TYPE of a model type (SMS for anything unknown).
 [[nodiscard]] std::string BMessageType(std::int32_t type);
 // A listing entry and its fetched bMessage as a model record.
-[[nodiscard]] MessageRecord ToRecord(const MessageEntry& entry, const BMessage* message);
+[[nodiscard]] MessageRecord ToRecord(MessageEntry entry, const BMessage* message);
 // A MAP date-time without its UTC offset or zone letter.
 [[nodiscard]] std::string WithoutOffset(std::string_view dateTime);
 
