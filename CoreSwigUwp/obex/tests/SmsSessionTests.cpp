@@ -107,8 +107,12 @@ protected:
         (void)sms->onDeliveryStatusChanged()->connect(
             [this](const Text& handle, bool ok) { delivery.Add({Describe(handle) + " " + Describe(ok), Ui()}); });
         (void)sms->onOutgoingMessage()->connect([](std::shared_ptr<SmsMessage>) {});
-        (void)sms->onMessageDeleted()->connect([](const Text&, const Text&) {});
-        (void)sms->onReadStatusChanged()->connect([](const Text&, bool) {});
+        (void)sms->onMessageDeleted()->connect([this](const Text& handle, const Text& folder) {
+            deletions.Add({Describe(handle) + " " + Describe(folder), Ui()});
+        });
+        (void)sms->onReadStatusChanged()->connect([this](const Text& handle, bool read) {
+            readChanges.Add({Describe(handle) + " " + Describe(read), Ui()});
+        });
         (void)sms->onDisconnected()->connect([this](std::shared_ptr<common::error_code> ec) {
             disconnected.Add({ec->value(), Ui()});
         });
@@ -134,6 +138,8 @@ protected:
     Arrivals<OnUi<std::string>> sendStatus;
     Arrivals<OnUi<std::string>> delivery;
     Arrivals<OnUi<std::string>> shifts;
+    Arrivals<OnUi<std::string>> deletions;
+    Arrivals<OnUi<std::string>> readChanges;
     Arrivals<OnUi<std::int32_t>> disconnected;
 };
 
@@ -232,6 +238,79 @@ TEST_F(SmsSessionTest, IncomingMessageReadStatusAndALostLink) {
     Completed<std::int32_t> done;
     sms->disconnect(done.Code());
     EXPECT_EQ(done.Wait().value, 0);
+}
+
+TEST_F(SmsSessionTest, GetMsgAndDeleteMsgAnswerOnTheUiThreadFromThePhonesStore) {
+    Await(phoneMap->Offer());
+    ASSERT_EQ(Connect(), 0);
+    // The text holds an "END:MSG" line of its own: framing goes by LENGTH.
+    struct Case {
+        std::string handle;
+        std::string answer;
+    };
+    const Case cases[] = {{"0000000000000014", "0 A line\r\nEND:MSG\r\ninside"},
+                          {"0000000000000011", "0 See you at ten"},
+                          {"00000000000000FF", "20008 "}};
+    for (const auto& c : cases) {
+        Completed<std::string> got;
+        sms->getMsg(Text(c.handle), [&](const Text& text, std::shared_ptr<common::error_code> ec) {
+            got.Set(std::to_string(ec->value()) + " " + text.value_or(""));
+        });
+        const auto answer = got.Wait();
+        EXPECT_EQ(answer.value, c.answer) << c.handle;
+        EXPECT_TRUE(answer.onUiThread) << c.handle;
+    }
+
+    Completed<std::int32_t> deleted;
+    sms->deleteMsg(Text("0000000000000013"), deleted.Code());
+    const auto answer = deleted.Wait();
+    EXPECT_EQ(answer.value, 0);
+    EXPECT_TRUE(answer.onUiThread);
+    EXPECT_EQ(phoneMap->Find("0000000000000013")->folder, "deleted");
+    Completed<std::int32_t> missing;
+    sms->deleteMsg(Text("00000000000000FF"), missing.Code());
+    EXPECT_EQ(missing.Wait().value, 20008);
+}
+
+// The report names the new folder first; the signal gives the old one first.
+TEST_F(SmsSessionTest, ShiftDeletionAndReadStatusReportsReachTheirSignalsOnTheUiThread) {
+    Await(phoneMap->Offer());
+    ASSERT_EQ(Connect(), 0);
+    ASSERT_TRUE(phoneMap->NotificationsRegistered());
+    plat::corepwa::map::EventReport shift;
+    shift.version = "1.1";
+    shift.type = "MessageShift";
+    shift.handle = "0000000000000011";
+    shift.folder = "TELECOM/MSG/DELETED";
+    shift.oldFolder = "TELECOM/MSG/INBOX";
+    shift.msgType = "SMS_GSM";
+    phoneMap->SendReport(shift);
+    auto deletion = shift;
+    deletion.type = "MessageDeleted";
+    deletion.handle = "0000000000000012";
+    deletion.folder = "TELECOM/MSG/SENT";
+    deletion.oldFolder.clear();
+    phoneMap->SendReport(deletion);
+    for (const auto& [handle, read] : {std::pair{"0000000000000013", "no"}, {"0000000000000014", "yes"}}) {
+        auto change = deletion;
+        change.type = "ReadStatusChanged";
+        change.handle = handle;
+        change.folder = "TELECOM/MSG/INBOX";
+        change.readStatus = read;
+        phoneMap->SendReport(change);
+    }
+
+    ASSERT_TRUE(shifts.WaitFor(1));
+    EXPECT_EQ(shifts.Values()[0].value,
+              "0000000000000011 TELECOM/MSG/INBOX TELECOM/MSG/DELETED");
+    EXPECT_TRUE(shifts.Values()[0].onUiThread);
+    ASSERT_TRUE(deletions.WaitFor(1));
+    EXPECT_EQ(deletions.Values()[0].value, "0000000000000012 TELECOM/MSG/SENT");
+    EXPECT_TRUE(deletions.Values()[0].onUiThread);
+    ASSERT_TRUE(readChanges.WaitFor(2));
+    EXPECT_EQ(readChanges.Values()[0].value, "0000000000000013 false");
+    EXPECT_EQ(readChanges.Values()[1].value, "0000000000000014 true");
+    EXPECT_TRUE(readChanges.Values()[1].onUiThread);
 }
 
 TEST_F(SmsSessionTest, InjectedAnswersAndSignalsArriveAsFromThePhone) {
