@@ -13,6 +13,7 @@
 #include "plat/appmodel/AppDataPaths.h"
 #include "plat/appmodel/BackgroundTaskPlatform.h"
 #include "plat/appmodel/LocalSettings.h"
+#include "ObexLib/Testing/PhoneMapService.h"
 #include "plat/bluetooth/sim/SimScenario.h"
 
 namespace {
@@ -70,6 +71,7 @@ int main() {
     // simulator answers on a loop of its own, never on the UI thread.
     std::unique_ptr<plat::EventLoop> bluetooth_loop;
     std::shared_ptr<plat::bluetooth::sim::SimScenario> sim_phone;
+    std::vector<std::shared_ptr<ObexLib::Testing::PhoneMapService>> message_access;
     if (const char* fixture = std::getenv(plat::bluetooth::sim::SimScenario::kEnvironmentVariable);
         fixture != nullptr && *fixture != '\0') {
         bluetooth_loop = plat::EventLoop::Start("BluetoothSim");
@@ -84,8 +86,19 @@ int main() {
             stop_signals.Release(watcher);
             return 1;
         }
-        std::printf("linkdeck: simulated Bluetooth with %zu phone(s).\n",
-                    sim_phone->Phones().size());
+        try {
+            message_access = ObexLib::Testing::PhoneMapService::FromScenario(*sim_phone);
+        } catch (const plat::Exception& error) {
+            std::fprintf(stderr, "linkdeck: the simulated phone's messages cannot be loaded: %s\n",
+                         error.what());
+            stop_signals.Release(watcher);
+            return 1;
+        }
+        for (const auto& service : message_access) {
+            (void)service->Offer();
+        }
+        std::printf("linkdeck: simulated Bluetooth with %zu phone(s), %zu with messages.\n",
+                    sim_phone->Phones().size(), message_access.size());
     }
 
     ui_loop->Post([] {
@@ -97,6 +110,10 @@ int main() {
     ui_loop->Run();
 
     stop_signals.Release(watcher);
+    for (const auto& service : message_access) {
+        service->Stop();
+    }
+    message_access.clear();
     sim_phone.reset();
     if (bluetooth_loop) {
         bluetooth_loop->ShutdownGracefully().Wait();

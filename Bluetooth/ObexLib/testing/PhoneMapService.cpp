@@ -213,6 +213,27 @@ plat::Task<void> CloseStep(std::shared_ptr<PhoneMapService::Notifier> notifier,
 
 }  // namespace
 
+PhoneMapMessage MakePhoneMapMessage(std::string folder, std::string handle, std::string dateTime,
+                                    std::string conversation, bool incoming, std::string number,
+                                    std::string name, std::string text, bool read) {
+    PhoneMapMessage m;
+    m.folder = std::move(folder);
+    m.entry.handle = std::move(handle);
+    m.entry.dateTime = std::move(dateTime);
+    m.entry.type = "SMS_GSM";
+    m.entry.conversationId = std::move(conversation);
+    m.entry.direction = incoming ? "incoming" : "outgoing";
+    m.entry.read = read ? "yes" : "no";
+    m.entry.sent = incoming ? "no" : "yes";
+    (incoming ? m.entry.senderAddressing : m.entry.recipientAddressing) = number;
+    (incoming ? m.entry.senderName : m.entry.recipientName) = name;
+    m.message.status = read ? "READ" : "UNREAD";
+    m.message.folder = "telecom/msg/" + m.folder;
+    (incoming ? m.message.originators : m.message.recipients).push_back({name, {number}});
+    m.message.content = std::move(text);
+    return m;
+}
+
 PhoneMapStore SamplePhoneMapStore() {
     PhoneMapStore store;
     const std::string alice = "0123456789ABCDEF0123456789ABCDEF";
@@ -221,26 +242,7 @@ PhoneMapStore SamplePhoneMapStore() {
         {alice, "Alice", "20240105T101500+0100", "no", "See you at ten", {{"+15550101", "Alice"}}},
         {team, "Team", "20240104T090000", "yes", "Lunch?",
          {{"+15550102", "Bob"}, {"+15550103", "Carol"}}}};
-    const auto message = [](std::string folder, std::string handle, std::string dateTime,
-                            std::string conversation, bool incoming, std::string number,
-                            std::string name, std::string text, bool read) {
-        PhoneMapMessage m;
-        m.folder = std::move(folder);
-        m.entry.handle = std::move(handle);
-        m.entry.dateTime = std::move(dateTime);
-        m.entry.type = "SMS_GSM";
-        m.entry.conversationId = std::move(conversation);
-        m.entry.direction = incoming ? "incoming" : "outgoing";
-        m.entry.read = read ? "yes" : "no";
-        m.entry.sent = incoming ? "no" : "yes";
-        (incoming ? m.entry.senderAddressing : m.entry.recipientAddressing) = number;
-        (incoming ? m.entry.senderName : m.entry.recipientName) = name;
-        m.message.status = read ? "READ" : "UNREAD";
-        m.message.folder = "telecom/msg/" + m.folder;
-        (incoming ? m.message.originators : m.message.recipients).push_back({name, {number}});
-        m.message.content = std::move(text);
-        return m;
-    };
+    const auto message = MakePhoneMapMessage;
     store.messages = {
         message(kInbox, "0000000000000011", "20240105T101500+0100", alice, true, "+15550101",
                 "Alice", "See you at ten", false),

@@ -138,6 +138,9 @@ std::shared_ptr<SimScenario> SimScenario::Load(std::string_view json, SimPlatfor
                 const auto& echo = entry.at("echo");
                 AddEchoService(gatt, GuidAt(echo, "service"), GuidAt(echo, "characteristic"));
             }
+            scenario->messageStores_.push_back(
+                entry.contains("messages") ? std::optional(entry.at("messages").dump())
+                                           : std::nullopt);
             scenario->phones_.push_back(std::move(phone));
             ++index;
         }
@@ -171,6 +174,10 @@ std::shared_ptr<SimScenario> SimScenario::InstallFromEnvironment(SimPlatformOpti
     auto scenario = Load(text, std::move(options));
     scenario->installation_ = scenario->platform_->Install();
     return scenario;
+}
+
+std::optional<std::string> SimScenario::MessageStore(std::size_t index) const {
+    return index < messageStores_.size() ? messageStores_[index] : std::nullopt;
 }
 
 std::vector<std::shared_ptr<net::IStreamSocket>> SimScenario::Connections(

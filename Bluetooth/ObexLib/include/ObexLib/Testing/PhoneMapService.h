@@ -22,6 +22,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ObexLib/Testing/PhoneObexService.h"
@@ -29,6 +30,7 @@
 #include "corepwa/map/Listings.h"
 #include "plat/Task.h"
 #include "plat/bluetooth/sim/SimPhone.h"
+#include "plat/bluetooth/sim/SimScenario.h"
 
 namespace ObexLib::Testing {
 
@@ -36,20 +38,48 @@ struct PhoneMapMessage {
     std::string folder;  // inbox, outbox, sent, deleted
     plat::corepwa::map::MessageEntry entry;
     plat::corepwa::map::BMessage message;
+
+    friend bool operator==(const PhoneMapMessage&, const PhoneMapMessage&) = default;
 };
 
 struct PhoneMapStore {
     std::vector<plat::corepwa::map::ConversationEntry> conversations;
     std::vector<PhoneMapMessage> messages;
+
+    friend bool operator==(const PhoneMapStore&, const PhoneMapStore&) = default;
 };
+
+// One SMS as the phone stores it: `number` and `name` are the sender's when `incoming`, the
+// recipient's otherwise.
+[[nodiscard]] PhoneMapMessage MakePhoneMapMessage(std::string folder, std::string handle,
+                                                  std::string dateTime, std::string conversation,
+                                                  bool incoming, std::string number,
+                                                  std::string name, std::string text, bool read);
 
 // A small store of two conversations and five messages, the same in every run.
 [[nodiscard]] PhoneMapStore SamplePhoneMapStore();
+
+// A store from the "messages" member of a simulated world's phone (SimScenario.h):
+//   { "conversations": [ { "id": "<32 hex digits>", "name": "Alice",
+//                          "lastActivity": "20240105T101500", "readStatus": "no",
+//                          "summary": "See you", "participants": [ { "uci": "+15550101",
+//                                                                     "name": "Alice" } ] } ],
+//     "messages": [ { "folder": "inbox", "handle": "<1 to 16 hex digits>",
+//                     "dateTime": "20240105T101500", "conversationId": "<32 hex digits>",
+//                     "incoming": true, "number": "+15550101", "name": "Alice",
+//                     "text": "See you", "read": false } ] }
+// Only ids, handles and folders are required. Throws plat::ArgumentException for anything it
+// cannot read (the handle and folder rules included; a handle given twice).
+[[nodiscard]] PhoneMapStore PhoneMapStoreFromJson(std::string_view json);
 
 class PhoneMapService final : public std::enable_shared_from_this<PhoneMapService> {
 public:
     [[nodiscard]] static std::shared_ptr<PhoneMapService> Create(
         std::shared_ptr<plat::bluetooth::sim::SimPhone> phone, PhoneMapStore store);
+    // One service per phone of `scenario` whose fixture gives a message store, in phone order
+    // (not offered yet). Throws plat::ArgumentException for a store it cannot read.
+    [[nodiscard]] static std::vector<std::shared_ptr<PhoneMapService>> FromScenario(
+        const plat::bluetooth::sim::SimScenario& scenario);
     ~PhoneMapService();
     PhoneMapService(const PhoneMapService&) = delete;
     PhoneMapService& operator=(const PhoneMapService&) = delete;

@@ -2,7 +2,9 @@
 
 #include <condition_variable>
 #include <algorithm>
+#include <fstream>
 #include <future>
+#include <sstream>
 
 #include "BluetoothUtils/Factories/BtDeviceFactory.h"
 #include "ObexLib/Headers/Base/ObexByteSequenceHeader.h"
@@ -12,6 +14,8 @@
 #include "ObexTestSupport.h"
 #include "ObexWrapperTestSupport.h"
 #include "corepwa/map/MapClient.h"
+#include "plat/ManualLoop.h"
+#include "plat/bluetooth/sim/SimScenario.h"
 
 namespace ObexWrapper::Testing {
 namespace {
@@ -149,6 +153,43 @@ TEST_F(MapSessionTest, ListingsPageAsThePhoneStoresThem) {
     ASSERT_EQ(paged.code, map::codes::Success);
     ASSERT_EQ(paged.value.size(), 1U);
     EXPECT_EQ(paged.value[0].handle, "0000000000000012");
+}
+
+// The simulated world's fixture for the app's run carries the phone's store: the one there is
+// the sample store every session test runs against.
+TEST(PhoneMapStoreFixture, TheScenarioFixtureGivesEachPhoneItsStore) {
+    std::ifstream file(std::string(OBEX_WRAPPER_TEST_DATA_DIR) + "/map_phone.json");
+    std::stringstream text;
+    text << file.rdbuf();
+    plat::bluetooth::sim::SimPlatformOptions options;
+    options.Clock = std::make_shared<plat::ManualClock>();
+    options.Context = plat::ManualLoop::Create();
+    const auto scenario = plat::bluetooth::sim::SimScenario::Load(text.str(), options);
+    ASSERT_TRUE(scenario->MessageStore(0));
+    EXPECT_FALSE(scenario->MessageStore(1));
+    EXPECT_EQ(ObexLib::Testing::PhoneMapStoreFromJson(*scenario->MessageStore(0)),
+              ObexLib::Testing::SamplePhoneMapStore());
+    const auto services = PhoneMapService::FromScenario(*scenario);
+    ASSERT_EQ(services.size(), 1U);
+    EXPECT_EQ(services[0]->Find("0000000000000014")->message.content, "A line\r\nEND:MSG\r\ninside");
+}
+
+TEST(PhoneMapStoreFixture, StoresItCannotReadAreArgumentErrors) {
+    const char* const bad[] = {
+        "[",
+        R"({"messages": [{"folder": "inbox"}]})",
+        R"({"messages": [{"folder": "inbox", "handle": "12/../x"}]})",
+        R"({"messages": [{"folder": "inbox", "handle": "00000000000000011"}]})",
+        R"({"messages": [{"folder": "drafts", "handle": "11"}]})",
+        R"({"messages": [{"folder": "inbox", "handle": "11"}, {"folder": "sent", "handle": "11"}]})",
+        R"({"messages": [{"folder": "inbox", "handle": "11", "conversationId": "ABC"}]})",
+        R"({"conversations": [{"name": "no id"}]})",
+        R"({"conversations": [{"id": 7}]})",
+    };
+    for (const auto* json : bad) {
+        EXPECT_THROW((void)ObexLib::Testing::PhoneMapStoreFromJson(json), plat::ArgumentException)
+            << json;
+    }
 }
 
 // Written from the two protocols' descriptions: GET final, Connection Id, Type

@@ -14,9 +14,11 @@
 //                                                  "attributes": { "0": "com.example",
 //                                                                  "1": "Title" } } ] },
 //                   "ams": { "track": { "artist": "A", "album": "B", "title": "C" } },
-//                   "echo": { "service": "{...}", "characteristic": "{...}" } } ] }
+//                   "echo": { "service": "{...}", "characteristic": "{...}" },
+//                   "messages": { ... } } ] }
 //
-// Every member but "phones" and each phone's two addresses may be left out.
+// Every member but "phones" and each phone's two addresses may be left out. "messages" is the
+// phone's message store, read by the message-access server built above this layer.
 
 #include <map>
 #include <memory>
@@ -54,6 +56,8 @@ public:
     [[nodiscard]] const std::vector<std::shared_ptr<SimPhone>>& Phones() const { return phones_; }
     // Completes once every offered RFCOMM service accepts connections.
     [[nodiscard]] Task<void> WhenReady() const { return ready_; }
+    // Phone `index`'s "messages" member as JSON text; none when the fixture gives none.
+    [[nodiscard]] std::optional<std::string> MessageStore(std::size_t index) const;
     // The phone ends of connections to `serviceId` on phone `index`, in arrival order.
     [[nodiscard]] std::vector<std::shared_ptr<net::IStreamSocket>> Connections(
         std::size_t index, const RfcommServiceId& serviceId) const;
@@ -66,6 +70,7 @@ private:
 
     std::shared_ptr<SimBluetoothPlatform> platform_;
     std::vector<std::shared_ptr<SimPhone>> phones_;
+    std::vector<std::optional<std::string>> messageStores_;
     std::vector<std::shared_ptr<SimAncsServer>> ancs_;
     std::vector<std::shared_ptr<SimAmsServer>> ams_;
     std::shared_ptr<Inbox> inbox_;
