@@ -50,6 +50,16 @@ Bytes OpenObexPeer::ConnectTarget() const {
     return target_;
 }
 
+std::vector<std::string> OpenObexPeer::Types() const {
+    std::lock_guard lock(mutex_);
+    return types_;
+}
+
+std::vector<Bytes> OpenObexPeer::PutBodies() const {
+    std::lock_guard lock(mutex_);
+    return putBodies_;
+}
+
 void OpenObexPeer::OnEvent(obex_t* handle, obex_object_t* object, int /*mode*/, int event,
                            int command, int /*response*/) {
     static_cast<OpenObexPeer*>(OBEX_GetUserData(handle))->Handle(object, event, command);
@@ -62,6 +72,8 @@ void OpenObexPeer::Handle(obex_object_t* object, int event, int command) {
             break;
         case OBEX_EV_REQ: {
             std::optional<std::uint32_t> connectionId;
+            std::string type;
+            Bytes body;
             std::uint8_t id = 0;
             obex_headerdata_t value;
             std::uint32_t size = 0;
@@ -71,12 +83,19 @@ void OpenObexPeer::Handle(obex_object_t* object, int event, int command) {
                 } else if (id == OBEX_HDR_TARGET && command == OBEX_CMD_CONNECT) {
                     std::lock_guard lock(mutex_);
                     target_.assign(value.bs, value.bs + size);
+                } else if (id == OBEX_HDR_TYPE) {
+                    type.assign(reinterpret_cast<const char*>(value.bs), size);
+                    if (!type.empty() && type.back() == '\0') type.pop_back();
+                } else if (id == OBEX_HDR_BODY || id == OBEX_HDR_BODY_END) {
+                    body.insert(body.end(), value.bs, value.bs + size);
                 }
             }
             {
                 std::lock_guard lock(mutex_);
                 commands_.push_back(command);
                 connectionIds_.push_back(connectionId);
+                types_.push_back(type);
+                if (command == OBEX_CMD_PUT) putBodies_.push_back(body);
             }
             if (command == OBEX_CMD_CONNECT) {
                 if (options_.refuseConnect) {
@@ -93,7 +112,9 @@ void OpenObexPeer::Handle(obex_object_t* object, int event, int command) {
                 OBEX_ObjectAddHeader(handle_, object, OBEX_HDR_BODY, body,
                                      static_cast<std::uint32_t>(options_.getBody.size()), 0);
                 OBEX_ObjectSetRsp(object, OBEX_RSP_CONTINUE, OBEX_RSP_SUCCESS);
-            } else if (command == OBEX_CMD_DISCONNECT) {
+            } else if (command == OBEX_CMD_DISCONNECT ||
+                       (options_.acceptSetPathAndPut &&
+                        (command == OBEX_CMD_SETPATH || command == OBEX_CMD_PUT))) {
                 OBEX_ObjectSetRsp(object, OBEX_RSP_SUCCESS, OBEX_RSP_SUCCESS);
             } else {
                 OBEX_ObjectSetRsp(object, OBEX_RSP_NOT_IMPLEMENTED, OBEX_RSP_NOT_IMPLEMENTED);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -25,6 +26,9 @@ public:
         bool refuseConnect = false;  // answer CONNECT with FORBIDDEN
         std::uint32_t connectionId = 0x2A;
         std::uint16_t mtu = 1024;
+        // Answer SETPATH and PUT with SUCCESS (a message-access phone); NOT_IMPLEMENTED
+        // otherwise, as a bare object server does.
+        bool acceptSetPathAndPut = false;
     };
 
     // Takes ownership of `fd`.
@@ -41,6 +45,10 @@ public:
     [[nodiscard]] std::vector<std::optional<std::uint32_t>> ConnectionIds() const;
     // The Target of the last CONNECT.
     [[nodiscard]] Bytes ConnectTarget() const;
+    // The Type each served request named (empty when it named none, its NUL dropped), in
+    // order, and the bodies of the PUTs served.
+    [[nodiscard]] std::vector<std::string> Types() const;
+    [[nodiscard]] std::vector<Bytes> PutBodies() const;
 
 private:
     static void OnEvent(::obex* handle, ::obex_object* object, int mode, int event, int command,
@@ -55,6 +63,8 @@ private:
     mutable std::mutex mutex_;
     std::vector<int> commands_;
     std::vector<std::optional<std::uint32_t>> connectionIds_;
+    std::vector<std::string> types_;
+    std::vector<Bytes> putBodies_;
     Bytes target_;
     plat::TaskCompletionSource<void> finished_{
         plat::TaskCreationOptions::RunContinuationsAsynchronously};

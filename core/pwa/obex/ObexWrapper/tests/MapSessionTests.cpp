@@ -13,7 +13,9 @@
 #include "ObexWrapper/CoreObexHost.h"
 #include "ObexTestSupport.h"
 #include "ObexWrapperTestSupport.h"
+#include "TcpBridge.h"
 #include "corepwa/map/MapClient.h"
+#include "peers/OpenObexPeer.h"
 #include "plat/ManualLoop.h"
 #include "plat/bluetooth/sim/SimScenario.h"
 
@@ -190,6 +192,38 @@ TEST(PhoneMapStoreFixture, StoresItCannotReadAreArgumentErrors) {
         EXPECT_THROW((void)ObexLib::Testing::PhoneMapStoreFromJson(json), plat::ArgumentException)
             << json;
     }
+}
+
+// openobex, an OBEX engine written apart from ours, stands in for the phone's 0x1132 service
+// and serves a listing written for the test; the exchange is what a phone sees.
+TEST_F(MapSessionTest, TheClientRunsAgainstOpenObexServingAFixtureListing) {
+    const std::string listing =
+        R"(<MAP-convo-listing version="1.0">)"
+        R"(<conversation id="0123456789ABCDEF0123456789ABCDEF" name="Alice" )"
+        R"(last_activity="20240105T101500" read_status="no" summary="See you at ten">)"
+        R"(<participant uci="+15550101" name="Alice"/></conversation></MAP-convo-listing>)";
+    ObexLib::Testing::OpenObexTcpPeer peer{{.getBody = Bytes(listing.begin(), listing.end()),
+                                            .acceptSetPathAndPut = true}};
+    Await(simPhone.phone->OfferRfcomm(
+        plat::bluetooth::RfcommServiceId::FromShortId(0x1132),
+        [port = peer.Port()](std::shared_ptr<plat::net::IStreamSocket> socket) {
+            plat::Detach(BridgeToTcp(std::move(socket), port));
+        }));
+    ASSERT_EQ(session->Connect(), map::codes::Success);
+    const auto listed = session->ConversationList(0, 10);
+    ASSERT_EQ(listed.code, map::codes::Success);
+    const map::ConversationEntry alice{
+        kAlice, "Alice", "20240105T101500", "no", "See you at ten", {{"+15550101", "Alice"}}};
+    EXPECT_EQ(listed.value, std::vector<map::ConversationEntry>{alice});
+
+    ObexLib::Testing::OpenObexPeer* const openObex = Await(peer.Accepted());
+    ASSERT_NE(openObex, nullptr);
+    // CONNECT, SETPATH to the root, telecom and msg, the registration PUT, the listing GET.
+    EXPECT_EQ(openObex->Commands(), (std::vector<int>{0x00, 0x05, 0x05, 0x05, 0x02, 0x03}));
+    EXPECT_EQ(openObex->Types(),
+              (std::vector<std::string>{"", "", "", "", "x-bt/MAP-NotificationRegistration",
+                                        "x-bt/MAP-convo-listing"}));
+    EXPECT_EQ(openObex->PutBodies(), std::vector<Bytes>{Bytes{'0'}});
 }
 
 // Written from the two protocols' descriptions: GET final, Connection Id, Type
