@@ -159,6 +159,29 @@ TEST_F(Messages, ListViewsEditTheCoreMessageAndWritesCopyIn) {
     EXPECT_EQ(numbers->Count(), 2);
 }
 
+// A view is known to the core from when it is first handed out until its message goes.
+TEST_F(Messages, AViewHandedOutServesAsAnArgumentUntilItsMessageGoes) {
+    core::ScopedMisuseRecorder misuse;
+    auto message = std::make_shared<sms::SmsMessage>();
+    const auto items = message->mmsTypeItems();
+    items->Add(Text("image/png"));
+    sms::SmsMessage other;
+    other.mmsDataItems(items.get());
+    EXPECT_EQ(other.mmsDataItems()->get(0), Text("image/png"));
+    EXPECT_TRUE(misuse.Reports().empty());
+
+    const auto mime = message->mimeEntity();
+    void* const stale = mime->CPtr();
+    message->Dispose();
+    message.reset();
+    EXPECT_EQ(mime->Count(), 0);
+    const auto reports = misuse.Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].address, stale);
+    EXPECT_EQ(reports[0].expected, "ByteVector");
+    EXPECT_EQ(reports[0].found, "nothing");
+}
+
 TEST_F(Messages, TheCopyConstructorChecksAndTheEmptyOneDoesNot) {
     EXPECT_THROW(sms::SmsMessage(static_cast<const sms::SmsMessage*>(nullptr)),
                  plat::ArgumentNullException);

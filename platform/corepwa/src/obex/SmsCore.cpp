@@ -94,13 +94,12 @@ sm::MessageFields ToFields(const map::MessageRecord& record) {
 
 template <class Fields, class Family>
 void AnswerVector(void* completion, std::int32_t code, std::vector<Fields> items,
-                  const ClassId& objectClass, const ClassId& vectorClass) {
-    Answer<Family>(completion, code, [items = std::move(items), &objectClass,
-                                      &vectorClass](auto invoke) {
+                  const ClassId& vectorClass) {
+    Answer<Family>(completion, code, [items = std::move(items), &vectorClass](auto invoke) {
         using Core = sm::ModelObject<Fields>;
         auto data = std::make_unique<std::vector<std::shared_ptr<Core>>>();
         for (const auto& fields : items) {
-            data->push_back(SharedObjects<Core>::Make(objectClass, fields));
+            data->push_back(sm::MakeShared(fields));
         }
         auto* vector = Adopt(std::move(data), vectorClass);
         invoke(static_cast<void*>(vector));
@@ -112,7 +111,7 @@ void AnswerVector(void* completion, std::int32_t code, std::vector<Fields> items
 // A new message handle of the record, released after `use` (the receiver copies its own).
 template <class Use>
 void WithMessage(const map::MessageRecord& record, Use use) {
-    void* handle = sm::NewShared(ToFields(record), sm::kSmsMessageObject, sm::kSmsMessage);
+    void* handle = sm::NewShared(ToFields(record), sm::kSmsMessage);
     use(handle);
     sm::Messages::DeleteHandle(handle, sm::kSmsMessage, "message");
 }
@@ -366,8 +365,7 @@ void SmsCore::OwnGetConvoList(std::uint16_t idx, std::uint16_t count, void* comp
             fields.push_back(ToFields(entry));
         }
         AnswerVector<sm::ConversationFields, ConversationsFamily>(
-            completion, code, std::move(fields), sm::kSmsConversationObject,
-            sm::kSmsConversationVector);
+            completion, code, std::move(fields), sm::kSmsConversationVector);
     };
     SessionWork(
         "getConvoListThroughBt", [idx, count, answer](map::MapClient& client) {
@@ -386,7 +384,6 @@ void SmsCore::OwnGetConversation(std::string id, std::uint16_t idx, std::uint16_
             fields.push_back(ToFields(record));
         }
         AnswerVector<sm::MessageFields, MessagesFamily>(completion, code, std::move(fields),
-                                                        sm::kSmsMessageObject,
                                                         sm::kSmsMessageVector);
     };
     SessionWork(

@@ -121,12 +121,12 @@ CORE_DEFINE_IN(sms_model, void*, new_SmsMessage__SWIG_0, (void* other)) {
     return SMS_SHIM(new_SmsMessage__SWIG_0)([&](auto entry) {
         const auto& from =
             *ExpectArgument<std::shared_ptr<MessageCore>>(other, kSmsMessage, entry, "other");
-        return NewShared(from->Snapshot(), kSmsMessageObject, kSmsMessage);
+        return NewShared(from->Snapshot(), kSmsMessage);
     });
 }
 CORE_DEFINE_IN(sms_model, void*, new_SmsMessage__SWIG_1, ()) {
     return SMS_SHIM(new_SmsMessage__SWIG_1)(
-        [&](auto) { return NewShared(MessageFields{}, kSmsMessageObject, kSmsMessage); });
+        [&](auto) { return NewShared(MessageFields{}, kSmsMessage); });
 }
 CORE_DEFINE_IN(sms_model, void, delete_SmsMessage, (void* self)) {
     SMS_SHIM(delete_SmsMessage)
@@ -140,12 +140,12 @@ CORE_DEFINE_IN(sms_model, void*, new_SmsConversation__SWIG_0, (void* other)) {
     return SMS_SHIM(new_SmsConversation__SWIG_0)([&](auto entry) {
         const auto& from = *ExpectArgument<std::shared_ptr<ConversationCore>>(
             other, kSmsConversation, entry, "other");
-        return NewShared(from->Snapshot(), kSmsConversationObject, kSmsConversation);
+        return NewShared(from->Snapshot(), kSmsConversation);
     });
 }
 CORE_DEFINE_IN(sms_model, void*, new_SmsConversation__SWIG_1, ()) {
     return SMS_SHIM(new_SmsConversation__SWIG_1)([&](auto) {
-        return NewShared(ConversationFields{}, kSmsConversationObject, kSmsConversation);
+        return NewShared(ConversationFields{}, kSmsConversation);
     });
 }
 CORE_DEFINE_IN(sms_model, void, delete_SmsConversation, (void* self)) {

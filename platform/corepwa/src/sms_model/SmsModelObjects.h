@@ -94,14 +94,21 @@ using Messages = SharedObjects<MessageCore>;
 using Conversations = SharedObjects<ConversationCore>;
 
 // The class a model object is recorded under: the owner of the views of its list fields.
+// Only the module's three records have one.
 template <class Fields>
-inline constexpr const ClassId* kObjectClass = nullptr;
+struct ObjectClassOf;
 template <>
-inline constexpr const ClassId* kObjectClass<MessageFields> = &kSmsMessageObject;
+struct ObjectClassOf<MessageFields> {
+    static constexpr const ClassId& value = kSmsMessageObject;
+};
 template <>
-inline constexpr const ClassId* kObjectClass<ConversationFields> = &kSmsConversationObject;
+struct ObjectClassOf<ConversationFields> {
+    static constexpr const ClassId& value = kSmsConversationObject;
+};
 template <>
-inline constexpr const ClassId* kObjectClass<MmsParametersFields> = &kMmsMessageSendParameters;
+struct ObjectClassOf<MmsParametersFields> {
+    static constexpr const ClassId& value = kMmsMessageSendParameters;
+};
 
 // A list field of `object` handed out by address, recorded as a view owned by the object.
 // Recorded when first handed out rather than when the object is made: a listing makes
@@ -109,14 +116,21 @@ inline constexpr const ClassId* kObjectClass<MmsParametersFields> = &kMmsMessage
 template <class Fields, class T>
 T* PublishView(ModelObject<Fields>& object, T& field) {
     static_assert(fields::kIsView<T>);
-    Registry::Instance().AddView(&field, *fields::kViewClass<T>, {&object, kObjectClass<Fields>});
+    Registry::Instance().AddView(&field, *fields::kViewClass<T>,
+                                 {&object, &ObjectClassOf<Fields>::value});
     return &field;
 }
 
+// A new shared model object, recorded under its class.
 template <class Fields>
-void* NewShared(const Fields& from, const ClassId& objectClass, const ClassId& level) {
-    auto object = SharedObjects<ModelObject<Fields>>::Make(objectClass, from);
-    return SharedObjects<ModelObject<Fields>>::NewHandle(std::move(object), level);
+std::shared_ptr<ModelObject<Fields>> MakeShared(const Fields& from) {
+    return SharedObjects<ModelObject<Fields>>::Make(ObjectClassOf<Fields>::value, from);
+}
+
+// A new shared model object and its first handle, at `level`.
+template <class Fields>
+void* NewShared(const Fields& from, const ClassId& level) {
+    return SharedObjects<ModelObject<Fields>>::NewHandle(MakeShared(from), level);
 }
 
 // A shared object's handle as a vector element: taken as a reference of the vector's own,
