@@ -1,5 +1,6 @@
 #include "CoreSwigUwp/Text.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,6 +13,12 @@ namespace Brindlewave::Swig {
 std::u16string ToUtf16(std::string_view text) {
     if (text.empty()) {
         return {};
+    }
+    // Most texts that cross (handles, numbers, dates) are ASCII: widen them without ICU's
+    // measuring pass and conversion.
+    if (std::all_of(text.begin(), text.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        return std::u16string(text.begin(), text.end());
     }
     const auto length = static_cast<int32_t>(text.size());
     UErrorCode status = U_ZERO_ERROR;

@@ -18,11 +18,14 @@ Control::Control() {
 }
 
 void Control::OnCall(ModuleId module, std::size_t rowIndex, std::string_view name) noexcept {
-    const auto sequence = ++sequence_;
     auto& counters = counters_[static_cast<std::size_t>(module)];
     counters.calls[rowIndex].fetch_add(1, std::memory_order_relaxed);
-    std::uint64_t never = 0;
-    counters.firstCall[rowIndex].compare_exchange_strong(never, sequence);
+    // Only a row's first call takes a place in the sequence: every entry call passes here.
+    if (counters.firstCall[rowIndex].load() == 0) {
+        const auto sequence = ++sequence_;
+        std::uint64_t never = 0;
+        counters.firstCall[rowIndex].compare_exchange_strong(never, sequence);
+    }
     if (logging_.load(std::memory_order_relaxed)) {
         try {
             std::lock_guard lock(mutex_);

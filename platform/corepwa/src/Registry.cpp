@@ -188,17 +188,16 @@ bool Registry::ExpectObject(const void* address, const ClassId& cls, std::string
 
 bool Registry::Check(const void* address, const ClassId& cls, std::string_view entry,
                      bool objectOnly) {
-    testing::MisuseReport report;
+    std::string found;
     {
         std::lock_guard lock(mutex_);
         auto it = records_.find({address, &cls});
         if (address != nullptr && it != records_.end() && (!objectOnly || it->second.counted)) {
             return true;
         }
-        report = {std::string(entry), address, std::string(cls.name),
-                  address == nullptr ? "a null address" : DescribeLocked(address)};
+        found = address == nullptr ? "a null address" : DescribeLocked(address);
     }
-    ReportMisuse(report);
+    ReportMisuse({std::string(entry), address, std::string(cls.name), std::move(found)});
     return false;
 }
 
