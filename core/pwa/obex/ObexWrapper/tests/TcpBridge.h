@@ -17,7 +17,7 @@ namespace ObexWrapper::Testing {
 // Copies one direction of a bridged link until it ends or fails, then closes both sides so
 // the other direction ends too.
 inline plat::Task<void> Pump(std::shared_ptr<plat::net::IStreamSocket> from,
-                      std::shared_ptr<plat::net::IStreamSocket> to) {
+                             std::shared_ptr<plat::net::IStreamSocket> to) {
     const auto input = from->InputStream();
     const auto output = to->OutputStream();
     try {
@@ -36,7 +36,8 @@ inline plat::Task<void> Pump(std::shared_ptr<plat::net::IStreamSocket> from,
 }
 
 // Joins the phone's end of an RFCOMM link to a loopback TCP port.
-inline plat::Task<void> BridgeToTcp(std::shared_ptr<plat::net::IStreamSocket> phoneEnd, std::uint16_t port) {
+inline plat::Task<void> BridgeToTcp(std::shared_ptr<plat::net::IStreamSocket> phoneEnd,
+                                    std::uint16_t port) {
     auto tcp = plat::net::CreateTcpStreamSocket();
     try {
         co_await tcp->ConnectAsync("127.0.0.1", std::to_string(port)).ConfigureAwait(false);
