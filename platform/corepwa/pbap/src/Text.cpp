@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 
 #include <openssl/evp.h>
 
@@ -123,16 +124,23 @@ std::string DecodeQuotedPrintable(std::string_view value) {
 }
 
 std::optional<std::vector<std::uint8_t>> DecodeBase64(std::string_view value) {
-    std::string compact;
-    compact.reserve(value.size());
-    for (const char c : value) {
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') compact.push_back(c);
+    // Unfolding usually left no white space; the count is one vectorised pass.
+    const auto spaces = std::count_if(value.begin(), value.end(), [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    });
+    std::string copy;
+    if (spaces != 0) {
+        copy.reserve(value.size());
+        std::copy_if(value.begin(), value.end(), std::back_inserter(copy), [](char c) {
+            return c != ' ' && c != '\t' && c != '\r' && c != '\n';
+        });
     }
+    const std::string_view compact = spaces != 0 ? std::string_view(copy) : value;
     if (compact.size() % 4 != 0) return std::nullopt;
-    const auto padding = compact.find('=');
-    if (padding != std::string::npos &&
-        (padding + 2 < compact.size() ||
-         compact.find_first_not_of('=', padding) != std::string::npos)) {
+    // Padding only at the end, at most two.
+    const auto padding = compact.find('=', compact.size() < 2 ? 0 : compact.size() - 2);
+    if (padding != std::string_view::npos &&
+        compact.find_first_not_of('=', padding) != std::string_view::npos) {
         return std::nullopt;
     }
     std::vector<std::uint8_t> bytes(compact.size() / 4 * 3);
@@ -141,7 +149,7 @@ std::optional<std::vector<std::uint8_t>> DecodeBase64(std::string_view value) {
                                         reinterpret_cast<const unsigned char*>(compact.data()),
                                         static_cast<int>(compact.size()));
     if (written < 0) return std::nullopt;
-    const auto pad = padding == std::string::npos ? 0 : compact.size() - padding;
+    const auto pad = padding == std::string_view::npos ? 0 : compact.size() - padding;
     bytes.resize(static_cast<std::size_t>(written) - pad);
     return bytes;
 }
