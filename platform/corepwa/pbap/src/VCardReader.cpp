@@ -262,9 +262,10 @@ Card ParseCard(std::span<const std::string_view> lines) {
         auto property = ParseHeader(line);
         if (!property) continue;
         if (!v30 && property->Has("ENCODING", "BASE64")) {
-            // 2.1 base64 runs to a blank line, its lines indented or not.
+            // 2.1 base64 runs to a blank line, its lines indented or not. A line with a colon
+            // cannot be base64: it is the next property of a writer that left the blank out.
             while (at < lines.size() && !text::Trim(lines[at]).empty() &&
-                   !Is(lines[at], "END:VCARD")) {
+                   lines[at].find(':') == std::string_view::npos) {
                 property->value.append(lines[at++]);
             }
         }

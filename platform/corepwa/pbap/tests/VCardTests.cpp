@@ -72,6 +72,13 @@ TEST(VCardReader, ReadsWhatPhonesWrite) {
              EXPECT_EQ(parsed.cards[0].photoType, "JPEG");
              EXPECT_EQ(MainNumber(parsed.cards[0]), "+15550100");
          }},
+        {"2.1 base64 photo whose writer left the blank line out",
+         Wrapped("2.1", "PHOTO;ENCODING=BASE64;TYPE=JPEG:/9j/4AAQ\r\n  SkZJRgAB\r\nTEL;CELL:+15550100\r\n"),
+         [](const ParsedCards& parsed) {
+             ASSERT_EQ(parsed.cards.size(), 1U);
+             EXPECT_EQ(parsed.cards[0].photo, kPhoto);
+             EXPECT_EQ(MainNumber(parsed.cards[0]), "+15550100");
+         }},
         {"3.0 b photo folded",
          Wrapped("3.0", "PHOTO;ENCODING=b;TYPE=image/png:/9j/4A\r\n AQSkZJ\r\n\tRgAB\r\n"),
          [](const ParsedCards& parsed) {
