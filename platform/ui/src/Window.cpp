@@ -60,6 +60,16 @@ void Window::SetBounds(Rect bounds) {
     }
 }
 
+bool Window::Visible() const {
+    std::lock_guard lock(mutex_);
+    return visible_;
+}
+
+void Window::SetVisible(bool visible) {
+    std::lock_guard lock(mutex_);
+    visible_ = visible;
+}
+
 void Window::SetPresent(bool present) {
     std::lock_guard lock(mutex_);
     present_ = present;

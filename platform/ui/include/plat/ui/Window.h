@@ -42,12 +42,17 @@ public:
 
     Event<const WindowSizeChangedEventArgs&> SizeChanged;
 
-    // Host control: whether the process has its window.
+    // Whether the window is in front of the user (true unless the host said otherwise).
+    [[nodiscard]] bool Visible() const;
+
+    // Host controls: whether the process has its window, and whether it is in front.
     void SetPresent(bool present);
+    void SetVisible(bool visible);
 
 private:
     mutable std::mutex mutex_;
     bool present_ = true;
+    bool visible_ = true;
     std::shared_ptr<UIElement> content_;
     Rect bounds_;
 };
