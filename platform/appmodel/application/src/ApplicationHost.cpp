@@ -35,7 +35,7 @@ void ApplicationHostBase::Attach(std::shared_ptr<Application> application) {
     });
 }
 
-void ApplicationHostBase::Detach() {
+void ApplicationHostBase::DetachApplication() {
     if (tasks_) {
         tasks_->SetActivationHandler(nullptr);
     }

@@ -82,7 +82,7 @@ protected:
     [[nodiscard]] virtual Task<bool> Consolidate() = 0;
 
     // Undoes Attach's routing (the host's run ended).
-    void Detach();
+    void DetachApplication();
 
 private:
     void PostToApplication(std::function<void(Application&)> delivery);
