@@ -9,6 +9,7 @@
 #include "CommonUniversal/AppService/AppServicePipe.h"
 #include "LinkdeckSession/Configuration/BuildConfig.h"
 #include "LinkdeckUniversalClient/Container/b.h"
+#include "LinkdeckUniversalClient/UiContext.h"
 #include "plat/ioc/Component.h"
 #include "plat/ioc/Container.h"
 
@@ -26,8 +27,9 @@ using LinkdeckPwa::Feature;
 using LinkdeckSession::Configuration::BuildConfig;
 using plat::ioc::Component;
 
-// Its row (UiContext) comes with the window's UI context.
-void UiContextInstaller::Install(plat::ioc::Container&) {}
+void UiContextInstaller::Install(plat::ioc::Container& container) {
+    container.Register(Component<UiContext>().For<LinkdeckSession::UI::IUiContext>());
+}
 
 // Its row (PhoneTask) comes with the phone-call tasks.
 void PhoneTaskInstaller::Install(plat::ioc::Container&) {}

@@ -14,6 +14,7 @@
 #include "LinkdeckSession/Configuration/BuildConfig.h"
 #include "LinkdeckUniversalClient/Container/ShellInstallers.h"
 #include "LinkdeckUniversalClient/Container/b.h"
+#include "LinkdeckUniversalClient/UiContext.h"
 #include "plat/ioc/Component.h"
 #include "plat/ioc/Container.h"
 
@@ -74,6 +75,8 @@ TEST_F(ShellContainerTest, OrderNamesAndLifestylesWithTheDesktopProcess) {
     };
     using plat::ioc::Lifestyle;
     const Row expected[] = {
+        {"LinkdeckUniversalClient.UiContext", "LinkdeckUniversalClient.UiContext", false,
+         Lifestyle::Singleton},
         {"Brindlewave.Ipc.AsyncIpcMessageCoder", "Brindlewave.Ipc.AsyncIpcMessageCoder", false,
          Lifestyle::Singleton},
         {"Brindlewave.Tasks.PendingTasksStore", "Brindlewave.Tasks.PendingTasksStore", false,
@@ -97,16 +100,22 @@ TEST_F(ShellContainerTest, OrderNamesAndLifestylesWithTheDesktopProcess) {
         EXPECT_EQ(rows[i].GetLifestyle(), expected[i].lifestyle);
     }
     // Both stable pipes are also reachable as plain connectable pipes.
-    for (const auto index : {2, 5}) {
+    for (const auto index : {3, 6}) {
         EXPECT_TRUE(rows[index].Serves(typeid(IIpcConnectableDuplexPipe)));
         EXPECT_TRUE(rows[index].Serves(typeid(IAppServicePipe)));
     }
-    EXPECT_TRUE(rows[6].Serves(typeid(IIpcDuplexPipe)));
+    EXPECT_TRUE(rows[7].Serves(typeid(IIpcDuplexPipe)));
     EXPECT_EQ(shell::b::AppServiceLifecycleConsumer, "appservice.lifecycle.consumer");
 }
 
-TEST_F(ShellContainerTest, WithoutTheDesktopProcessNothingIsRegistered) {
-    EXPECT_TRUE(Install({Feature::Sms, Feature::ExternalAppServiceProvider}).empty());
+TEST_F(ShellContainerTest, WithoutTheDesktopProcessOnlyTheUiContextIsRegistered) {
+    const auto rows = Install({Feature::Sms, Feature::ExternalAppServiceProvider});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].Name(), "LinkdeckUniversalClient.UiContext");
+    // The window's context answers for the session's UI questions.
+    EXPECT_NE(std::dynamic_pointer_cast<LinkdeckUniversalClient::UiContext>(
+                  container_->Resolve<LinkdeckSession::UI::IUiContext>()),
+              nullptr);
 }
 
 // Each consumer binds its activation to its own pipe, and each two-phase pipe follows the pipe
