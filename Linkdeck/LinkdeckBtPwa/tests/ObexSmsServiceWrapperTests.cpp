@@ -200,14 +200,16 @@ TEST_F(SmsServiceTest, SignalsBeforeAnyConnectAreDroppedAndANoneMessageArrivesEm
 TEST_F(SmsServiceTest, ALinkLossDisconnectsTheSessionBeforeReportingDisconnected) {
     ConnectAndWait();
     const auto disconnectsBefore = core::CallCount("Sms_disconnect");
-    std::promise<std::uint64_t> atReport;
-    (void)sms->ConnectionStateChanged().Add([&](ProfileConnState state) {
-        if (state == ProfileConnState::Disconnected) {
-            atReport.set_value(core::CallCount("Sms_disconnect"));
+    // Shared with the handler, which may outlive the test body until the rig ends.
+    const auto atReport = std::make_shared<std::promise<std::uint64_t>>();
+    const auto reported = std::make_shared<std::atomic<bool>>(false);
+    (void)sms->ConnectionStateChanged().Add([atReport, reported](ProfileConnState state) {
+        if (state == ProfileConnState::Disconnected && !reported->exchange(true)) {
+            atReport->set_value(core::CallCount("Sms_disconnect"));
         }
     });
+    auto seen = atReport->get_future();
     simPhone.map->DropLink();
-    auto seen = atReport.get_future();
     ASSERT_EQ(seen.wait_for(kDeadline), std::future_status::ready);
     EXPECT_EQ(seen.get(), disconnectsBefore + 1);
     Settle();
