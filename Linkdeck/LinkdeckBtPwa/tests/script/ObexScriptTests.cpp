@@ -115,5 +115,24 @@ TEST_F(ObexSmsScriptTest, ThePageReadsSendsAndHearsMessages) {
     EXPECT_EQ(script.OffThreadReports(), 0U);
 }
 
+TEST_F(ObexSmsScriptTest, ScriptMakesAndFillsThePlainModelsButNotTheEventPayloads) {
+    (void)script.Eval(R"(
+        const M = LinkdeckBtPwa.Obex.model.sms;
+        const m = new M.SmsMessageUwp();
+        report('fresh ' + [m.text, m.mimeEntity, m.handlesGroup, m.millis, m.status].join(','));
+        m.text = 'x'; m.handlesGroup = ['a', 'b']; m.mimeEntity = new Uint8Array([1, 2]); m.type = M.SmsType.mms;
+        report('set ' + [m.text, m.handlesGroup.length, m.mimeEntity[1], m.type].join(','));
+        m.text = null;
+        report('cleared ' + (m.text === null));
+        report('statuses ' + [M.SmsStatus.unread, M.SmsStatus.failed, M.SmsType.im].join(','));
+        try { new M.MessageShiftEventArgs(); report('made'); } catch (e) { report('refused ' + e.name); }
+    )");
+    EXPECT_EQ(ReportStarting("fresh "), "fresh ,,,0,0");
+    EXPECT_EQ(ReportStarting("set "), "set x,2,2,1");
+    EXPECT_EQ(ReportStarting("cleared "), "cleared true");
+    EXPECT_EQ(ReportStarting("statuses "), "statuses 0,5,3");
+    EXPECT_EQ(ReportStarting("refused "), "refused TypeError");
+}
+
 }  // namespace
 }  // namespace LinkdeckBtPwa::Testing
