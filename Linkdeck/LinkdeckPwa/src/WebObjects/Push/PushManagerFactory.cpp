@@ -3,6 +3,7 @@
 #include <chrono>
 #include <exception>
 
+#include <plat/Exception.h>
 #include <plat/TaskCombinators.h>
 #include <plat/ThreadPool.h>
 
@@ -39,6 +40,14 @@ void ClearParkedPayloads() { WebObjects::Push::PushSettingsManager::ClearList();
 
 PushSubscription::PushSubscription(AlternatePushChannel::Library::PushSubscription sub)
     : _sub(std::move(sub)), endpoint_(_sub.Endpoint), expirationTime_(MillisecondsSinceEpoch(_sub.ExpirationTime)) {}
+
+std::shared_ptr<PushSubscription> PushSubscription::Create(
+    std::shared_ptr<const AlternatePushChannel::Library::PushSubscription> sub) {
+    if (!sub) {
+        throw plat::ArgumentNullException("A push subscription needs the subscription it wraps.", "sub", nullptr);
+    }
+    return std::make_shared<PushSubscription>(*sub);
+}
 
 std::shared_ptr<PushSubscriptionJSON> PushSubscription::toJSON() const {
     auto keys = std::make_shared<PushSubscriptionKeysJSON>();
