@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <plat/appmodel/LocalSettings.h>
+#include <plat/notifications/InMemoryNotificationHubClient.h>
 
 #include "Common/Testing/RecordingErrorReporting.h"
 #include "LinkdeckPwa/ScriptClasses.h"
@@ -104,6 +105,37 @@ TEST_F(PushScriptTest, UnsubscribeResolvesWhetherTheChannelClosedAndClearsParked
     EXPECT_EQ(text, "false,true");
     EXPECT_EQ(channels_->ClosedUris().size(), 1U);
     EXPECT_EQ(ParkedCount(), 0U);
+}
+
+class WnsPushScriptTest : public PushScriptTest {
+protected:
+    ~WnsPushScriptTest() override { (void)plat::notifications::NotificationHubClient::SetCurrent(previousHub_); }
+
+    std::shared_ptr<plat::notifications::InMemoryNotificationHubClient> hub_ =
+        std::make_shared<plat::notifications::InMemoryNotificationHubClient>();
+    std::shared_ptr<plat::notifications::INotificationHubClient> previousHub_ =
+        plat::notifications::NotificationHubClient::SetCurrent(hub_);
+};
+
+TEST_F(WnsPushScriptTest, GetChannelRecordsOneInstallationAndAFailingHubResolvesNull) {
+    hub_->FailNext(static_cast<std::int32_t>(0x80131500));
+    const std::string text = Run(
+        "const wns = new LinkdeckPwa.WnsPushManagerFactory();"
+        "wns.getChannel('Endpoint=sb://hub/', 'phones', 'device-1').then(async refused => {"
+        "  const c = await wns.getChannel('Endpoint=sb://hub/', 'phones', 'device-1');"
+        "  const before = c.expirationTime;"
+        "  c.unsubscribe();"
+        "  done(JSON.stringify({refused, uri: c.uri, expiry: before}));"
+        "}).catch(e => done('failed: ' + e.message));");
+    const auto outcome = nlohmann::json::parse(text);
+    EXPECT_TRUE(outcome["refused"].is_null());
+    const auto requests = hub_->Requests();
+    ASSERT_EQ(requests.size(), 2U);
+    EXPECT_EQ(requests[1].Installation,
+              (plat::notifications::Installation{"device-1", outcome["uri"].get<std::string>(), "wns"}));
+    EXPECT_EQ(channels_->ClosedUris(), std::vector<std::string>{outcome["uri"].get<std::string>()});
+    EXPECT_TRUE(outcome["expiry"].is_number());
+    EXPECT_EQ(reporting_->Exceptions().size(), 1U);
 }
 
 }  // namespace

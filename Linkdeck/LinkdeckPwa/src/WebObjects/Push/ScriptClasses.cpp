@@ -12,6 +12,7 @@
 #include "LinkdeckPwa/WebObjects/Push/PushNotification.h"
 #include "LinkdeckPwa/WebObjects/Push/PushNotificationDataHandler.h"
 #include "LinkdeckPwa/WebObjects/Push/PushSettingsManager.h"
+#include "LinkdeckPwa/WebObjects/Push/WnsPushManagerFactory.h"
 
 // Script passes subscribe's options as a plain object, as a browser's page does; leaving them
 // out, or a member, leaves its default.
@@ -128,6 +129,16 @@ void RegisterPushScriptClasses(plat::jsengine::ClassRegistry& registry) {
         .Property("expirationTime", &PushSubscription::get_expirationTime)
         .Method("toJSON", std::function<plat::ValueSet(PushSubscription&)>(&PlainSubscriptionJson))
         .Method("unsubscribe", &PushSubscription::unsubscribe);
+
+    ScriptClass<WnsPushManagerFactory>(registry, "LinkdeckPwa.WnsPushManagerFactory")
+        .DefaultConstructor()
+        .Method("GetChannel", &WnsPushManagerFactory::GetChannel);
+
+    ScriptClass<PushChannel>(registry, "LinkdeckPwa.PushChannel")
+        .Factory(&PushChannel::Create)
+        .Property("ExpirationTime", &PushChannel::get_ExpirationTime)
+        .Property("Uri", &PushChannel::get_Uri)
+        .Method("Unsubscribe", &PushChannel::Unsubscribe);
 
     ScriptClass<PushSubscriptionKeysJSON>(registry, "LinkdeckPwa.PushSubscriptionKeysJSON")
         .DefaultConstructor()
