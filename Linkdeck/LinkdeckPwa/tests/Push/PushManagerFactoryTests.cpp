@@ -9,6 +9,7 @@
 #include <plat/notifications/InMemoryNotificationHubClient.h>
 
 #include "Common/Testing/RecordingErrorReporting.h"
+#include "Common/Testing/RecordingLogger.h"
 #include "LinkdeckPwa/WebObjects/Push/PushManagerFactory.h"
 #include "LinkdeckPwa/WebObjects/Push/PushSettingsManager.h"
 #include "LinkdeckPwa/WebObjects/Push/WnsPushManagerFactory.h"
@@ -146,7 +147,8 @@ TEST_F(WnsPushManagerFactoryTest, GetChannelRegistersThePrimaryChannelOnceTheHub
               static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(expiry.time_since_epoch()).count()));
 }
 
-TEST_F(WnsPushManagerFactoryTest, AFailingChannelOrHubResolvesNullWithAReport) {
+TEST_F(WnsPushManagerFactoryTest, AFailingChannelOrHubResolvesNullWithAReportAndTheHubsKeyIsNeverLogged) {
+    Brindlewave::Testing::ScopedRecordingLogger log;
     channels_->FailNextCreation(static_cast<std::int32_t>(0x80070490));
     EXPECT_EQ(Await(wns_.GetChannel("Endpoint=sb://hub/;SharedAccessKey=k", "phones", "device-1")), nullptr);
     EXPECT_TRUE(hub_->Requests().empty());
@@ -155,6 +157,11 @@ TEST_F(WnsPushManagerFactoryTest, AFailingChannelOrHubResolvesNullWithAReport) {
     EXPECT_EQ(reporting_->Exceptions().size(), 2U);
     // The lock was let go.
     EXPECT_NE(Await(wns_.GetChannel("Endpoint=sb://hub/;SharedAccessKey=k", "phones", "device-1")), nullptr);
+    ASSERT_FALSE(log->Lines().empty());
+    for (const auto& line : log->Lines()) {
+        EXPECT_EQ(line.line.find("SharedAccessKey"), std::string::npos) << line.line;
+        EXPECT_EQ(line.pii.find("SharedAccessKey"), std::string::npos) << line.pii;
+    }
 }
 
 TEST_F(WnsPushManagerFactoryTest, UnsubscribeClosesTheChannelAndClearsParkedPayloadsEvenWhenClosingFails) {
