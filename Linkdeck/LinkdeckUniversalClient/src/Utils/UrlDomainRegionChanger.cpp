@@ -1,7 +1,5 @@
 #include "LinkdeckUniversalClient/Utils/UrlDomainRegionChanger.h"
 
-#include <algorithm>
-
 #include <fmt/format.h>
 
 #include "Common/Logging/Logger.h"
@@ -19,9 +17,8 @@ std::string UrlDomainRegionChanger::ChangeDomainRegionIfNeeded(const std::string
     const auto language =
         plat::appmodel::ResourceLoader::GetForViewIndependentUse(LinkdeckSession::Resources::kResources)
             .GetString(kLanguageCodeKey);
-    const auto features = BuildConfig::Instance()->Features();
-    const bool supported = std::find(features.begin(), features.end(),
-                                     LinkdeckPwa::Feature::ChineseUrlRedirection) != features.end();
+    const bool supported =
+        BuildConfig::Instance()->HasFeature(LinkdeckPwa::Feature::ChineseUrlRedirection);
     auto result = (supported && language == kLanguageCode)
                       ? CreateDomainRegionChanger()->ChangeDomainRegion(url)
                       : url;

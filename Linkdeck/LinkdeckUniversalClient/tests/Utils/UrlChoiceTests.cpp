@@ -167,6 +167,10 @@ TEST_F(UrlChoiceTest, ValidateNewUrlAgreesWithBrowserHosts) {
         {"https://evil.example\n.linkdeck.invalid", "evil.example.linkdeck.invalid", false,
          "newUrl is not secure"},
         {"https://evil.example\x7f.linkdeck.invalid", "", false, "newUrl is not secure"},
+        // Percent-escapes and full-width letters decode before the trusted suffix, alike.
+        {"https://evil%2eexample.linkdeck.invalid", "evil.example.linkdeck.invalid", true, ""},
+        {"https://\xef\xbd\x81pp.linkdeck.invalid", "app.linkdeck.invalid", true, ""},
+        {"https://evil.example%2f.linkdeck.invalid", "", false, "newUrl is not secure"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
