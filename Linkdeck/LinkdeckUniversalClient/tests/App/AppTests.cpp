@@ -222,6 +222,20 @@ TEST_F(AppTest, ShareAndInProcessTasksAreRoutedUnderTheLockAfterTheActivationBef
     EXPECT_TRUE(instance->IsEnded());
 }
 
+TEST_F(AppTest, AppServiceConnectionsAreHandedOnOutsideTheLock) {
+    Brindlewave::DI::ClassContainer::Resolve<Brindlewave::AppService::AppServiceConsumerRouter>()->Register(
+        "svc", std::nullopt, [this](auto, auto details) { rig.fakes->journal.push_back("app service " + details->Name()); });
+    rig.fakes->init = Outcome::Hang;  // the activation keeps the lock
+    rig.host->Launch("", ApplicationExecutionState::NotRunning);
+    auto instance = plat::appmodel::AppServiceTaskInstance::Create(
+        std::make_shared<plat::appmodel::AppServiceTriggerDetails>("svc", "", nullptr));
+    rig.host->ActivateInBackground(instance);
+    instance->HandlerReturned();
+    rig.Drain();
+    EXPECT_EQ(rig.fakes->journal, (Journal{"Init", "BackgroundInit", "app service svc"}));
+    EXPECT_TRUE(instance->IsEnded());  // the application's deferral is complete
+}
+
 TEST_F(AppTest, EveryDeferralCompletesWhenItsWorkFails) {
     // Suspension.
     rig.fakes->suspend = Outcome::Throw;

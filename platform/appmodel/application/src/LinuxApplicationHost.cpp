@@ -46,13 +46,17 @@ LinuxApplicationHost::LinuxApplicationHost(Options options, std::unique_ptr<Even
 
 LinuxApplicationHost::~LinuxApplicationHost() { StopWatchingSignals(); }
 
+void LinuxApplicationHost::SetAppServices(std::shared_ptr<UnixAppServiceTransport> transport) {
+    appServices_ = std::move(transport);
+}
+
 int LinuxApplicationHost::Run(std::function<void()> start) {
     loop_->Post(std::move(start));
     DeliverLaunch(Joined(options_.arguments), ApplicationExecutionState::NotRunning);
-    if (options_.appServices) {
+    if (appServices_) {
         const std::weak_ptr<ApplicationHostBase> weak = shared_from_this();
         for (const auto& name : options_.appServiceNames) {
-            options_.appServices->Provide(name, [weak](std::shared_ptr<IBackgroundTaskInstance> instance) {
+            appServices_->Provide(name, [weak](std::shared_ptr<IBackgroundTaskInstance> instance) {
                 if (const auto self = std::static_pointer_cast<LinuxApplicationHost>(weak.lock())) {
                     self->DeliverBackground(std::move(instance));
                 }
@@ -63,8 +67,8 @@ int LinuxApplicationHost::Run(std::function<void()> start) {
     signalWatcher_ = std::thread([this] { WatchSignals(); });
     loop_->Run();
     StopWatchingSignals();
-    if (options_.appServices) {
-        options_.appServices->Close();
+    if (appServices_) {
+        appServices_->Close();
     }
     DetachApplication();
     return status_.load();

@@ -6,10 +6,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <chrono>
 #include <string>
 #include <vector>
+
+#include "plat/Task.h"
+#include "plat/appmodel/AppServiceConnection.h"
+#include "plat/appmodel/LinuxApplicationHost.h"
+#include "plat/appmodel/UnixAppServiceTransport.h"
+#include "plat/net/IoService.h"
 
 extern char** environ;
 
@@ -20,7 +29,7 @@ using namespace std::chrono_literals;
 // The probe program as a child whose output the test reads line by line.
 class Probe {
 public:
-    explicit Probe(std::vector<std::string> arguments) {
+    explicit Probe(std::vector<std::string> arguments, std::vector<std::string> environment = {}) {
         int fds[2];
         EXPECT_EQ(pipe(fds), 0);
         posix_spawn_file_actions_t actions;
@@ -34,7 +43,15 @@ public:
             argv.push_back(argument.data());
         }
         argv.push_back(nullptr);
-        EXPECT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+        std::vector<char*> env;
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            env.push_back(*entry);
+        }
+        for (auto& entry : environment) {
+            env.push_back(entry.data());
+        }
+        env.push_back(nullptr);
+        EXPECT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), env.data()), 0);
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
         out_ = fds[0];
@@ -118,6 +135,30 @@ TEST(LinuxApplicationHost, SuspensionLeftOpenEndsTheProcessWithStatusOneAtItsDea
     EXPECT_EQ(probe.ReadAll(),
               (std::vector<std::string>{"launched --hold-suspension", "close requested", "suspending"}));
     EXPECT_EQ(probe.Wait(), 1);
+}
+
+TEST(LinuxApplicationHost, EachAppServiceConnectionIsABackgroundActivation) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "host-probe-XXXXXX").string();
+    const std::filesystem::path runtime = mkdtemp(pattern.data());
+    {
+        Probe probe({}, {"LINKDECK_PROBE_RUNTIME_DIR=" + runtime.string()});
+        ASSERT_TRUE(probe.WaitFor("launched "));
+        const auto io = plat::net::IoService::Start();
+        const auto client = plat::appmodel::UnixAppServiceTransport::Create({runtime, "probe.family", runtime, io});
+        for (const auto service : plat::appmodel::LinuxApplicationHost::kWindowAppServices) {
+            auto connection = client->CreateConnection();
+            connection->SetAppServiceName(std::string(service));
+            connection->SetPackageFamilyName("probe.family");
+            EXPECT_EQ(connection->OpenAsync().Get(), plat::appmodel::AppServiceConnectionStatus::Success) << service;
+            EXPECT_TRUE(probe.WaitFor("background " + std::string(service)));
+        }
+        probe.Signal(SIGTERM);
+        (void)probe.ReadAll();
+        EXPECT_EQ(probe.Wait(), 0);
+        client->Close();
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(runtime, ignored);
 }
 
 }  // namespace

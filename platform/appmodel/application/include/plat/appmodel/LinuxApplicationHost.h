@@ -41,8 +41,6 @@ public:
     struct Options {
         // The command line after the program's name.
         std::vector<std::string> arguments;
-        // Where the app services are provided; none: no app services.
-        std::shared_ptr<UnixAppServiceTransport> appServices;
         std::vector<std::string> appServiceNames{kWindowAppServices.begin(), kWindowAppServices.end()};
         Duration suspensionDeadline = kSuspensionDeadline;
         // Runs on the UI thread on SIGINT; none: as SIGTERM.
@@ -52,6 +50,10 @@ public:
     // Blocks SIGINT and SIGTERM for the calling thread and every thread started after.
     [[nodiscard]] static std::shared_ptr<LinuxApplicationHost> Create(Options options);
     ~LinuxApplicationHost() override;
+
+    // Where the app services are provided (none until set: no app services). Set before Run;
+    // a transport's threads start after Create, so they inherit the blocked signals.
+    void SetAppServices(std::shared_ptr<UnixAppServiceTransport> transport);
 
     // Runs the UI loop on the calling thread (main's) until the application ends; returns
     // the process's exit status.
@@ -78,6 +80,7 @@ private:
     void StopWatchingSignals();
 
     Options options_;
+    std::shared_ptr<UnixAppServiceTransport> appServices_;
     std::unique_ptr<EventLoop> loop_;
     std::atomic<int> status_{0};
     std::atomic<bool> ending_{false};
