@@ -1,11 +1,17 @@
 // One phone notification from the notification service's event to a script listener's
 // `detail` (the post to the main dispatcher, the record, the binder's event), beside the same
 // post raising a one-int event (the LE link's raw state) to the same listener.
+//
+// A 500-message core vector converted into script models (every field read through the
+// bridge from the stand-in core), beside the same 500 models built from plain C++ values.
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include <plat/jsengine/ClassRegistry.h>
 #include <plat/jsengine/JavaScriptEngine.h>
@@ -23,6 +29,8 @@
 #include "LinkdeckBtPwa/ScriptClasses.h"
 #include "LinkdeckBtPwa/WebObjects/Ble/AncsGattServiceWrapper.h"
 #include "LinkdeckBtPwa/WebObjects/Ble/BleConnectionManagerWrapper.h"
+#include "LinkdeckBtPwa/WebObjects/Obex/model/SwigToWA.h"
+#include "CoreSwigUwp/sms_model/sms_modelPINVOKE.h"
 #include "plat/Clock.h"
 #include "plat/ManualLoop.h"
 #include "plat/bluetooth/sim/SimBluetoothPlatform.h"
@@ -115,5 +123,94 @@ void BM_OneIntEventToScript(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OneIntEventToScript);
+
+constexpr int kMessages = 500;
+
+// The fields of one message as plain values: what the core's vector holds for each.
+struct PlainMessage {
+    std::string senderName = "Alice Example";
+    std::string senderNumber = "+15550101";
+    std::string receiverName = "Me";
+    std::string receiverNumber = "+15550199";
+    std::string text = std::string(120, 'x');
+    std::string dateTime = "20240105T101500+0100";
+    std::string handle;
+    std::uint16_t millis = 250;
+    std::string handleInternal;
+    std::vector<std::string> handlesGroup{"0000000000000011"};
+    std::string conversationId = "0123456789ABCDEF0123456789ABCDEF";
+    std::vector<std::string> conversationNumbers{"+15550101", "+15550102"};
+};
+
+std::vector<PlainMessage> PlainMessages() {
+    std::vector<PlainMessage> messages(kMessages);
+    for (int i = 0; i < kMessages; ++i) {
+        messages[static_cast<std::size_t>(i)].handle = fmt::format("{:016X}", i);
+        messages[static_cast<std::size_t>(i)].handleInternal = "i" + std::to_string(i);
+    }
+    return messages;
+}
+
+void BM_FromSwig500Messages(benchmark::State& state) {
+    namespace swig = Brindlewave::Swig;
+    swig::sms_model::sms_modelPINVOKE::EnsureRegistered();
+    swig::sms_model::SmsMessageVector core;
+    for (const auto& plain : PlainMessages()) {
+        auto message = std::make_shared<swig::sms_model::SmsMessage>();
+        message->senderName(plain.senderName);
+        message->senderNumber(plain.senderNumber);
+        message->receiverName(plain.receiverName);
+        message->receiverNumber(plain.receiverNumber);
+        message->text(plain.text);
+        message->dateTime(plain.dateTime);
+        message->handle(plain.handle);
+        message->millis(plain.millis);
+        message->handleInternal(plain.handleInternal);
+        const auto group = LinkdeckBtPwa::Obex::model::SwigToWA::ToSwig(plain.handlesGroup);
+        message->handlesGroup(group.get());
+        message->conversationId(plain.conversationId);
+        const auto numbers = LinkdeckBtPwa::Obex::model::SwigToWA::ToSwig(plain.conversationNumbers);
+        message->conversationNumbers(numbers.get());
+        message->incoming(true);
+        message->status(swig::sms_model::SmsMessage::Status::READ);
+        core.Add(message);
+    }
+    for (auto _ : state) {
+        auto models = LinkdeckBtPwa::Obex::model::SwigToWA::FromSwig(&core);
+        benchmark::DoNotOptimize(models.data());
+    }
+}
+BENCHMARK(BM_FromSwig500Messages);
+
+void BM_Plain500Messages(benchmark::State& state) {
+    using LinkdeckBtPwa::Obex::model::sms::SmsMessageUwp;
+    const auto plain = PlainMessages();
+    for (auto _ : state) {
+        std::vector<std::shared_ptr<SmsMessageUwp>> models;
+        models.reserve(plain.size());
+        for (const auto& p : plain) {
+            auto model = std::make_shared<SmsMessageUwp>();
+            model->put_senderName(p.senderName);
+            model->put_senderNumber(p.senderNumber);
+            model->put_receiverName(p.receiverName);
+            model->put_receiverNumber(p.receiverNumber);
+            model->put_text(p.text);
+            model->put_dateTime(p.dateTime);
+            model->put_handle(p.handle);
+            model->put_millis(p.millis);
+            model->put_handleInternal(p.handleInternal);
+            model->put_handlesGroup(p.handlesGroup);
+            model->put_conversationId(p.conversationId);
+            model->put_conversationNumbers(p.conversationNumbers);
+            model->put_incoming(true);
+            model->put_status(LinkdeckBtPwa::Obex::model::sms::SmsStatus::READ);
+            model->put_mmsTypeItems(std::vector<std::string>{});
+            model->put_mmsDataItems(std::vector<std::string>{});
+            models.push_back(std::move(model));
+        }
+        benchmark::DoNotOptimize(models.data());
+    }
+}
+BENCHMARK(BM_Plain500Messages);
 
 }  // namespace

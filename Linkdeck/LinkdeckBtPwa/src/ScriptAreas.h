@@ -11,6 +11,8 @@ namespace LinkdeckBtPwa {
 void RegisterDeviceFacts(plat::jsengine::ClassRegistry& registry);
 // The HID service and its input context.
 void RegisterInput(plat::jsengine::ClassRegistry& registry);
+// The message object and the script models of messages.
+void RegisterObex(plat::jsengine::ClassRegistry& registry);
 // The LE objects: notifications, LE connection, ping, LE information and connection policies.
 void RegisterLe(plat::jsengine::ClassRegistry& registry);
 

@@ -109,6 +109,7 @@ void RegisterScriptClasses(ClassRegistry& registry) {
         RegisterDeviceFacts(registry);
         RegisterInput(registry);
         RegisterLe(registry);
+        RegisterObex(registry);
         Handsfree::RegisterHandsfreeScriptClasses(registry);
     });
 }

@@ -308,6 +308,16 @@ void Container::RegisterBatch(std::vector<detail::Registration> batch) {
     }
 }
 
+std::vector<ComponentModel> Container::Components() const {
+    std::shared_lock lock(state_->registry_mutex);
+    std::vector<ComponentModel> components;
+    components.reserve(state_->entries.size());
+    for (const auto& entry : state_->entries) {
+        components.push_back(entry->model);
+    }
+    return components;
+}
+
 void Container::AddHandlerSelector(std::shared_ptr<IHandlerSelector> selector) {
     if (!selector) {
         throw ArgumentNullException("A handler selector is required.");

@@ -149,6 +149,21 @@ TEST(ContainerResolveTest, ByTypeByNameWithValuesAndDependsOn) {
     EXPECT_EQ(argued->title, "Hello");
 }
 
+TEST(ContainerResolveTest, ComponentsListsRegistrationsInOrder) {
+    Container container;
+    container.Register(Component<QuietGreeter>().For<IGreeter>().Named("quiet"),
+                       Component<LoudGreeter>().For<IGreeter>().IsDefault().LifestyleTransient());
+    container.Register(Component<Welcome>());
+
+    const auto components = container.Components();
+    ASSERT_EQ(components.size(), 3u);
+    EXPECT_EQ(components[0].Name(), "quiet");
+    EXPECT_EQ(components[1].Name(), "demo.LoudGreeter");
+    EXPECT_TRUE(components[1].IsDefault());
+    EXPECT_EQ(components[1].GetLifestyle(), Lifestyle::Transient);
+    EXPECT_EQ(components[2].Implementation(), "demo.Welcome");
+}
+
 struct ChoiceCase {
     const char* label;
     bool first_default, first_fallback, second_default, second_fallback;

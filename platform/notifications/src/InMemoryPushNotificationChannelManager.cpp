@@ -65,18 +65,33 @@ bool InMemoryPushNotificationChannelManager::IsAlternateKeyChannelSupported() co
     return state_->supported;
 }
 
+Task<std::shared_ptr<PushNotificationChannel>>
+InMemoryPushNotificationChannelManager::CreatePushNotificationChannelForApplicationAsync() {
+    return Request({}, kApplicationChannelId, false);
+}
+
 Task<std::shared_ptr<PushNotificationChannel>> InMemoryPushNotificationChannelManager::
     CreateRawPushNotificationChannelWithAlternateKeyForApplicationAsync(
         std::vector<std::uint8_t> keyBytes, std::string channelId) {
+    if (channelId.empty()) {
+        // The empty id is the primary channel's.
+        return FromException<std::shared_ptr<PushNotificationChannel>>(
+            ArgumentException("A raw channel needs an id.", "channelId", nullptr));
+    }
+    return Request(std::move(keyBytes), std::move(channelId), true);
+}
+
+Task<std::shared_ptr<PushNotificationChannel>> InMemoryPushNotificationChannelManager::Request(
+    std::vector<std::uint8_t> keyBytes, std::string channelId, bool alternateKey) {
     TaskCompletionSource<std::shared_ptr<PushNotificationChannel>> result;
     auto work = [state = state_, clock = clock_, result, keyBytes = std::move(keyBytes),
-                 channelId = std::move(channelId)]() mutable {
+                 channelId = std::move(channelId), alternateKey]() mutable {
         std::shared_ptr<PushNotificationChannel> channel;
         std::exception_ptr failure;
         {
             std::lock_guard lock(state->mutex);
             state->requests.push_back({keyBytes, channelId});
-            if (!state->supported) {
+            if (alternateKey && !state->supported) {
                 failure = std::make_exception_ptr(
                     NotSupportedException("Raw channels with an alternate key are not supported."));
             } else if (state->failNext) {

@@ -112,6 +112,42 @@ TEST_F(InMemoryChannels, DeliversOnItsOwnThreadToOpenChannelsOfTheId) {
     EXPECT_EQ(Await(manager_.DeliverAsync({"x", std::nullopt, "nobody"})), 0u);
 }
 
+TEST_F(InMemoryChannels, ThePrimaryChannelKeepsItsUriApartFromTheRawChannelsAndShareTheirControls) {
+    const auto primary = Await(manager_.CreatePushNotificationChannelForApplicationAsync());
+    EXPECT_EQ(primary->ChannelId(), InMemoryPushNotificationChannelManager::kApplicationChannelId);
+    EXPECT_EQ(Await(manager_.CreatePushNotificationChannelForApplicationAsync())->Uri(), primary->Uri());
+    EXPECT_NE(Request("push")->Uri(), primary->Uri());
+
+    // Raw channels being unsupported says nothing about the primary one.
+    manager_.SetAlternateKeyChannelSupported(false);
+    auto again = Await(manager_.CreatePushNotificationChannelForApplicationAsync());
+    EXPECT_EQ(again->Uri(), primary->Uri());
+
+    plat::TaskCompletionSource<std::string> received;
+    again->PushNotificationReceived.Add(
+        [received](const auto&, const RawNotification& raw) { (void)received.TrySetResult(raw.Content); });
+    EXPECT_EQ(Await(manager_.DeliverAsync({"hub", std::nullopt, InMemoryPushNotificationChannelManager::kApplicationChannelId})),
+              2u);
+    EXPECT_EQ(Await(received.GetTask()), "hub");
+
+    manager_.FailNextClose(static_cast<std::int32_t>(0x80070005));
+    EXPECT_THROW(primary->Close(), plat::PlatformException);
+    EXPECT_FALSE(primary->IsClosed());
+    manager_.ExpireChannel(InMemoryPushNotificationChannelManager::kApplicationChannelId);
+    EXPECT_NE(Await(manager_.CreatePushNotificationChannelForApplicationAsync())->Uri(), primary->Uri());
+
+    manager_.FailNextCreation(static_cast<std::int32_t>(0x80070490));
+    auto failed = manager_.CreatePushNotificationChannelForApplicationAsync();
+    ASSERT_TRUE(failed.WaitFor(kDeadline));
+    EXPECT_THROW((void)failed.Get(), plat::PlatformException);
+}
+
+TEST_F(InMemoryChannels, ARawChannelNeedsAnIdOfItsOwn) {
+    auto refused = manager_.CreateRawPushNotificationChannelWithAlternateKeyForApplicationAsync({1}, "");
+    ASSERT_TRUE(refused.WaitFor(kDeadline));
+    EXPECT_THROW((void)refused.Get(), plat::ArgumentException);
+}
+
 TEST(RawNotificationHeaders, AbsentIsNotEmpty) {
     RawNotification absent{"c", std::nullopt, "id"};
     RawNotification empty{"c", RawNotification::HeaderMap{}, "id"};

@@ -183,25 +183,28 @@ struct StreamedFileHost::State {
                 if (errno == EINTR) continue;
                 return;
             }
+            ForgetEarlierCloses();
             auto sink = std::make_shared<FifoSink>(UniqueFd(fd));
             if (!Serve(sink)) return;
             (void)sink->WaitFinished();
-            if (!WaitForReadersToLeave(path)) return;
+            if (!WaitForReaderToLeave()) return;
+        }
+    }
+
+    void ForgetEarlierCloses() const {
+        char events[4096];
+        while (::read(closes.Get(), events, sizeof events) > 0) {
         }
     }
 
     // A reader that has not yet read the end of its data would be served a second time by
-    // the next open. So while someone has the FIFO open for reading, wait for a reader to
-    // close it, but only briefly: a reader that opened just now for its own data cannot be
-    // told apart, and must not wait long. Returns false when stopping.
-    bool WaitForReadersToLeave(const std::string& path) {
+    // the next open, so wait for the reader just served to close the FIFO, but only briefly:
+    // a reader that opened just now for its own data waits that long at most. Nothing may
+    // open the FIFO for writing meanwhile, not even to look for readers: that open would
+    // release a reader blocked in its own open, and the close after it would hand that
+    // reader an empty file. Returns false when stopping.
+    bool WaitForReaderToLeave() const {
         constexpr int kGraceMilliseconds = 200;
-        char events[4096];
-        while (::read(closes.Get(), events, sizeof events) > 0) {
-        }
-        UniqueFd probe(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
-        if (!probe.Valid()) return true;  // ENXIO: nobody has it open for reading
-        probe.Reset();  // closed before the wait, so a reader blocked on it sees its end
         pollfd waits[2] = {{closes.Get(), POLLIN, 0}, {wake.Get(), POLLIN, 0}};
         (void)::poll(waits, 2, kGraceMilliseconds);
         return (waits[1].revents & POLLIN) == 0;

@@ -140,6 +140,25 @@ TEST_F(StreamedFileTest, AnOutsideReaderWaitsForTheDataAndSeesAnEarlyEndAsTheEnd
     EXPECT_EQ(ReadText(Root() / "out2"), "part");
 }
 
+TEST_F(StreamedFileTest, EachOfManyReadersOneAfterAnotherGetsItsOwnWholeData) {
+    // The next reader opens the moment the last one has its data, while the file's thread
+    // is still finishing that request: it must wait for its own data, never see an empty file.
+    const auto file = MakeStreamed();
+    for (std::size_t n = 0; n < 100; ++n) {
+        SCOPED_TRACE(n);
+        std::string seen;
+        std::thread reader([&] { seen = ReadText(Local() / "photo.jpg"); });
+        const auto request = producer_.Take(n);
+        if (request) {
+            Await(request->WriteAsync(Bytes("read " + std::to_string(n))));
+            request->Dispose();
+        }
+        reader.join();
+        ASSERT_NE(request, nullptr) << "the reader saw \"" << seen << "\"";
+        ASSERT_EQ(seen, "read " + std::to_string(n));
+    }
+}
+
 TEST_F(StreamedFileTest, OtherFifosAreRefusedWithoutBlocking) {
     const auto local = LocalFolder();  // made on first use
     ASSERT_EQ(::mkfifo((Local() / "stranger").c_str(), 0600), 0);

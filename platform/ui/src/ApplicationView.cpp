@@ -81,6 +81,20 @@ void ApplicationView::SetVisibleBounds(Rect bounds) {
     visibleBounds_ = bounds;
 }
 
+Task<bool> ApplicationView::TryConsolidateAsync() {
+    ConsolidationHandler consolidate;
+    {
+        std::lock_guard lock(boundsMutex_);
+        consolidate = consolidate_;
+    }
+    return consolidate ? consolidate() : FromResult(false);
+}
+
+void ApplicationView::SetConsolidationHandler(ConsolidationHandler handler) {
+    std::lock_guard lock(boundsMutex_);
+    consolidate_ = std::move(handler);
+}
+
 std::shared_ptr<ApplicationView> ApplicationView::GetForCurrentView() { return Slot().load(); }
 
 std::shared_ptr<ApplicationView> ApplicationView::SetCurrentView(std::shared_ptr<ApplicationView> view) {

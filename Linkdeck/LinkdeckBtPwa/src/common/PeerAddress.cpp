@@ -4,6 +4,7 @@
 
 #include "BluetoothUtils/Utils/BluetoothUtils.h"
 #include "Common/Logging/Logger.h"
+#include "CoreSwigUwp/common/CMacAddress.h"
 
 namespace LinkdeckBtPwa::common {
 
@@ -19,6 +20,11 @@ std::optional<std::string> PeerAddressFromId(const std::string& btPeerId) {
         return std::nullopt;
     }
     return address;
+}
+
+std::shared_ptr<Brindlewave::Swig::bluetooth::BluetoothPeer> CorePeerOf(const std::string& address) {
+    const Brindlewave::Swig::common::CMacAddress mac{Brindlewave::Swig::Text(address)};
+    return std::make_shared<Brindlewave::Swig::bluetooth::BluetoothPeer>(&mac);
 }
 
 }  // namespace LinkdeckBtPwa::common

@@ -1,7 +1,8 @@
 #pragma once
 
 // A fresh push context per test: in-memory channels on a manual clock, the store in a
-// temporary folder, sealed by an in-memory data protection.
+// temporary folder, sealed by an in-memory data protection. `PushEnvironment` is the same for
+// fixtures that derive from another test class (the script engine's).
 
 #include <gtest/gtest.h>
 
@@ -35,13 +36,13 @@ T Await(const plat::Task<T>& task) {
     return task.Get();
 }
 
-class PushFixture : public ::testing::Test {
-protected:
+class PushEnvironment {
+public:
     using PushContext = AlternatePushChannel::Library::PushContext;
     using PushManager = AlternatePushChannel::Library::PushManager;
     using Storage = AlternatePushChannel::Library::PushSubscriptionStorage;
 
-    PushFixture() { Restart(); }
+    PushEnvironment() { Restart(); }
 
     // A new context over the same folder, channels and data protection: what the next start
     // of the process sees.
@@ -85,5 +86,7 @@ protected:
         std::make_shared<Brindlewave::Encryption::Encryption>(protection_);
     std::optional<AlternatePushChannel::Library::ScopedPushContext> scope_;
 };
+
+class PushFixture : public ::testing::Test, public PushEnvironment {};
 
 }  // namespace LinkdeckPwa::Testing

@@ -123,6 +123,11 @@ std::vector<BuildConfig::Feature> BuildConfig::Features() const {
     return features_.value_or(std::vector<Feature>{});
 }
 
+bool BuildConfig::HasFeature(Feature feature) const {
+    std::lock_guard lock(mutex_);
+    return features_ && std::find(features_->begin(), features_->end(), feature) != features_->end();
+}
+
 bool BuildConfig::BluetoothSupport() const {
     std::lock_guard lock(mutex_);
     return bluetoothSupport_;

@@ -8,6 +8,7 @@
 
 #include "Common/Os/OsUtils.h"
 #include "CommonUniversal/AppModel/PackageVersionProvider.h"
+#include "LinkdeckBtPwa/LoggerInitializer.h"
 #include "Utils/RollingFileLogImpl.h"
 #include "plat/DateTime.h"
 #include "plat/Exception.h"
@@ -21,7 +22,7 @@ using Brindlewave::UiCommon::Logger;
 
 struct CoreLogHook {
     std::mutex mutex;
-    LoggerInitializer::CoreLogInitializer initializer;
+    LoggerInitializer::CoreLogInitializer initializer = LoggerInitializer::DefaultCoreLogInitializer();
 };
 
 CoreLogHook& Hook() {
@@ -55,6 +56,13 @@ void LoggerInitializer::Init(level_enum level, bool disablePrivateLogs,
     if (core) {
         core(level, disablePrivateLogs, std::string(fileNamePrefix), header);
     }
+}
+
+LoggerInitializer::CoreLogInitializer LoggerInitializer::DefaultCoreLogInitializer() {
+    return [](level_enum level, bool disablePrivateLogs, const std::string& fileNamePrefix, const std::string& header) {
+        LinkdeckBtPwa::LoggerInitializer::Init(static_cast<std::int32_t>(level), disablePrivateLogs, fileNamePrefix,
+                                               header);
+    };
 }
 
 void LoggerInitializer::SetCoreLogInitializer(CoreLogInitializer initializer) {

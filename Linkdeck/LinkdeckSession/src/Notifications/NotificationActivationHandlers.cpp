@@ -10,6 +10,7 @@
 #include "Common/Logging/Logger.h"
 #include "LinkdeckPwa/WebObjects/InitArgument.h"
 #include "LinkdeckPwa/WebObjects/ToastActivationString.h"
+#include "LinkdeckSession/Notifications/WelcomeToast/WelcomeToast.h"
 
 namespace LinkdeckSession::Notifications {
 
@@ -41,20 +42,67 @@ ActivationHandlerList ComposeActivationHandlers(const std::vector<Feature>& feat
                                                 std::shared_ptr<INotificationActivationHandler> mainProcHandler,
                                                 std::shared_ptr<INotificationActivationHandler> smsOrApp,
                                                 std::shared_ptr<INotificationActivationHandler> welcome) {
+    return ComposeActivationHandlersFrom(
+        features, [&share] { return std::move(share); }, std::move(mainProcHandler),
+        [&smsOrApp] { return std::move(smsOrApp); }, [&welcome] { return std::move(welcome); });
+}
+
+ActivationHandlerList ComposeActivationHandlersFrom(const std::vector<Feature>& features,
+                                                    const ActivationHandlerMaker& share,
+                                                    std::shared_ptr<INotificationActivationHandler> mainProcHandler,
+                                                    const ActivationHandlerMaker& smsOrApp,
+                                                    const ActivationHandlerMaker& welcome) {
     ActivationHandlerList handlers;
     if (Contains(features, Feature::ShareFeed)) {
-        handlers.push_back(std::move(share));
+        handlers.push_back(share());
     }
     if (mainProcHandler) {
         handlers.push_back(std::move(mainProcHandler));
     }
     if (Contains(features, Feature::Sms) || Contains(features, Feature::AppNotifications)) {
-        handlers.push_back(std::move(smsOrApp));
+        handlers.push_back(smsOrApp());
     }
     if (Contains(features, Feature::WelcomeToast)) {
-        handlers.push_back(std::move(welcome));
+        handlers.push_back(welcome());
     }
     return handlers;
+}
+
+std::shared_ptr<NotificationActivationHandlerComposite> NotificationActivationHandlerComposite::Create(
+    plat::ioc::Resolver& resolver) {
+    return std::make_shared<NotificationActivationHandlerComposite>(
+        resolver.Value<ActivationHandlerList>("handlers"));
+}
+
+std::shared_ptr<NotificationActivationRouter> NotificationActivationRouter::Create(plat::ioc::Resolver& resolver) {
+    return std::make_shared<NotificationActivationRouter>(
+        resolver.Component<UI::IUiContext>("uiContext"),
+        resolver.Component<Background::IBackgroundTaskController>("backgroundManager"));
+}
+
+std::shared_ptr<NotificationActivationHandlerSmsOrApp> NotificationActivationHandlerSmsOrApp::Create(
+    plat::ioc::Resolver& resolver) {
+    return std::make_shared<NotificationActivationHandlerSmsOrApp>(
+        resolver.Component<INotificationsUtils>("notificationUtils"),
+        resolver.Component<LinkdeckPwa::WebObjects::IInitArgsProvider>("initArgsProvider"),
+        resolver.Component<LinkdeckPwa::WebObjects::IToastActivator>("toastActivator"));
+}
+
+std::shared_ptr<NotificationActivationHandlerShare> NotificationActivationHandlerShare::Create(
+    plat::ioc::Resolver& resolver) {
+    return std::make_shared<NotificationActivationHandlerShare>(
+        resolver.Component<INotificationsUtils>("notificationUtils"),
+        resolver.Component<LinkdeckPwa::WebObjects::Push::IPushNotificationDataHandler>("pushNotificationDataHandler"),
+        resolver.Component<LinkdeckPwa::WebObjects::IInitArgsProvider>("initArgsProvider"),
+        resolver.Component<UI::IUiContext>("uiContext"),
+        resolver.Component<LinkdeckPwa::WebObjects::IToastActivator>("toastActivator"));
+}
+
+std::shared_ptr<NotificationActivationHandlerWelcome> NotificationActivationHandlerWelcome::Create(
+    plat::ioc::Resolver& resolver) {
+    return std::make_shared<NotificationActivationHandlerWelcome>(
+        resolver.Component<INotificationsUtils>("notificationUtils"),
+        [](const std::string& command) { WelcomeToast::WelcomeToastManager::Instance()->OnActivated(command); });
 }
 
 plat::Task<bool> NotificationActivationHandlerComposite::Handle(std::string argument,

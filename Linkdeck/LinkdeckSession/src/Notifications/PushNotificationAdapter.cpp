@@ -17,6 +17,11 @@ PushNotificationAdapter::PushNotificationAdapter(std::shared_ptr<IPushNotificati
     }
 }
 
+std::shared_ptr<PushNotificationAdapter> PushNotificationAdapter::Create(plat::ioc::Resolver& resolver) {
+    return std::make_shared<PushNotificationAdapter>(resolver.Component<IPushNotificationHandler>("handler"),
+                                                     resolver.Component<INotificationsUtils>("notificationUtils"));
+}
+
 plat::Task<void> PushNotificationAdapter::Handle(plat::notifications::RawNotification rawNotif) {
     Logger::LogFunction("Handle");
     PushNotificationPtr notification;

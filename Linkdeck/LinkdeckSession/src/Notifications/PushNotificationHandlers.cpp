@@ -52,20 +52,55 @@ std::string XmlEscape(std::string_view text) {
     return escaped;
 }
 
-std::vector<std::shared_ptr<IPushNotificationHandler>> ComposePushHandlers(
-    const std::vector<Feature>& features, std::shared_ptr<IPushNotificationHandler> pushShare,
-    std::shared_ptr<IPushNotificationHandler> mainProcHandler, std::shared_ptr<IPushNotificationHandler> appSms) {
-    std::vector<std::shared_ptr<IPushNotificationHandler>> handlers;
+PushHandlerList ComposePushHandlers(const std::vector<Feature>& features,
+                                    std::shared_ptr<IPushNotificationHandler> pushShare,
+                                    std::shared_ptr<IPushNotificationHandler> mainProcHandler,
+                                    std::shared_ptr<IPushNotificationHandler> appSms) {
+    return ComposePushHandlersFrom(
+        features, [&pushShare] { return std::move(pushShare); }, std::move(mainProcHandler),
+        [&appSms] { return std::move(appSms); });
+}
+
+PushHandlerList ComposePushHandlersFrom(const std::vector<Feature>& features, const PushHandlerMaker& pushShare,
+                                        std::shared_ptr<IPushNotificationHandler> mainProcHandler,
+                                        const PushHandlerMaker& appSms) {
+    PushHandlerList handlers;
     if (Contains(features, Feature::ShareFeed) || Contains(features, Feature::MediaTab)) {
-        handlers.push_back(std::move(pushShare));
+        handlers.push_back(pushShare());
     }
     if (mainProcHandler) {
         handlers.push_back(std::move(mainProcHandler));
     }
     if (Contains(features, Feature::AppNotifications) || Contains(features, Feature::Sms)) {
-        handlers.push_back(std::move(appSms));
+        handlers.push_back(appSms());
     }
     return handlers;
+}
+
+std::shared_ptr<PushNotificationHandlerComposite> PushNotificationHandlerComposite::Create(
+    plat::ioc::Resolver& resolver) {
+    return std::make_shared<PushNotificationHandlerComposite>(resolver.Value<PushHandlerList>("handlers"));
+}
+
+std::shared_ptr<PushNotificationRouter> PushNotificationRouter::Create(plat::ioc::Resolver& resolver) {
+    return std::make_shared<PushNotificationRouter>(
+        resolver.Component<UI::IUiContext>("uiContext"),
+        resolver.Component<Background::IBackgroundTaskController>("backgroundManager"));
+}
+
+std::shared_ptr<PushNotificationHandlerAppSms> PushNotificationHandlerAppSms::Create(plat::ioc::Resolver& resolver) {
+    return std::make_shared<PushNotificationHandlerAppSms>(
+        resolver.Component<LinkdeckPwa::WebObjects::IPushNotifListener>("notifListener"),
+        resolver.Component<LinkdeckPwa::WebObjects::IInitArgsProvider>("initArgsProvider"));
+}
+
+std::shared_ptr<PushNotificationHandlerPushShare> PushNotificationHandlerPushShare::Create(
+    plat::ioc::Resolver& resolver) {
+    return std::make_shared<PushNotificationHandlerPushShare>(
+        resolver.Component<UI::IUiContext>("uiContext"),
+        resolver.Component<LinkdeckPwa::WebObjects::IToastCreator>("toastCreator"),
+        resolver.Component<LinkdeckPwa::WebObjects::Push::IPushNotificationDataHandler>(
+            "pushNotificationDataHandler"));
 }
 
 plat::Task<bool> PushNotificationHandlerComposite::Handle(PushNotificationPtr notif) {

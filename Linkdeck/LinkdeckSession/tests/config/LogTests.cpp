@@ -16,6 +16,7 @@
 #include "LinkdeckSession/Log/LogLevelProvider.h"
 #include "LinkdeckSession/Log/LoggerInitializer.h"
 #include "StartupFixtures.h"
+#include "corepwa/testing.h"
 #include "plat/EventLoop.h"
 #include "plat/TaskCompletionSource.h"
 #include "plat/ui/CoreDispatcher.h"
@@ -38,7 +39,8 @@ class LoggerInitializerTest : public ::testing::Test {
 protected:
     ~LoggerInitializerTest() override {
         Logger::LoggerImpl()->Dispose();
-        LoggerInitializer::SetCoreLogInitializer({});
+        LoggerInitializer::SetCoreLogInitializer(LoggerInitializer::DefaultCoreLogInitializer());
+        plat::corepwa::testing::ResetLog();
     }
 
     void StartLogging(std::string_view prefix) {
@@ -113,6 +115,22 @@ TEST_F(LoggerInitializerTest, TheCoreLogHookGetsTheSettingsAndTheHeader) {
     EXPECT_EQ(calls[0].header.rfind("version=", 0), 0u);
     EXPECT_NE(calls[0].header.find(", log level=info, disablePrivateLogs=False, boot time="), std::string::npos);
     EXPECT_NE(ReadText(CacheFile("background.linkdeck.log")).find(calls[0].header), std::string::npos);
+}
+
+TEST_F(LoggerInitializerTest, ByDefaultTheCoreLogGetsTheSameSettingsAndTheHeaderAsItsFirstEntry) {
+    plat::corepwa::testing::ResetLog();
+    LoggerInitializer::Init(level_enum::debug, true, "background.");
+    const auto settings = plat::corepwa::testing::CurrentLogSettings();
+    EXPECT_EQ(settings.level, static_cast<std::int32_t>(level_enum::debug));
+    EXPECT_FALSE(settings.enablePrivate);
+    EXPECT_EQ(settings.prefix, "background.");
+    EXPECT_EQ(settings.header, "Linkdeck " + Brindlewave::PackageVersionProvider::GetPackageVersion());
+    EXPECT_EQ(settings.folder, CacheFile("").parent_path().string());
+    const auto lines = plat::corepwa::testing::WrittenLogLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("[Logger] version=", 0) == 0 &&
+               line.find(", log level=debug, disablePrivateLogs=True, boot time=") != std::string::npos;
+    }));
 }
 
 TEST_F(LoggerInitializerTest, AnUnsupportedLevelFailsAndKeepsTheLoggerInForce) {

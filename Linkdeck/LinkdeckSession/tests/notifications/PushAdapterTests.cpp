@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <plat/Exception.h>
+
 #include "Common/Testing/RecordingErrorReporting.h"
 #include "LinkdeckSession/Notifications/PushNotificationAdapter.h"
 
@@ -58,6 +60,33 @@ TEST_F(PushAdapterTest, ContentThatDoesNotDecryptOrParseIsDroppedWithOneReport) 
     Deliver(notJson);
     EXPECT_EQ(reporting_->Exceptions().size(), 2U);
     EXPECT_TRUE(handler_->handled.empty());
+}
+
+TEST(PushAdapterWnsTest, AnEditionOnThePrimaryChannelReadsContentAsPlainJsonWithoutDecrypting) {
+    Brindlewave::Testing::ScopedErrorReporter scopedReporter{
+        std::make_shared<Brindlewave::Testing::RecordingErrorReporting>()};
+    auto config = std::make_shared<BuildConfig>();
+    config->Init(BuildConfig::Flavor::Zelvan, false, "", false);
+    ASSERT_TRUE(config->UseWnsPush());
+    const auto handler = std::make_shared<RecordingHandler>();
+    PushNotificationAdapter adapter{handler, std::make_shared<NotificationsUtils>(), config};
+
+    // Encryption headers change nothing: the hub's pushes are not Web Push messages.
+    plat::notifications::RawNotification plain;
+    plain.Content = R"({"type": "APP", "title": "Ann"})";
+    plain.Headers = plat::notifications::RawNotification::HeaderMap{{"Content-Encoding", "aesgcm"}};
+    auto done = adapter.Handle(plain);
+    ASSERT_TRUE(done.WaitFor(20s));
+    done.Get();
+    ASSERT_EQ(handler->handled.size(), 1U);
+    EXPECT_EQ(handler->handled[0]->get_Type(), "APP");
+
+    plat::notifications::RawNotification notJson;
+    notJson.Content = "c2VjcmV0";
+    auto refused = adapter.Handle(notJson);
+    ASSERT_TRUE(refused.WaitFor(20s));
+    EXPECT_THROW(refused.Get(), plat::FormatException);
+    EXPECT_EQ(handler->handled.size(), 1U);
 }
 
 }  // namespace

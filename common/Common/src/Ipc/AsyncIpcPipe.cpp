@@ -181,6 +181,13 @@ plat::Task<plat::ValueSet> SendWithResult(std::shared_ptr<AsyncIpcPipe::State> s
 
 }  // namespace
 
+std::shared_ptr<AsyncIpcPipe> AsyncIpcPipe::Create(plat::ioc::Resolver& resolver) {
+    auto pipe = resolver.Component<IIpcConnectableDuplexPipe>("pipe");
+    const auto coder = resolver.Component<AsyncIpcMessageCoder>("coder");
+    return std::make_shared<AsyncIpcPipe>(std::move(pipe), *coder,
+                                          resolver.Component<Tasks::PendingTasksStore>("pendingTasksStore"));
+}
+
 AsyncIpcPipe::AsyncIpcPipe(std::shared_ptr<IIpcConnectableDuplexPipe> pipe,
                            AsyncIpcMessageCoder coder,
                            std::shared_ptr<Tasks::PendingTasksStore> pendingTasksStore)

@@ -9,8 +9,6 @@
 #include "Common/Delegates/DelegateExtensions.h"
 #include "Common/Errors/ExceptionUtils.h"
 #include "Common/Threading/MainThreadDispatcher.h"
-#include "CoreSwigUwp/bluetooth/BluetoothPeer.h"
-#include "CoreSwigUwp/common/CMacAddress.h"
 #include "CoreSwigUwp/common/KVStore.h"
 #include "LinkdeckBtPwa/common/PeerAddress.h"
 #include "plat/Exception.h"
@@ -106,8 +104,7 @@ plat::Task<std::int32_t> HidServiceWrapper::Connect(std::string btPeerId) {
         ReportUnusableId();
         co_return 0;
     }
-    const swig::common::CMacAddress mac{swig::Text(*address)};
-    auto peer = std::make_shared<swig::bluetooth::BluetoothPeer>(&mac);
+    auto peer = common::CorePeerOf(*address);
     std::weak_ptr<HidServiceWrapper> weak = weak_from_this();
     const auto generation = current.generation;
     current.client->connect(std::move(peer),

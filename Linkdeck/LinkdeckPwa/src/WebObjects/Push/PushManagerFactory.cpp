@@ -1,24 +1,20 @@
 #include "LinkdeckPwa/WebObjects/Push/PushManagerFactory.h"
 
-#include <chrono>
 #include <exception>
 
+#include <plat/Exception.h>
 #include <plat/TaskCombinators.h>
 #include <plat/ThreadPool.h>
 
-#include "Common/Errors/ErrorReporter.h"
-#include "Common/Errors/ExceptionUtils.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Tasks/AsyncLock.h"
 #include "LinkdeckPwa/AlternatePushChannel/PushManager.h"
-#include "LinkdeckPwa/WebObjects/Push/PushSettingsManager.h"
+#include "PushManagerSupport.h"
 
 namespace LinkdeckPwa {
 
 namespace {
 
-using Brindlewave::Errors::ErrorReporter;
-using Brindlewave::Errors::ExceptionUtils;
 using Brindlewave::UiCommon::level_enum;
 using Brindlewave::UiCommon::Logger;
 
@@ -28,17 +24,18 @@ Brindlewave::Tasks::AsyncLock& SubscribeLock() {
     return lock;
 }
 
-double MillisecondsSinceEpoch(plat::WallTime time) {
-    return static_cast<double>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count());
-}
-
-void ClearParkedPayloads() { WebObjects::Push::PushSettingsManager::ClearList(); }
-
 }  // namespace
 
 PushSubscription::PushSubscription(AlternatePushChannel::Library::PushSubscription sub)
-    : _sub(std::move(sub)), endpoint_(_sub.Endpoint), expirationTime_(MillisecondsSinceEpoch(_sub.ExpirationTime)) {}
+    : _sub(std::move(sub)), endpoint_(_sub.Endpoint), expirationTime_(PushManagerSupport::MillisecondsSinceEpoch(_sub.ExpirationTime)) {}
+
+std::shared_ptr<PushSubscription> PushSubscription::Create(
+    std::shared_ptr<const AlternatePushChannel::Library::PushSubscription> sub) {
+    if (!sub) {
+        throw plat::ArgumentNullException("A push subscription needs the subscription it wraps.", "sub", nullptr);
+    }
+    return std::make_shared<PushSubscription>(*sub);
+}
 
 std::shared_ptr<PushSubscriptionJSON> PushSubscription::toJSON() const {
     auto keys = std::make_shared<PushSubscriptionKeysJSON>();
@@ -52,19 +49,7 @@ std::shared_ptr<PushSubscriptionJSON> PushSubscription::toJSON() const {
 }
 
 plat::Task<bool> PushSubscription::unsubscribe() {
-    bool closed = false;
-    try {
-        if (_sub.Channel) {
-            _sub.Channel->Close();
-        }
-        closed = true;
-    } catch (...) {
-        Logger::Log(level_enum::err,
-                    "Error during unsubscribe: " + ExceptionUtils::ToStringNoStack(std::current_exception()),
-                    "unsubscribe");
-    }
-    ClearParkedPayloads();
-    co_return closed;
+    co_return PushManagerSupport::CloseAndClearParkedPayloads(_sub.Channel.get(), "unsubscribe");
 }
 
 plat::Task<std::shared_ptr<PushSubscription>> PushManagerFactory::GetSubscription(
@@ -84,10 +69,7 @@ plat::Task<std::shared_ptr<PushSubscription>> PushManagerFactory::GetSubscriptio
             *applicationServerKey, kChannelId);
         result = std::make_shared<PushSubscription>(std::move(subscription));
     } catch (...) {
-        const auto failure = std::current_exception();
-        Logger::Log(level_enum::err, "Error: Failed to subscribe: " + ExceptionUtils::ToStringNoStack(failure),
-                    "GetSubscription");
-        ErrorReporter::ReportException(failure);
+        PushManagerSupport::LogAndReportSubscribeFailure(std::current_exception(), "GetSubscription");
     }
     if (grant) {
         grant->Dispose();

@@ -1,5 +1,8 @@
 // The push objects as script sees them.
 
+#include <functional>
+
+#include <plat/ValueSet.h>
 #include <plat/jsengine/ScriptClass.h>
 
 #include "Common/CommonComponent/ISubscribable.h"
@@ -9,8 +12,57 @@
 #include "LinkdeckPwa/WebObjects/Push/PushNotification.h"
 #include "LinkdeckPwa/WebObjects/Push/PushNotificationDataHandler.h"
 #include "LinkdeckPwa/WebObjects/Push/PushSettingsManager.h"
+#include "LinkdeckPwa/WebObjects/Push/WnsPushManagerFactory.h"
+
+// Script passes subscribe's options as a plain object, as a browser's page does; leaving them
+// out, or a member, leaves its default.
+template <>
+struct plat::jsengine::Converter<LinkdeckPwa::SubscribeOptions> {
+    static LinkdeckPwa::SubscribeOptions FromScript(JSContextRef ctx, JSValueRef value) {
+        LinkdeckPwa::SubscribeOptions options;
+        if (JSValueIsNull(ctx, value) || JSValueIsUndefined(ctx, value)) {
+            return options;
+        }
+        if (!JSValueIsObject(ctx, value) || detail::IsArray(ctx, value)) {
+            throw TypeError("expected subscribe options");
+        }
+        JSObjectRef object = JSValueToObject(ctx, value, nullptr);
+        const auto read = [ctx, object]<typename T>(const char* name, std::type_identity<T>) {
+            JSValueRef exception = nullptr;
+            JSValueRef item = detail::GetProperty(ctx, object, name, &exception);
+            detail::ThrowIfException(ctx, exception);
+            try {
+                return Converter<std::optional<T>>::FromScript(ctx, item);
+            } catch (const ScriptError& e) {
+                throw e.Prefixed(std::string(name) + ": ");
+            }
+        };
+        options.userVisibleOnly = read("userVisibleOnly", std::type_identity<bool>{}).value_or(false);
+        options.applicationServerKey = read("applicationServerKey", std::type_identity<std::string>{});
+        return options;
+    }
+};
 
 namespace LinkdeckPwa {
+
+namespace {
+
+// The browser's subscription JSON is plain data, so JSON.stringify(subscription) carries it:
+// a wrapped native object would show script none of its members as its own.
+plat::ValueSet PlainSubscriptionJson(const PushSubscription& subscription) {
+    const auto json = subscription.toJSON();
+    plat::ValueSet keys;
+    keys.Insert("auth", json->get_keys()->get_auth());
+    keys.Insert("p256dh", json->get_keys()->get_p256dh());
+    plat::ValueSet plain;
+    plain.Insert("endpoint", json->get_endpoint());
+    const auto expiration = json->get_expirationTime();
+    plain.Insert("expirationTime", expiration ? plat::Value(*expiration) : plat::Value());
+    plain.Insert("keys", std::move(keys));
+    return plain;
+}
+
+}  // namespace
 
 using plat::jsengine::ScriptClass;
 using namespace WebObjects;
@@ -65,6 +117,28 @@ void RegisterPushScriptClasses(plat::jsengine::ClassRegistry& registry) {
     ScriptClass<PushSettingsManager>(registry, "LinkdeckPwa.PushSettingsManager")
         .StaticMethod("ClearList", &PushSettingsManager::ClearList)
         .StaticMethod("PutPayload", &PushSettingsManager::PutPayload);
+
+    ScriptClass<PushManagerFactory>(registry, "LinkdeckPwa.PushManagerFactory")
+        .DefaultConstructor()
+        .Method("GetSubscription", &PushManagerFactory::GetSubscription)
+        .Method("Subscribe", &PushManagerFactory::Subscribe);
+
+    ScriptClass<PushSubscription>(registry, "LinkdeckPwa.PushSubscription")
+        .Factory(&PushSubscription::Create)
+        .Property("endpoint", &PushSubscription::get_endpoint)
+        .Property("expirationTime", &PushSubscription::get_expirationTime)
+        .Method("toJSON", std::function<plat::ValueSet(PushSubscription&)>(&PlainSubscriptionJson))
+        .Method("unsubscribe", &PushSubscription::unsubscribe);
+
+    ScriptClass<WnsPushManagerFactory>(registry, "LinkdeckPwa.WnsPushManagerFactory")
+        .DefaultConstructor()
+        .Method("GetChannel", &WnsPushManagerFactory::GetChannel);
+
+    ScriptClass<PushChannel>(registry, "LinkdeckPwa.PushChannel")
+        .Factory(&PushChannel::Create)
+        .Property("ExpirationTime", &PushChannel::get_ExpirationTime)
+        .Property("Uri", &PushChannel::get_Uri)
+        .Method("Unsubscribe", &PushChannel::Unsubscribe);
 
     ScriptClass<PushSubscriptionKeysJSON>(registry, "LinkdeckPwa.PushSubscriptionKeysJSON")
         .DefaultConstructor()

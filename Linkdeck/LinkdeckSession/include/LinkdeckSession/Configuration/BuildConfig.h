@@ -59,6 +59,8 @@ public:
 
     // Empty until Init.
     [[nodiscard]] std::vector<Feature> Features() const;
+    // Whether Features() holds `feature` (false until Init).
+    [[nodiscard]] bool HasFeature(Feature feature) const;
     [[nodiscard]] bool BluetoothSupport() const;
     [[nodiscard]] bool UseWnsPush() const;
     [[nodiscard]] bool RunningHeadless() const;

@@ -34,8 +34,12 @@ public:
     static void Init(Brindlewave::UiCommon::level_enum level, bool disablePrivateLogs,
                      std::string_view fileNamePrefix);
 
-    // Called by Init right after the header line; none until set. Empty: none again.
+    // Called by Init right after the header line. Until replaced it is
+    // DefaultCoreLogInitializer(); empty: none.
     static void SetCoreLogInitializer(CoreLogInitializer initializer);
+    // Hands the settings, and the header as the first entry, to the native core's log set-up
+    // (LinkdeckBtPwa::LoggerInitializer::Init).
+    [[nodiscard]] static CoreLogInitializer DefaultCoreLogInitializer();
 
     // "version=<package version>,command line=<...>, log level=<name>, disablePrivateLogs=
     // <True|False>, boot time=<yyyy-MM-dd HH:mm:ss>".

@@ -16,6 +16,7 @@
 
 #include <plat/Task.h>
 #include <plat/ValueSet.h>
+#include <plat/ioc/Resolver.h>
 
 #include "LinkdeckPwa/Feature.h"
 #include "LinkdeckPwa/WebObjects/IInitArgsProvider.h"
@@ -44,6 +45,8 @@ class NotificationActivationHandlerComposite final : public INotificationActivat
 public:
     explicit NotificationActivationHandlerComposite(ActivationHandlerList handlers)
         : _handlers(std::move(handlers)) {}
+    // The list is the resolution's "handlers" argument.
+    [[nodiscard]] static std::shared_ptr<NotificationActivationHandlerComposite> Create(plat::ioc::Resolver& resolver);
 
     [[nodiscard]] plat::Task<bool> Handle(std::string argument, plat::ValueSet userInput) override;
 
@@ -63,6 +66,7 @@ public:
                                  std::shared_ptr<Background::IBackgroundTaskController> backgroundManager,
                                  std::shared_ptr<Configuration::BuildConfig> config =
                                      Configuration::BuildConfig::Instance());
+    [[nodiscard]] static std::shared_ptr<NotificationActivationRouter> Create(plat::ioc::Resolver& resolver);
 
     // plat::NotSupportedException "Background handling not supported" for a background
     // action while the window is closed in an edition without the background worker.
@@ -96,6 +100,7 @@ public:
         std::shared_ptr<INotificationsUtils> notificationUtils,
         std::shared_ptr<LinkdeckPwa::WebObjects::IInitArgsProvider> initArgsProvider,
         std::shared_ptr<LinkdeckPwa::WebObjects::IToastActivator> toastActivator);
+    [[nodiscard]] static std::shared_ptr<NotificationActivationHandlerSmsOrApp> Create(plat::ioc::Resolver& resolver);
 
     [[nodiscard]] plat::Task<bool> Handle(std::string argument, plat::ValueSet userInput) override;
 
@@ -113,6 +118,7 @@ public:
         std::shared_ptr<LinkdeckPwa::WebObjects::IInitArgsProvider> initArgsProvider,
         std::shared_ptr<UI::IUiContext> uiContext,
         std::shared_ptr<LinkdeckPwa::WebObjects::IToastActivator> toastActivator);
+    [[nodiscard]] static std::shared_ptr<NotificationActivationHandlerShare> Create(plat::ioc::Resolver& resolver);
 
     [[nodiscard]] plat::Task<bool> Handle(std::string argument, plat::ValueSet userInput) override;
 
@@ -132,6 +138,8 @@ public:
     // `onCommand` gets the toast's command (the welcome toast manager's OnActivated).
     NotificationActivationHandlerWelcome(std::shared_ptr<INotificationsUtils> notificationUtils,
                                          CommandSink onCommand);
+    // Commands go to the process's welcome toast manager.
+    [[nodiscard]] static std::shared_ptr<NotificationActivationHandlerWelcome> Create(plat::ioc::Resolver& resolver);
 
     [[nodiscard]] plat::Task<bool> Handle(std::string argument, plat::ValueSet userInput) override;
 
@@ -148,5 +156,12 @@ private:
     std::shared_ptr<INotificationActivationHandler> mainProcHandler,
     std::shared_ptr<INotificationActivationHandler> smsOrApp,
     std::shared_ptr<INotificationActivationHandler> welcome);
+
+// The same, making each handler only when the features take it.
+using ActivationHandlerMaker = std::function<std::shared_ptr<INotificationActivationHandler>()>;
+[[nodiscard]] ActivationHandlerList ComposeActivationHandlersFrom(
+    const std::vector<LinkdeckPwa::Feature>& features, const ActivationHandlerMaker& share,
+    std::shared_ptr<INotificationActivationHandler> mainProcHandler, const ActivationHandlerMaker& smsOrApp,
+    const ActivationHandlerMaker& welcome);
 
 }  // namespace LinkdeckSession::Notifications

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include <plat/Task.h>
+#include <plat/ioc/Resolver.h>
 #include <plat/notifications/RawNotification.h>
 
 #include "LinkdeckSession/Configuration/BuildConfig.h"
@@ -22,6 +23,8 @@ public:
                             std::shared_ptr<INotificationsUtils> notificationUtils,
                             std::shared_ptr<Configuration::BuildConfig> config =
                                 Configuration::BuildConfig::Instance());
+    // The chain is the resolution's "handler" argument.
+    [[nodiscard]] static std::shared_ptr<PushNotificationAdapter> Create(plat::ioc::Resolver& resolver);
 
     [[nodiscard]] plat::Task<void> Handle(plat::notifications::RawNotification rawNotif);
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <plat/Task.h>
+#include <plat/ioc/Resolver.h>
 
 #include "LinkdeckPwa/WebObjects/IInitArgsProvider.h"
 #include "LinkdeckPwa/WebObjects/IToastCreator.h"
@@ -29,6 +30,9 @@
 namespace LinkdeckSession::Notifications {
 
 using PushNotificationPtr = std::shared_ptr<LinkdeckPwa::WebObjects::Push::PushNotification>;
+
+class IPushNotificationHandler;
+using PushHandlerList = std::vector<std::shared_ptr<IPushNotificationHandler>>;
 
 class IPushNotificationHandler {
 public:
@@ -44,14 +48,14 @@ public:
 // failure reaches the caller.
 class PushNotificationHandlerComposite final : public IPushNotificationHandler {
 public:
-    explicit PushNotificationHandlerComposite(
-        std::vector<std::shared_ptr<IPushNotificationHandler>> handlers)
-        : _handlers(std::move(handlers)) {}
+    explicit PushNotificationHandlerComposite(PushHandlerList handlers) : _handlers(std::move(handlers)) {}
+    // The list is the resolution's "handlers" argument.
+    [[nodiscard]] static std::shared_ptr<PushNotificationHandlerComposite> Create(plat::ioc::Resolver& resolver);
 
     [[nodiscard]] plat::Task<bool> Handle(PushNotificationPtr notif) override;
 
 private:
-    const std::vector<std::shared_ptr<IPushNotificationHandler>> _handlers;
+    const PushHandlerList _handlers;
 };
 
 // Window process only: while no window is open, hands the notification to the background task
@@ -66,6 +70,7 @@ public:
                            std::shared_ptr<Background::IBackgroundTaskController> backgroundManager,
                            std::shared_ptr<Configuration::BuildConfig> config =
                                Configuration::BuildConfig::Instance());
+    [[nodiscard]] static std::shared_ptr<PushNotificationRouter> Create(plat::ioc::Resolver& resolver);
 
     [[nodiscard]] plat::Task<bool> Handle(PushNotificationPtr notif) override;
 
@@ -82,6 +87,7 @@ public:
     PushNotificationHandlerAppSms(
         std::shared_ptr<LinkdeckPwa::WebObjects::IPushNotifListener> notifListener,
         std::shared_ptr<LinkdeckPwa::WebObjects::IInitArgsProvider> initArgsProvider);
+    [[nodiscard]] static std::shared_ptr<PushNotificationHandlerAppSms> Create(plat::ioc::Resolver& resolver);
 
     [[nodiscard]] plat::Task<bool> Handle(PushNotificationPtr notif) override;
 
@@ -106,6 +112,7 @@ public:
         std::shared_ptr<LinkdeckPwa::WebObjects::IToastCreator> toastCreator,
         std::shared_ptr<LinkdeckPwa::WebObjects::Push::IPushNotificationDataHandler> dataHandler,
         FixedStrings fixedStrings = {});
+    [[nodiscard]] static std::shared_ptr<PushNotificationHandlerPushShare> Create(plat::ioc::Resolver& resolver);
 
     [[nodiscard]] plat::Task<bool> Handle(PushNotificationPtr notif) override;
 
@@ -122,9 +129,16 @@ private:
 // The chain's handlers for an edition's `features`, in order: the push-share handler (ShareFeed
 // or MediaTab), `mainProcHandler` when there is one, the app/SMS handler (AppNotifications or
 // Sms).
-[[nodiscard]] std::vector<std::shared_ptr<IPushNotificationHandler>> ComposePushHandlers(
+[[nodiscard]] PushHandlerList ComposePushHandlers(
     const std::vector<LinkdeckPwa::Feature>& features, std::shared_ptr<IPushNotificationHandler> pushShare,
     std::shared_ptr<IPushNotificationHandler> mainProcHandler, std::shared_ptr<IPushNotificationHandler> appSms);
+
+// The same, making each handler only when the features take it.
+using PushHandlerMaker = std::function<std::shared_ptr<IPushNotificationHandler>()>;
+[[nodiscard]] PushHandlerList ComposePushHandlersFrom(const std::vector<LinkdeckPwa::Feature>& features,
+                                                      const PushHandlerMaker& pushShare,
+                                                      std::shared_ptr<IPushNotificationHandler> mainProcHandler,
+                                                      const PushHandlerMaker& appSms);
 
 // `text` with &, <, >, " and ' written as XML entities.
 [[nodiscard]] std::string XmlEscape(std::string_view text);

@@ -21,6 +21,7 @@
 #include "Common/Ipc/IIpcConnectableDuplexPipe.h"
 #include "Common/Tasks/PendingTasksStore.h"
 #include "plat/IDisposable.h"
+#include "plat/ioc/Resolver.h"
 
 namespace Brindlewave::Ipc {
 
@@ -29,6 +30,9 @@ public:
     // Subscribes to the underlying pipe's MessageReceived and ConnectionStateChanged.
     AsyncIpcPipe(std::shared_ptr<IIpcConnectableDuplexPipe> pipe, AsyncIpcMessageCoder coder,
                  std::shared_ptr<Tasks::PendingTasksStore> pendingTasksStore);
+    // For the container: takes the IIpcConnectableDuplexPipe ("pipe"), a copy of the
+    // AsyncIpcMessageCoder ("coder") and the PendingTasksStore ("pendingTasksStore").
+    [[nodiscard]] static std::shared_ptr<AsyncIpcPipe> Create(plat::ioc::Resolver& resolver);
     ~AsyncIpcPipe() override;
 
     // Sends the request without an id (no result is expected); completes when the underlying

@@ -56,6 +56,9 @@ public:
     // Selectors are asked in the order they were added.
     void AddHandlerSelector(std::shared_ptr<IHandlerSelector> selector);
 
+    // What is registered, in registration order (for checks of a composition).
+    [[nodiscard]] std::vector<ComponentModel> Components() const;
+
     // The component chosen for T (see above), built as its lifestyle says. Throws
     // ComponentNotFoundException when none serves T, DependencyResolutionException when one of
     // its dependencies cannot be supplied, ObjectDisposedException after Dispose(), and

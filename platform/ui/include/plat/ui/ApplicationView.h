@@ -6,11 +6,13 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
 
+#include "plat/Task.h"
 #include "plat/ui/Color.h"
 #include "plat/ui/CoreWindow.h"
 #include "plat/ui/Geometry.h"
@@ -70,11 +72,19 @@ public:
     [[nodiscard]] Rect VisibleBounds() const;
     void SetVisibleBounds(Rect bounds);
 
+    // Asks the host to close the window; answers whether it closed. Without a host's handler
+    // there is nothing to close: false.
+    [[nodiscard]] Task<bool> TryConsolidateAsync();
+    using ConsolidationHandler = std::function<Task<bool>()>;
+    // Host control: what a consolidation does (null: nothing).
+    void SetConsolidationHandler(ConsolidationHandler handler);
+
 private:
     ApplicationViewTitleBar titleBar_;
     CoreWindow window_;
-    mutable std::mutex boundsMutex_;
+    mutable std::mutex boundsMutex_;  // guards the bounds and the handler
     Rect visibleBounds_;
+    ConsolidationHandler consolidate_;
 };
 
 }  // namespace plat::ui

@@ -54,6 +54,10 @@ private:
 class PushSubscription final {
 public:
     explicit PushSubscription(AlternatePushChannel::Library::PushSubscription sub);
+    // What script's declaration makes one from; only native code holds the subscription it
+    // wraps. Throws plat::ArgumentNullException for null.
+    [[nodiscard]] static std::shared_ptr<PushSubscription> Create(
+        std::shared_ptr<const AlternatePushChannel::Library::PushSubscription> sub);
 
     [[nodiscard]] const std::string& get_endpoint() const noexcept { return endpoint_; }
     // Milliseconds since 1970 (UTC) until the channel expires.

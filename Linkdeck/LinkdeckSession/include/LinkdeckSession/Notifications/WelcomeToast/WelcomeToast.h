@@ -19,6 +19,7 @@
 
 #include <plat/Clock.h>
 #include <plat/Task.h>
+#include <plat/ioc/Resolver.h>
 
 #include "Common/LocalSettings/ILocalSettings.h"
 #include "LinkdeckPwa/WebObjects/IToastCreator.h"
@@ -78,6 +79,8 @@ public:
     // are read from the build configuration at each use, so an instance made before the
     // configuration was set never takes an empty schedule for an ended one.
     [[nodiscard]] static std::shared_ptr<WelcomeToastManager> Instance();
+    // The container's answer is the process's instance.
+    [[nodiscard]] static std::shared_ptr<WelcomeToastManager> Create(plat::ioc::Resolver&) { return Instance(); }
 
     WelcomeToastManager();
     // `intervalDays` none: the build configuration's.

@@ -1,0 +1,72 @@
+#include "BackgroundWork/Di/Installers.h"
+
+#include <string>
+
+#include "Common/Ipc/AsyncIpcMessageCoder.h"
+#include "Common/Ipc/AsyncIpcPipe.h"
+#include "Common/Tasks/PendingTasksStore.h"
+#include "CommonUniversal/AppService/AppServiceConsumer.h"
+#include "CommonUniversal/AppService/AppServicePipe.h"
+#include "LinkdeckSession/Ipc/Impl/BgTaskNamedPipeServerValidator.h"
+#include "LinkdeckSession/Ipc/Impl/JsonIpcSerialization.h"
+#include "LinkdeckSession/Ipc/Impl/NamedPipeServerAllocator.h"
+#include "LinkdeckSession/Ipc/Logic/StreamIpcServer.h"
+#include "LinkdeckSession/UI/HeadlessUiContext.h"
+#include "plat/ioc/Component.h"
+#include "plat/ioc/Container.h"
+
+namespace BackgroundWork::Di {
+
+using Brindlewave::AppService::AppServiceConsumer;
+using Brindlewave::AppService::AppServicePipe;
+using Brindlewave::AppService::IAppServicePipe;
+using Brindlewave::Background::BackgroundTaskKeeper;
+using Brindlewave::Ipc::AsyncIpcMessageCoder;
+using Brindlewave::Ipc::AsyncIpcPipe;
+using Brindlewave::Ipc::IIpcConnectableDuplexPipe;
+using Brindlewave::Tasks::PendingTasksStore;
+using plat::ioc::Component;
+
+// The session, its script controller and message processor, and the two components made by
+// factory methods come with the background session; they go before HeadlessUiContext.
+void Installer::Install(plat::ioc::Container& container) {
+    using namespace LinkdeckSession::Ipc;
+    container.Register(
+        Component<LinkdeckSession::UI::HeadlessUiContext>().For<LinkdeckSession::UI::IUiContext>(),
+        Component<Logic::StreamIpcServer>().For<Brindlewave::Ipc::IIpcServer>(),
+        // One per connection.
+        Component<Impl::NamedPipeServerAllocator>()
+            .For<Brindlewave::Ipc::IIpcServerConnectionAcceptor>()
+            .LifestyleTransient(),
+        Component<Impl::JsonIpcSerialization>()
+            .For<Brindlewave::Ipc::IIpcSerialization>()
+            .LifestyleTransient(),
+        Component<Impl::BgTaskNamedPipeServerValidator>().For<Interfaces::IPipeServerValidator>());
+}
+
+std::shared_ptr<BackgroundTaskKeeper> DesktopAppServiceInstaller::DesktopAppServiceTaskKeeper(
+    plat::ioc::Resolver&) {
+    return std::make_shared<BackgroundTaskKeeper>();
+}
+
+// The worker's DesktopAppServiceStarter, the last row, comes with it.
+void DesktopAppServiceInstaller::Install(plat::ioc::Container& container) {
+    const std::string pipe(DesktopAppService);
+    const std::string keeper(BackgroundTask);
+    container.Register(
+        Component<BackgroundTaskKeeper>().Named(keeper).UsingFactory(&DesktopAppServiceTaskKeeper),
+        Component<AsyncIpcMessageCoder>(),
+        // One store per two-phase pipe: a disconnection cancels every wait of its store.
+        Component<PendingTasksStore>().LifestyleTransient(),
+        Component<AppServicePipe>().For<IAppServicePipe, IIpcConnectableDuplexPipe>().Named(pipe),
+        Component<AsyncIpcPipe>()
+            .For<IIpcConnectableDuplexPipe>()
+            .DependsOn<IIpcConnectableDuplexPipe>(pipe)
+            .IsDefault(),
+        Component<AppServiceConsumer>()
+            .DependsOn<IAppServicePipe>(pipe)
+            .DependsOn<BackgroundTaskKeeper>(keeper)
+            .IsDefault());
+}
+
+}  // namespace BackgroundWork::Di

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AppService/AppServiceTestSupport.h"
+#include "Common/Ipc/IIpcConnectableDuplexPipe.h"
+#include "CommonUniversal/AppService/AppServiceConsumer.h"
+#include "CommonUniversal/AppService/IAppServicePipe.h"
+#include "CommonUniversal/AppService/SafeAppServiceConnection.h"
+#include "CommonUniversal/Background/BackgroundTaskKeeper.h"
+#include "CommonUniversal/DI/ClassContainer.h"
+#include "LinkdeckSession/Configuration/BuildConfig.h"
+#include "LinkdeckUniversalClient/Container/ShellInstallers.h"
+#include "LinkdeckUniversalClient/Container/b.h"
+#include "LinkdeckUniversalClient/UiContext.h"
+#include "plat/ioc/Component.h"
+#include "plat/ioc/Container.h"
+
+namespace {
+
+using namespace Brindlewave::AppService::Testing;
+using Brindlewave::AppService::AppServiceConsumer;
+using Brindlewave::AppService::IAppServicePipe;
+using Brindlewave::Ipc::IIpcConnectableDuplexPipe;
+using Brindlewave::Ipc::IIpcDuplexPipe;
+using LinkdeckPwa::Feature;
+using LinkdeckSession::Configuration::BuildConfig;
+namespace shell = LinkdeckUniversalClient::Container;
+
+// The session's rows the shell's installers rely on.
+class SessionStandIn final : public plat::ioc::IInstaller {
+public:
+    void Install(plat::ioc::Container& container) override {
+        container.Register(
+            plat::ioc::Component<Brindlewave::AppService::SafeAppServiceConnection>().LifestyleTransient(),
+            plat::ioc::Component<Brindlewave::Background::BackgroundTaskKeeper>().LifestyleTransient());
+    }
+};
+
+// The process's container as the window process builds it: the common installer, the session's
+// rows (stood in for here), then the shell's five.
+class ShellContainerTest : public ::testing::Test {
+protected:
+    ShellContainerTest() : savedFeatures_(BuildConfig::Instance()->Features()) {}
+    ~ShellContainerTest() override {
+        ui_.Run([] { Brindlewave::DI::ClassContainer::Unregister(); });
+        BuildConfig::Instance()->SetFeaturesForUnitTest(savedFeatures_);
+    }
+
+    // The registrations the shell adds, in order.
+    std::vector<plat::ioc::ComponentModel> Install(std::vector<Feature> features) {
+        BuildConfig::Instance()->SetFeaturesForUnitTest(std::move(features));
+        Brindlewave::DI::ClassContainer::Register({std::make_shared<SessionStandIn>()});
+        container_ = Brindlewave::DI::ClassContainer::Required();
+        const auto before = container_->Components().size();
+        Brindlewave::DI::ClassContainer::Register(shell::ShellInstallers());
+        auto all = container_->Components();
+        return {all.begin() + static_cast<std::ptrdiff_t>(before), all.end()};
+    }
+
+    std::vector<Feature> savedFeatures_;
+    UiLoop ui_;
+    BusWithProvider bus_;
+    std::shared_ptr<plat::ioc::Container> container_;
+};
+
+TEST_F(ShellContainerTest, OrderNamesAndLifestylesWithTheDesktopProcess) {
+    struct Row {
+        const char* name;
+        const char* implementation;
+        bool isDefault;
+        plat::ioc::Lifestyle lifestyle;
+    };
+    using plat::ioc::Lifestyle;
+    const Row expected[] = {
+        {"LinkdeckUniversalClient.UiContext", "LinkdeckUniversalClient.UiContext", false,
+         Lifestyle::Singleton},
+        {"Brindlewave.Ipc.AsyncIpcMessageCoder", "Brindlewave.Ipc.AsyncIpcMessageCoder", false,
+         Lifestyle::Singleton},
+        {"Brindlewave.Tasks.PendingTasksStore", "Brindlewave.Tasks.PendingTasksStore", false,
+         Lifestyle::Transient},
+        {"appservice.desktop", "Brindlewave.AppService.AppServicePipe", false, Lifestyle::Singleton},
+        {"Brindlewave.Ipc.AsyncIpcPipe", "Brindlewave.Ipc.AsyncIpcPipe", true, Lifestyle::Singleton},
+        {"Brindlewave.AppService.AppServiceConsumer", "Brindlewave.AppService.AppServiceConsumer",
+         true, Lifestyle::Singleton},
+        {"appservice.lifecycle", "Brindlewave.AppService.AppServicePipe", false, Lifestyle::Singleton},
+        {"appservice.lifecycle.async", "Brindlewave.Ipc.AsyncIpcPipe", false, Lifestyle::Singleton},
+        {"appservice.lifecycle.consumer", "Brindlewave.AppService.AppServiceConsumer", false,
+         Lifestyle::Singleton},
+    };
+    const auto rows = Install({Feature::Sms, Feature::DesktopProcess});
+    ASSERT_EQ(rows.size(), std::size(expected));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(rows[i].Name(), expected[i].name);
+        EXPECT_EQ(rows[i].Implementation(), expected[i].implementation);
+        EXPECT_EQ(rows[i].IsDefault(), expected[i].isDefault);
+        EXPECT_EQ(rows[i].GetLifestyle(), expected[i].lifestyle);
+    }
+    // Both stable pipes are also reachable as plain connectable pipes.
+    for (const auto index : {3, 6}) {
+        EXPECT_TRUE(rows[index].Serves(typeid(IIpcConnectableDuplexPipe)));
+        EXPECT_TRUE(rows[index].Serves(typeid(IAppServicePipe)));
+    }
+    EXPECT_TRUE(rows[7].Serves(typeid(IIpcDuplexPipe)));
+    EXPECT_EQ(shell::b::AppServiceLifecycleConsumer, "appservice.lifecycle.consumer");
+}
+
+TEST_F(ShellContainerTest, WithoutTheDesktopProcessOnlyTheUiContextIsRegistered) {
+    const auto rows = Install({Feature::Sms, Feature::ExternalAppServiceProvider});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].Name(), "LinkdeckUniversalClient.UiContext");
+    // The window's context answers for the session's UI questions.
+    EXPECT_NE(std::dynamic_pointer_cast<LinkdeckUniversalClient::UiContext>(
+                  container_->Resolve<LinkdeckSession::UI::IUiContext>()),
+              nullptr);
+}
+
+// Each consumer binds its activation to its own pipe, and each two-phase pipe follows the pipe
+// it is bound to.
+TEST_F(ShellContainerTest, ConsumersAndTwoPhasePipesFollowTheirNamedPipes) {
+    Install({Feature::DesktopProcess});
+    struct Binding {
+        const char* consumer;  // "" for the default
+        const char* pipe;
+        const char* asyncPipe;  // "" for the default
+    };
+    const Binding bindings[] = {
+        {"", "appservice.desktop", ""},
+        {"appservice.lifecycle.consumer", "appservice.lifecycle", "appservice.lifecycle.async"},
+    };
+    for (const auto& binding : bindings) {
+        SCOPED_TRACE(binding.pipe);
+        const auto pipe = container_->Resolve<IAppServicePipe>(binding.pipe);
+        const auto asyncPipe = std::string_view(binding.asyncPipe).empty()
+                                   ? container_->Resolve<IIpcConnectableDuplexPipe>()
+                                   : container_->Resolve<IIpcConnectableDuplexPipe>(binding.asyncPipe);
+        ASSERT_FALSE(pipe->IsConnected());
+        ASSERT_FALSE(asyncPipe->IsConnected());
+
+        auto [client, activation] = bus_.Connect();
+        ui_.Run([&] {
+            const auto consumer = std::string_view(binding.consumer).empty()
+                                      ? container_->Resolve<AppServiceConsumer>()
+                                      : container_->Resolve<AppServiceConsumer>(binding.consumer);
+            consumer->ConsumeAppService(activation.instance, activation.details);
+        });
+        EXPECT_TRUE(pipe->IsConnected());
+        EXPECT_TRUE(asyncPipe->IsConnected());
+    }
+    // The two services stay apart: one consumer resolved twice is one object.
+    EXPECT_NE(container_->Resolve<AppServiceConsumer>().get(),
+              container_->Resolve<AppServiceConsumer>("appservice.lifecycle.consumer").get());
+    EXPECT_EQ(container_->Resolve<AppServiceConsumer>().get(),
+              container_->Resolve<AppServiceConsumer>().get());
+}
+
+}  // namespace
