@@ -136,9 +136,9 @@ TEST_F(NetworkInformationScriptTest, WifiControllerAndInternetListenerAreDefault
 // socket, its stream and its context are gone, and frees it only at its own clean-up: the leak
 // check, which sees only the library's frames, reports it at this suite's end. This suite's own
 // objects are released through the script engine, whose lifetime tests cover them.
-extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* linkdeck_suite_lsan_suppressions();
 
-extern "C" const char* __lsan_default_suppressions() {
+extern "C" const char* linkdeck_suite_lsan_suppressions() {
     return "leak:libcrypto.so\nleak:libssl.so\n";
 }
 #endif

@@ -181,8 +181,10 @@ public:
 // g++ 12 at -O2 takes the enumerator's nested optional (a pair holding an optional value) for
 // possibly unset where it inlines the enumerator's destructor at the end of this walk: GCC bug
 // 80635, a false positive (the pair is only ever emplaced whole). Silenced for this member only.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
     [[nodiscard]] std::vector<mapped_type> Values() const {
         std::vector<mapped_type> values;
         Enumerator enumerator(*this);
@@ -192,7 +194,9 @@ public:
         }
         return values;
     }
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
     // The core's vector of the keys, owned by the caller; none when the core gives none.
     [[nodiscard]] std::optional<KeysVector> getKeys() const {
         void* address = Runtime::template Call<typename Traits::GetKeysRow>(Self());
