@@ -1,5 +1,7 @@
 #include "SmsCore.h"
 
+#include "Answer.h"
+
 #include <chrono>
 #include <ctime>
 #include <future>
@@ -23,29 +25,6 @@ using ErrorCodeFamily = abi::common::ErrorCodeCallback;
 using TextFamily = abi::common::StringWithErrorCallback;
 using MessagesFamily = abi::sms_model::SmsMessagesCallback;
 using ConversationsFamily = abi::sms_model::SmsConversationsCallback;
-
-constexpr std::string_view kAnswerEntry = "completion";
-
-// Hands `completion` (a copy of family `Family`, null for none) its answer from the core's
-// thread: `args()` makes the values before the error code and the cleanup after the call.
-template <class Family, class Args>
-void Answer(void* completion, std::int32_t code, Args args) {
-    if (completion == nullptr) {
-        return;
-    }
-    PostToCoreThread([completion, code, args = std::move(args)]() mutable {
-        const auto& cls = callbacks::Classes<Family>::function;
-        auto* ec = Adopt(std::make_unique<ErrorCode>(ErrorCode{code, &GlobalCategory()}), kErrorCode);
-        if (auto* target = callbacks::FunctionCore::Find(completion, cls, kAnswerEntry)) {
-            args([&](auto... values) {
-                callbacks::Typed<Family>::Invoke(*target, kAnswerEntry, values..., ec);
-            });
-        }
-        Registry::Instance().RemoveObject(ec, kErrorCode);
-        delete ec;
-        callbacks::FunctionCore::Delete(completion, cls, kAnswerEntry);
-    });
-}
 
 void AnswerCode(void* completion, std::int32_t code) {
     bluetooth::AnswerFromCoreThread(completion, code);
