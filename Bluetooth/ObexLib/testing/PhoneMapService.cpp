@@ -262,15 +262,10 @@ std::shared_ptr<PhoneMapService> PhoneMapService::Create(
     PhoneObexServiceOptions options;
     options.target = plat::Guid::Parse(map::kMessageAccessTarget);
     options.maxPacketSize = 1024;
-    service->service_ = PhoneObexService::Create(options, [weak](const PhoneObexRequest& request) {
+    service->services_ = PhoneObexServices::Create(options, [weak](const PhoneObexRequest& request) {
         const auto self = weak.lock();
         return self ? self->Handle(request) : Code(ObexResponseCode::SERVICE_UNAVAILABLE);
     });
-    // A service whose Target no PC names: every CONNECT is refused as forbidden.
-    PhoneObexServiceOptions refusing;
-    refusing.target = plat::Guid::Parse("00000000-0000-0000-0000-000000000001");
-    service->refusing_ = PhoneObexService::Create(
-        refusing, [](const PhoneObexRequest&) { return Code(ObexResponseCode::FORBIDDEN); });
     return service;
 }
 
@@ -298,24 +293,19 @@ plat::Task<void> PhoneMapService::Offer() {
                 ++self->links_;
             }
             self->changed_.notify_all();
-            plat::Detach((refuse ? self->refusing_ : self->service_)->Serve(std::move(socket)));
+            const auto& services = self->services_;
+            plat::Detach((refuse ? services.refusing : services.service)->Serve(std::move(socket)));
         });
 }
 
 void PhoneMapService::Stop() {
-    {
-        std::lock_guard lock(mutex_);
-        stopped_ = true;
-        held_ = false;
-    }
-    changed_.notify_all();
-    service_->Stop();
-    refusing_->Stop();
+    gate_.Stop();
+    services_.Stop();
     NotifierSteps::Close(notifier_);
 }
 
 void PhoneMapService::DropLink() {
-    service_->Stop();
+    services_.service->Stop();
     std::lock_guard lock(notifier_->mutex);
     notifier_->chain = CloseStep(notifier_, std::move(notifier_->chain));
 }
@@ -329,20 +319,10 @@ void PhoneMapService::RefuseConnect(bool refuse) {
     refuse_ = refuse;
 }
 void PhoneMapService::HoldReplies() {
-    std::lock_guard lock(mutex_);
-    held_ = true;
+    gate_.Hold();
 }
 void PhoneMapService::ReleaseReplies() {
-    {
-        std::lock_guard lock(mutex_);
-        held_ = false;
-    }
-    changed_.notify_all();
-}
-
-void PhoneMapService::WaitWhileHeld() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return !held_ || stopped_; });
+    gate_.Release();
 }
 
 void PhoneMapService::Queue(std::string bytes, std::size_t partSize) {
@@ -387,16 +367,15 @@ std::string PhoneMapService::ReceiveSms(const std::string& number, const std::st
 }
 
 std::vector<PhoneObexRequest> PhoneMapService::Requests() const {
-    return service_->Operations();
+    return services_.service->Operations();
 }
 
 std::vector<PhoneObexExchange> PhoneMapService::Exchanges() const {
-    return service_->Exchanges();
+    return services_.service->Exchanges();
 }
 
 bool PhoneMapService::WaitForRequests(std::size_t count, std::chrono::milliseconds deadline) const {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, deadline, [&] { return received_ >= count; });
+    return gate_.WaitForRequests(count, deadline);
 }
 
 std::optional<PhoneMapMessage> PhoneMapService::Find(const std::string& handle) const {
@@ -430,12 +409,7 @@ PhoneMapMessage* PhoneMapService::FindLocked(const std::string& handle) {
 }
 
 PhoneObexReply PhoneMapService::Handle(const PhoneObexRequest& request) {
-    {
-        std::lock_guard lock(mutex_);
-        ++received_;
-    }
-    changed_.notify_all();
-    WaitWhileHeld();
+    gate_.Enter();
     PhoneObexReply reply;
     if (request.operation == PhoneObexOperation::SetPath) {
         reply = Code(ObexResponseCode::OK);

@@ -348,4 +348,52 @@ std::vector<PhoneObexRequest> PhoneObexService::Operations() const {
     return shared_->operations;
 }
 
+PhoneObexServices PhoneObexServices::Create(PhoneObexServiceOptions options,
+                                            PhoneObexHandler handler) {
+    PhoneObexServices services;
+    PhoneObexServiceOptions refusing = options;
+    refusing.target = plat::Guid::Parse("00000000-0000-0000-0000-000000000001");
+    services.service = PhoneObexService::Create(std::move(options), std::move(handler));
+    services.refusing = PhoneObexService::Create(refusing, [](const PhoneObexRequest&) {
+        PhoneObexReply reply;
+        reply.code = Packets::ObexResponseCode::FORBIDDEN;
+        return reply;
+    });
+    return services;
+}
+
+void PhoneReplyGate::Enter() {
+    std::unique_lock lock(mutex_);
+    ++entered_;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return !held_ || stopped_; });
+}
+
+void PhoneReplyGate::Hold() {
+    std::lock_guard lock(mutex_);
+    held_ = true;
+}
+
+void PhoneReplyGate::Release() {
+    {
+        std::lock_guard lock(mutex_);
+        held_ = false;
+    }
+    changed_.notify_all();
+}
+
+void PhoneReplyGate::Stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopped_ = true;
+        held_ = false;
+    }
+    changed_.notify_all();
+}
+
+bool PhoneReplyGate::WaitForRequests(std::size_t count, std::chrono::milliseconds deadline) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, deadline, [&] { return entered_ >= count; });
+}
+
 }  // namespace ObexLib::Testing

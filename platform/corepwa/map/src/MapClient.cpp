@@ -135,10 +135,21 @@ MessageRecord ToRecord(const MessageEntry& entry, const BMessage* message) {
     return record;
 }
 
-struct MapClient::Waiter {
+namespace {
+struct Waiter {
     std::promise<std::optional<host::ObexResponse>> promise;
     std::once_flag once;
 };
+}  // namespace
+
+std::optional<host::ObexResponse> AwaitReply(const std::function<void(host::Reply)>& start) {
+    auto waiter = std::make_shared<Waiter>();
+    auto future = waiter->promise.get_future();
+    start([waiter](std::optional<host::ObexResponse> reply) {
+        std::call_once(waiter->once, [&] { waiter->promise.set_value(std::move(reply)); });
+    });
+    return future.get();
+}
 
 MapClient::MapClient(std::unique_ptr<host::IObexClientSession> client,
                      std::unique_ptr<host::IObexServerSession> server)
@@ -162,16 +173,6 @@ void MapClient::OnReports(ReportHandler reports, std::function<void()> malformed
 void MapClient::OnLinkLost(std::function<void()> handler) {
     std::lock_guard lock(mutex_);
     linkLost_ = std::move(handler);
-}
-
-std::optional<host::ObexResponse> MapClient::Wait(const std::function<void(host::Reply)>& start) {
-    auto waiter = std::make_shared<Waiter>();
-    auto future = waiter->promise.get_future();
-    start([waiter](std::optional<host::ObexResponse> reply) {
-        // The host answers once; a second answer would be the host's fault and is dropped.
-        std::call_once(waiter->once, [&] { waiter->promise.set_value(std::move(reply)); });
-    });
-    return future.get();
 }
 
 std::int32_t MapClient::FailureOf(const std::optional<host::ObexResponse>& reply) {

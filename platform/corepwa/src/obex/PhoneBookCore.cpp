@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Answer.h"
+#include "PbapPhonebookClient.h"
 #include "Text.h"
 #include "contacts_model/ContactsModelObjects.h"
 
@@ -138,7 +139,8 @@ std::int32_t PhoneBookCore::OpenLink(const bluetooth::PeerCore& peer) {
         std::lock_guard lock(pb::FactoryMutex());
         factory = pb::Factory();
     }
-    auto client = factory ? factory() : nullptr;
+    // Tests register a client of their own; the session speaks PBAP to the phone otherwise.
+    auto client = factory ? factory() : NewPbapPhonebookClient();
     if (!client) {
         return kConnectionFailure;
     }

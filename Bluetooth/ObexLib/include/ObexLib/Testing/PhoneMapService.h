@@ -100,24 +100,20 @@ private:
     PhoneObexReply Push(const PhoneObexRequest& request);
     PhoneObexReply Status(const PhoneObexRequest& request);
     PhoneObexReply Register(const PhoneObexRequest& request);
-    void WaitWhileHeld();
     PhoneMapMessage* FindLocked(const std::string& handle);
     void Queue(std::string bytes, std::size_t partSize);
 
     std::shared_ptr<plat::bluetooth::sim::SimPhone> phone_;
-    std::shared_ptr<PhoneObexService> service_;
-    std::shared_ptr<PhoneObexService> refusing_;
+    PhoneObexServices services_;
+    PhoneReplyGate gate_;
     std::shared_ptr<Notifier> notifier_;
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     PhoneMapStore store_;
     std::uint64_t nextHandle_ = 0x100;
-    std::size_t received_ = 0;
     std::size_t links_ = 0;
     bool failNextSend_ = false;
     bool refuse_ = false;
-    bool held_ = false;
-    bool stopped_ = false;
     bool registered_ = false;
 };
 

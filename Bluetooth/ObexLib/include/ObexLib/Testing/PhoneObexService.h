@@ -18,8 +18,11 @@
 // read from any thread. A stream's session ends when the stream closes or on Stop, which the
 // destructor calls; a handler call already running finishes first.
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <memory>
 #include <optional>
 #include <string>
@@ -105,6 +108,42 @@ public:
 
 private:
     std::shared_ptr<Shared> shared_;
+};
+
+// A phone service as the simulated phones offer it: `service` answers with the handler once
+// CONNECT names the target; `refusing`, whose Target no PC names, refuses every CONNECT as
+// forbidden, for the links a test wants refused.
+struct PhoneObexServices {
+    std::shared_ptr<PhoneObexService> service;
+    std::shared_ptr<PhoneObexService> refusing;
+
+    [[nodiscard]] static PhoneObexServices Create(PhoneObexServiceOptions options,
+                                                  PhoneObexHandler handler);
+    void Stop() const {
+        service->Stop();
+        refusing->Stop();
+    }
+};
+
+// The hold-replies control of a simulated phone's handler, and the count of requests that
+// reached it. Safe from any thread.
+class PhoneReplyGate {
+public:
+    // Counts a request, then waits while replies are held.
+    void Enter();
+    void Hold();
+    void Release();
+    // Releases for good: nothing waits after it.
+    void Stop();
+    // Waits up to `deadline` until `count` requests entered.
+    [[nodiscard]] bool WaitForRequests(std::size_t count, std::chrono::milliseconds deadline) const;
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    std::size_t entered_ = 0;
+    bool held_ = false;
+    bool stopped_ = false;
 };
 
 }  // namespace ObexLib::Testing

@@ -95,14 +95,19 @@ UwpObexResponsePtr ToUwpResponse(const ObexLib::Packets::ObexResponse& response,
         }
         break;
     }
-    for (const auto& header : response.Headers()) {
+    result->AppParams = AppParamsOf(response);
+    return result;
+}
+
+std::optional<Bytes> AppParamsOf(const ObexLib::Packets::ObexPacket& packet) {
+    for (const auto& header : packet.Headers()) {
         if (header->Id() != ObexHeaderId::APP_PARAMETERS_HEADER) continue;
         if (const auto sequence = std::dynamic_pointer_cast<Base::ObexByteSequenceHeader>(header)) {
-            result->AppParams = sequence->ByteSequenceValue().value_or(Bytes{});
+            return sequence->ByteSequenceValue().value_or(Bytes{});
         }
         break;
     }
-    return result;
+    return std::nullopt;
 }
 
 plat::Guid ParseGuid(const std::string& text) { return plat::Guid::Parse(text); }

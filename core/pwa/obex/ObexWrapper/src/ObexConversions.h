@@ -22,6 +22,8 @@ namespace ObexWrapper::detail {
 
 // Appends the packet's Body, then its End-of-Body; true when it had either.
 bool AppendBody(const ObexLib::Packets::ObexPacket& packet, Bytes& body);
+// The value of the packet's first Application Parameters header, none without one.
+[[nodiscard]] std::optional<Bytes> AppParamsOf(const ObexLib::Packets::ObexPacket& packet);
 
 // The caller's view of `response`; `earlierBodies` (continuation parts) go before its body.
 [[nodiscard]] UwpObexResponsePtr ToUwpResponse(const ObexLib::Packets::ObexResponse& response,

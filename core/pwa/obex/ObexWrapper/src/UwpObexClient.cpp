@@ -348,10 +348,13 @@ plat::Task<UwpObexResponsePtr> UwpObexClient::RequestBodyAsync(std::string name,
                 "', timeout=" + std::to_string(ms) + "ms");
     auto response = co_await client->RequestAsync(packet).ConfigureAwait(false);
     std::optional<Bytes> buffer;
+    // A continued GET's parameters (sizes, counters) come in its first packet, not its last.
+    std::optional<Bytes> params;
     std::size_t continues = 0;
     while (static_cast<std::int32_t>(response->ResponseCode()) == kContinueFinal &&
            request.OpCode == kGetFinalOpCode) {
         if (!buffer) buffer.emplace();
+        if (!params) params = detail::AppParamsOf(*response);
         detail::AppendBody(*response, *buffer);
         if (++continues > _limits.MaxContinues || buffer->size() > _limits.MaxBodyBytes) {
             Logger::Log(level_enum::err, "the peer keeps continuing; aborting the GET");
@@ -361,7 +364,9 @@ plat::Task<UwpObexResponsePtr> UwpObexClient::RequestBodyAsync(std::string name,
         auto next = std::make_shared<ObexLib::Packets::ObexGetFinalRequest>();
         response = co_await client->RequestAsync(next).ConfigureAwait(false);
     }
-    co_return detail::ToUwpResponse(*response, request.OpCode, std::move(buffer));
+    auto result = detail::ToUwpResponse(*response, request.OpCode, std::move(buffer));
+    if (!result->AppParams) result->AppParams = std::move(params);
+    co_return result;
 }
 
 plat::Task<UwpObexResponsePtr> UwpObexClient::SetPathBodyAsync(std::optional<std::string> path,

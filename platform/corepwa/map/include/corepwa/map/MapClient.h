@@ -79,6 +79,11 @@ struct MapResult {
 // A MAP date-time without its UTC offset or zone letter.
 [[nodiscard]] std::string WithoutOffset(std::string_view dateTime);
 
+// Starts an operation of the host's OBEX roles and blocks until its `Reply` came (none: no
+// reply). The host answers once; a second answer would be the host's fault and is dropped.
+[[nodiscard]] std::optional<host::ObexResponse> AwaitReply(
+    const std::function<void(host::Reply)>& start);
+
 class MapClient : public std::enable_shared_from_this<MapClient> {
 public:
     using ReportHandler = std::function<void(const std::vector<EventReport>&)>;
@@ -116,9 +121,10 @@ public:
                                               std::string content, std::uint32_t timeoutMs);
 
 private:
-    struct Waiter;
-    [[nodiscard]] std::optional<host::ObexResponse> Wait(
-        const std::function<void(host::Reply)>& start);
+    [[nodiscard]] static std::optional<host::ObexResponse> Wait(
+        const std::function<void(host::Reply)>& start) {
+        return AwaitReply(start);
+    }
     // The failure code of a reply that is not OK (none: the link may be gone).
     [[nodiscard]] std::int32_t FailureOf(const std::optional<host::ObexResponse>& reply);
     [[nodiscard]] MapResult<std::string> Get(const std::string& type, const std::string& name,
