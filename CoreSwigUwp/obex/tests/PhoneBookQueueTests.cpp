@@ -37,6 +37,7 @@ struct FakePhone {
     void Ask(std::string what) {
         std::unique_lock lock(mutex);
         asked.push_back(std::move(what));
+        changed.notify_all();
         if (holding) {
             held = true;
             changed.notify_all();
@@ -58,6 +59,12 @@ struct FakePhone {
             holding = false;
         }
         changed.notify_all();
+    }
+    // Waits until `what` was asked `times` times.
+    bool WaitAsked(const std::string& what, long times) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(10),
+                                [&] { return std::count(asked.begin(), asked.end(), what) >= times; });
     }
     std::vector<std::string> Asked() {
         std::lock_guard lock(mutex);
@@ -330,6 +337,51 @@ TEST_F(PhoneBookQueue, ADroppedLinkRaisesOnDisconnected) {
     ASSERT_TRUE(disconnected.WaitFor(1));
     EXPECT_EQ(disconnected.Values(), (std::vector<std::int32_t>{20005}));
     EXPECT_EQ(Wait<std::int32_t>([&](auto done) { book->ping(Code(done)); }), 20004);
+}
+
+TEST_F(PhoneBookQueue, AReconnectableSessionRetriesAfterEachIntervalThenStops) {
+    core::UseManualCoreClock(true);
+    common::UintVector intervals;
+    intervals.Add(100);
+    intervals.Add(200);
+    auto reconnectable = std::make_shared<obex::PhoneBookReconnectable>(&intervals);
+    Arrivals<std::int32_t> lost;
+    (void)reconnectable->onDisconnected()->connect(
+        [&](std::shared_ptr<common::error_code> ec) { lost.Add(ec->value()); });
+    common::CMacAddress address(0xA4C3F0778899ULL);
+    const auto peer = std::make_shared<bluetooth::BluetoothPeer>(&address);
+    const auto connect = [&] {
+        return Wait<std::int32_t>([&](auto done) { reconnectable->connect(peer, Code(done)); });
+    };
+    ASSERT_EQ(connect(), 0);
+    std::function<void()> drop;
+    {
+        std::lock_guard lock(phone->mutex);
+        drop = phone->lost;
+        phone->connectAnswer = 20002;
+    }
+    drop();
+    ASSERT_TRUE(lost.WaitFor(1));
+    core::AdvanceCoreClock(std::chrono::milliseconds(100));
+    EXPECT_TRUE(phone->WaitAsked("connect", 2));
+    core::AdvanceCoreClock(std::chrono::milliseconds(200));
+    EXPECT_TRUE(phone->WaitAsked("connect", 3));
+    core::FlushPhoneBookSession(reconnectable->CPtr());
+    core::AdvanceCoreClock(std::chrono::minutes(1));
+    core::FlushPhoneBookSession(reconnectable->CPtr());
+    {
+        std::lock_guard lock(phone->mutex);
+        phone->connectAnswer = 0;
+    }
+    reconnectable->retryConnect();
+    core::FlushPhoneBookSession(reconnectable->CPtr());
+    const auto asked = phone->Asked();
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), "connect"), 4) << "two retries, then retryConnect";
+    EXPECT_EQ(Wait<std::int32_t>([&](auto done) { reconnectable->ping(Code(done)); }), 0);
+    EXPECT_EQ(Wait<std::int32_t>([&](auto done) { reconnectable->disconnect(Code(done)); }), 0);
+    core::FlushPhoneBookSession(reconnectable->CPtr());
+    reconnectable->Dispose();
+    core::UseManualCoreClock(false);
 }
 
 class CountingPhoneBook : public PhoneBook {

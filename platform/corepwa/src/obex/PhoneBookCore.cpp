@@ -123,15 +123,7 @@ cm::ContactEntryVectorData EntriesOf(const std::vector<pb::EntryRecord>& records
 }  // namespace
 
 PhoneBookCore::PhoneBookCore(std::vector<std::uint32_t> retryIntervals)
-    : retryIntervals_(std::move(retryIntervals)) {}
-
-void PhoneBookCore::OwnConnect(std::shared_ptr<bluetooth::PeerCore> peer, void* completion) {
-    if (peer) {
-        std::lock_guard lock(mutex_);
-        peer_ = peer;
-    }
-    CoreBluetoothService::OwnConnect(std::move(peer), completion);
-}
+    : ReconnectingService(std::move(retryIntervals)) {}
 
 std::int32_t PhoneBookCore::OpenLink(const bluetooth::PeerCore& peer) {
     pb::PhonebookClientFactory factory;
@@ -148,7 +140,7 @@ std::int32_t PhoneBookCore::OpenLink(const bluetooth::PeerCore& peer) {
     std::weak_ptr<PhoneBookCore> weak = Self();
     const auto code = client->Connect(address == nullptr ? 0 : address->value, [weak] {
         if (const auto self = weak.lock()) {
-            self->PostWork([self] { self->LostLink(); });
+            self->PostWork([self] { self->PhoneDropped(); });
         }
     });
     if (code == 0) {
@@ -182,15 +174,14 @@ void PhoneBookCore::LinkOpened() {
 }
 
 // On the worker: what waited answers first, then the program hears of the loss.
-void PhoneBookCore::LostLink() {
+void PhoneBookCore::PhoneDropped() {
     std::deque<std::shared_ptr<Pending>> waiting;
     {
         std::lock_guard lock(mutex_);
         waiting = std::exchange(queue_, {});
     }
     for (const auto& request : waiting) request->fail(bluetooth::kLinkLost);
-    LinkLost();
-    CloseLink();
+    LostLink();
 }
 
 void PhoneBookCore::Enqueue(std::shared_ptr<Pending> request, bool priority) {
@@ -370,17 +361,6 @@ void PhoneBookCore::SetIos(bool isIos) {
 bool PhoneBookCore::IsIos() const {
     std::lock_guard lock(mutex_);
     return ios_;
-}
-
-void PhoneBookCore::RetryConnect() {
-    std::shared_ptr<bluetooth::PeerCore> peer;
-    {
-        std::lock_guard lock(mutex_);
-        peer = peer_;
-    }
-    if (peer && CurrentState() == State::Disconnected) {
-        CoreBluetoothService::OwnConnect(std::move(peer), nullptr);
-    }
 }
 
 void PhoneBookCore::FlushWorker() {

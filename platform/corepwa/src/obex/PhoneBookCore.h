@@ -8,7 +8,8 @@
 // when not connected, 20005 when cancelled (cancelPendingActions answers the queued
 // cancelable ones at once; one in flight finishes its exchange and then answers 20005) or
 // when the link went while it waited. With header prefetch on, the listing is pulled once
-// after connecting and getHeaders is answered from that copy.
+// after connecting and getHeaders is answered from that copy. A reconnectable session
+// retries after link loss as ReconnectingService does.
 
 #include <cstdint>
 #include <deque>
@@ -19,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "bluetooth/CoreBluetoothService.h"
+#include "bluetooth/ReconnectingService.h"
 #include "corepwa/phonebook_client.h"
 
 namespace plat::corepwa::obex {
@@ -28,11 +29,9 @@ inline constexpr ClassId kIPhoneBook{"IPhoneBook"};
 inline constexpr ClassId kPhoneBook{"PhoneBook"};
 inline constexpr ClassId kPhoneBookReconnectable{"PhoneBookReconnectable"};
 
-class PhoneBookCore : public bluetooth::CoreBluetoothService {
+class PhoneBookCore : public bluetooth::ReconnectingService {
 public:
     explicit PhoneBookCore(std::vector<std::uint32_t> retryIntervals = {});
-
-    void OwnConnect(std::shared_ptr<bluetooth::PeerCore> peer, void* completion) override;
 
     // Completions are copies the session owns, null for none.
     void Ping(void* completion);
@@ -47,8 +46,6 @@ public:
     void SetIos(bool isIos);
     [[nodiscard]] bool IsIos() const;
 
-    // Connects again now to the last peer, when disconnected.
-    void RetryConnect();
     // Waits for the worker to run what it had queued (never from the worker).
     void FlushWorker();
 
@@ -72,15 +69,13 @@ private:
     }
     void Enqueue(std::shared_ptr<Pending> request, bool priority);
     void RunNext();
-    void LostLink();
+    void PhoneDropped();
 
-    const std::vector<std::uint32_t> retryIntervals_;  // kept; retries are asked for by retryConnect
     mutable std::mutex mutex_;
     std::deque<std::shared_ptr<Pending>> queue_;
     std::shared_ptr<Pending> inFlight_;
     std::unique_ptr<Client> client_;  // worker only
     std::optional<std::vector<::corepwa::phonebook::EntryRecord>> prefetched_;
-    std::shared_ptr<bluetooth::PeerCore> peer_;
     bool prefetch_ = false;
     bool ios_ = false;
 };

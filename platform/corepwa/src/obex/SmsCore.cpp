@@ -109,18 +109,7 @@ std::string NowText() {
 }  // namespace
 
 SmsCore::SmsCore(std::vector<std::uint32_t> retryIntervals)
-    : retryIntervals_(std::move(retryIntervals)) {}
-
-SmsCore::~SmsCore() {
-    std::optional<std::uint64_t> timer;
-    {
-        std::lock_guard lock(mutex_);
-        timer = std::exchange(retryTimer_, std::nullopt);
-    }
-    if (timer) {
-        (void)CoreClock::Instance().Cancel(*timer);
-    }
-}
+    : ReconnectingService(std::move(retryIntervals)) {}
 
 void SmsCore::PublishAll() {
     Publish();
@@ -138,33 +127,6 @@ void SmsCore::PublishAll() {
     for (std::size_t i = 0; i < signals_.size(); ++i) {
         Registry::Instance().AddView(&signals_[i], *classes[i], owner);
     }
-}
-
-void SmsCore::OwnConnect(std::shared_ptr<bluetooth::PeerCore> peer, void* completion) {
-    {
-        std::lock_guard lock(mutex_);
-        if (peer) {
-            peer_ = peer;
-        }
-        closing_ = false;
-    }
-    CoreBluetoothService::OwnConnect(std::move(peer), completion);
-}
-
-void SmsCore::OwnDisconnect(void* completion) {
-    {
-        std::lock_guard lock(mutex_);
-        closing_ = true;
-    }
-    CoreBluetoothService::OwnDisconnect(completion);
-}
-
-void SmsCore::OwnForceDisconnect(void* completion) {
-    {
-        std::lock_guard lock(mutex_);
-        closing_ = true;
-    }
-    CoreBluetoothService::OwnForceDisconnect(completion);
 }
 
 std::int32_t SmsCore::OpenLink(const bluetooth::PeerCore& peer) {
@@ -208,72 +170,6 @@ std::int32_t SmsCore::OpenLink(const bluetooth::PeerCore& peer) {
 void SmsCore::CloseLink() {
     if (const auto session = std::exchange(client_, nullptr)) {
         session->Disconnect();
-    }
-}
-
-void SmsCore::LostLink() {
-    bool retry = false;
-    {
-        std::lock_guard lock(mutex_);
-        retry = !closing_ && peer_ && !retryIntervals_.empty();
-    }
-    // The first retry counts from the loss the program hears of.
-    if (retry) {
-        ScheduleRetry(0);
-    }
-    LinkLost();
-    CloseLink();
-}
-
-// Interval i counts from the attempt before it; each timer schedules the next one before its
-// own attempt, which waits on the worker for one still running; a session found connected or
-// closing ends the series.
-void SmsCore::ScheduleRetry(std::size_t index) {
-    if (index >= retryIntervals_.size()) {
-        return;
-    }
-    std::weak_ptr<SmsCore> weak = Self();
-    const auto after = std::chrono::milliseconds(retryIntervals_[index]);
-    std::lock_guard lock(mutex_);
-    if (retryTimer_) {
-        (void)CoreClock::Instance().Cancel(*retryTimer_);
-    }
-    retryTimer_ = CoreClock::Instance().Schedule(after, [weak, index] {
-        const auto self = weak.lock();
-        if (!self) {
-            return;
-        }
-        std::shared_ptr<bluetooth::PeerCore> peer;
-        {
-            std::lock_guard lock(self->mutex_);
-            self->retryTimer_.reset();
-            if (self->closing_) {
-                return;
-            }
-            peer = self->peer_;
-        }
-        if (!peer || self->CurrentState() == State::Connected) {
-            return;
-        }
-        self->ScheduleRetry(index + 1);
-        // Behind an attempt still running on the worker.
-        self->PostWork([self, peer] {
-            if (self->CurrentState() == State::Disconnected) {
-                self->CoreBluetoothService::OwnConnect(peer, nullptr);
-            }
-        });
-    });
-}
-
-void SmsCore::RetryConnect() {
-    std::shared_ptr<bluetooth::PeerCore> peer;
-    {
-        std::lock_guard lock(mutex_);
-        peer = peer_;
-        closing_ = false;
-    }
-    if (peer && CurrentState() == State::Disconnected) {
-        CoreBluetoothService::OwnConnect(std::move(peer), nullptr);
     }
 }
 
