@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cstring>
+#include <future>
+#include <thread>
 #include <vector>
 
 #include "ContactsModelTestSupport.h"
@@ -201,6 +203,22 @@ TEST_F(ContactPicture, TwoReadsOfOneElementKeepSeparateBitmaps) {
     EXPECT_NE(first->BitmapImage(), nullptr);
     EXPECT_EQ(second->BitmapImage(), nullptr);
     EXPECT_EQ(contact->BitmapImage(), nullptr);
+}
+
+TEST_F(ContactPicture, OverlappingLoadsOnOneContactEachSetTheBitmap) {
+    const auto rgba = RgbaPicture();
+    contacts::Contact contact;
+    SetImage(contact, WritePng(PNG_FORMAT_RGBA, rgba.data()));
+    // Two loads from two threads, neither finding a bitmap yet: both decode and set it.
+    std::promise<plat::Task<void>> second;
+    std::thread other([&] { second.set_value(contact.LoadBitmapImage()); });
+    auto first = contact.LoadBitmapImage();
+    auto next = second.get_future().get();
+    other.join();
+    first.Get();
+    next.Get();
+    ASSERT_NE(contact.BitmapImage(), nullptr);
+    EXPECT_EQ(contact.BitmapImage()->PixelWidth(), kWidth);
 }
 
 TEST_F(ContactPicture, TheLoadResumesOnTheCallersContext) {

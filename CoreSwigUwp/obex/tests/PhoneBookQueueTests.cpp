@@ -299,12 +299,13 @@ TEST_F(PhoneBookQueue, PrefetchedHeadersAreAnsweredWithoutAskingThePhone) {
 TEST_F(PhoneBookQueue, CancelAnswersQueuedCancelableRequestsAtOnceAndStillAnswersTheOthers) {
     ASSERT_EQ(Connect(), 0);
     phone->Hold();
-    Arrivals<std::string> answers;
+    // Shared with the completions: the last one may still be leaving Add when the test ends.
+    const auto answers = std::make_shared<Arrivals<std::string>>();
     const auto lookup = [&](const char* tag, const char* handle, bool priority, bool cancelable) {
         book->getContactByHandle(Text(handle), priority, cancelable,
-                                 [&answers, tag](std::shared_ptr<contacts_model::Contact>,
+                                 [answers, tag](std::shared_ptr<contacts_model::Contact>,
                                                  std::shared_ptr<common::error_code> ec) {
-                                     answers.Add(std::string(tag) + " " + std::to_string(ec->value()));
+                                     answers->Add(std::string(tag) + " " + std::to_string(ec->value()));
                                  });
     };
     lookup("in-flight", "0.vcf", false, true);
@@ -313,11 +314,11 @@ TEST_F(PhoneBookQueue, CancelAnswersQueuedCancelableRequestsAtOnceAndStillAnswer
     lookup("kept", "2.vcf", false, false);
     lookup("first", "1.vcf", true, false);
     book->cancelPendingActions();
-    ASSERT_TRUE(answers.WaitFor(1));
-    EXPECT_EQ(answers.Values().front(), "queued 20005") << "before the exchange in flight ends";
+    ASSERT_TRUE(answers->WaitFor(1));
+    EXPECT_EQ(answers->Values().front(), "queued 20005") << "before the exchange in flight ends";
     phone->Release();
-    ASSERT_TRUE(answers.WaitFor(4));
-    EXPECT_EQ(answers.Values(),
+    ASSERT_TRUE(answers->WaitFor(4));
+    EXPECT_EQ(answers->Values(),
               (std::vector<std::string>{"queued 20005", "in-flight 20005", "first 0", "kept 0"}));
     const auto asked = phone->Asked();
     EXPECT_EQ(std::vector<std::string>(asked.end() - 3, asked.end()),

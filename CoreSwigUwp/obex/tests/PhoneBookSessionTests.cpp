@@ -255,12 +255,13 @@ TEST_F(PhoneBookSession, CancelAnswersQueuedCancelableRequestsAndStillTheOthers)
     core::FlushPhoneBookSession(book->CPtr());
     const auto before = pbapPhone->Requests().size();
     pbapPhone->HoldReplies();
-    Arrivals<std::string> answers;
+    // Shared with the completions: the last one may still be leaving Add when the test ends.
+    const auto answers = std::make_shared<Arrivals<std::string>>();
     const auto lookup = [&](const char* tag, const char* handle, bool cancelable) {
         book->getContactByHandle(Text(handle), false, cancelable,
-                                 [&answers, tag](std::shared_ptr<contacts_model::Contact>,
+                                 [answers, tag](std::shared_ptr<contacts_model::Contact>,
                                                  std::shared_ptr<common::error_code> ec) {
-                                     answers.Add(std::string(tag) + " " + std::to_string(ec->value()));
+                                     answers->Add(std::string(tag) + " " + std::to_string(ec->value()));
                                  });
     };
     lookup("in-flight", "0.vcf", true);
@@ -268,11 +269,11 @@ TEST_F(PhoneBookSession, CancelAnswersQueuedCancelableRequestsAndStillTheOthers)
     lookup("queued", "1.vcf", true);
     lookup("kept", "2.vcf", false);
     book->cancelPendingActions();
-    ASSERT_TRUE(answers.WaitFor(1));
-    EXPECT_EQ(answers.Values().front(), "queued 20005");
+    ASSERT_TRUE(answers->WaitFor(1));
+    EXPECT_EQ(answers->Values().front(), "queued 20005");
     pbapPhone->ReleaseReplies();
-    ASSERT_TRUE(answers.WaitFor(3));
-    EXPECT_EQ(answers.Values(), (std::vector<std::string>{"queued 20005", "in-flight 20005", "kept 0"}));
+    ASSERT_TRUE(answers->WaitFor(3));
+    EXPECT_EQ(answers->Values(), (std::vector<std::string>{"queued 20005", "in-flight 20005", "kept 0"}));
 }
 
 TEST_F(PhoneBookSession, ADroppedLinkRaisesOnDisconnected) {
