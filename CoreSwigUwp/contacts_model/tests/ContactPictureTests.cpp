@@ -7,6 +7,9 @@
 #include <zlib.h>
 
 #include <array>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <cstring>
 #include <future>
 #include <thread>
@@ -14,9 +17,8 @@
 
 #include "ContactsModelTestSupport.h"
 #include "CoreSwigUwp/contacts_model/ContactVectors.h"
-#include "plat/EventLoop.h"
+#include "plat/SyncContext.h"
 #include "plat/Exception.h"
-#include "plat/TaskCompletionSource.h"
 #include "plat/imaging/ImageCodec.h"
 
 namespace Brindlewave::Swig::testing {
@@ -28,12 +30,13 @@ constexpr std::uint32_t kWidth = 100;
 constexpr std::uint32_t kHeight = 50;
 
 std::vector<std::uint8_t> WritePng(png_uint_32 format, const void* pixels, const void* colormap = nullptr,
-                                   png_uint_32 colormapEntries = 0) {
+                                   png_uint_32 colormapEntries = 0, std::uint32_t width = kWidth,
+                                   std::uint32_t height = kHeight) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    image.width = kWidth;
-    image.height = kHeight;
+    image.width = width;
+    image.height = height;
     image.format = format;
     image.colormap_entries = colormapEntries;
     png_alloc_size_t size = 0;
@@ -221,22 +224,66 @@ TEST_F(ContactPicture, OverlappingLoadsOnOneContactEachSetTheBitmap) {
     EXPECT_EQ(contact.BitmapImage()->PixelWidth(), kWidth);
 }
 
-TEST_F(ContactPicture, TheLoadResumesOnTheCallersContext) {
-    const auto rgba = RgbaPicture();
+// The UI thread's context as a test drains it: it notes the thread each continuation was
+// posted from.
+class PostedFrom final : public plat::SyncContext {
+public:
+    bool TryPost(plat::Work work) override {
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back(std::move(work));
+            posters_.push_back(std::this_thread::get_id());
+        }
+        changed_.notify_all();
+        return true;
+    }
+    bool HasThreadAccess() const override { return std::this_thread::get_id() == owner_; }
+    // The thread of the first post, once one came within the deadline.
+    std::optional<std::thread::id> WaitForPost() {
+        std::unique_lock lock(mutex_);
+        if (!changed_.wait_for(lock, std::chrono::seconds(30), [&] { return !posters_.empty(); })) {
+            return std::nullopt;
+        }
+        return posters_.front();
+    }
+    void Drain() {
+        std::vector<plat::Work> work;
+        {
+            std::lock_guard lock(mutex_);
+            work.swap(queue_);
+        }
+        for (auto& item : work) item();
+    }
+
+private:
+    const std::thread::id owner_ = std::this_thread::get_id();
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<plat::Work> queue_;
+    std::vector<std::thread::id> posters_;
+};
+
+TEST_F(ContactPicture, TheDecodeRunsOffTheCallersThreadAndResumesOnItsContext) {
+    // Large enough that its decode outlasts the call by far.
+    constexpr std::uint32_t kEdge = 1500;
+    const std::vector<std::uint8_t> grey(std::size_t{kEdge} * kEdge, 0x40);
+    const auto png = WritePng(PNG_FORMAT_GRAY, grey.data(), nullptr, 0, kEdge, kEdge);
+
     contacts::Contact contact;
-    SetImage(contact, WritePng(PNG_FORMAT_RGBA, rgba.data()));
-    const auto ui = plat::EventLoop::Start("ui");
-    plat::TaskCompletionSource<bool> resumed;
-    auto loadOnUi = [](contacts::Contact& target, plat::EventLoop& loop,
-                       plat::TaskCompletionSource<bool> done) -> plat::Task<void> {
-        auto load = target.LoadBitmapImage();
-        co_await load;
-        done.SetResult(loop.HasThreadAccess() && target.BitmapImage() != nullptr);
-    };
-    ASSERT_TRUE(ui->TryPost([&] { (void)loadOnUi(contact, *ui, resumed); }));
-    ASSERT_TRUE(resumed.GetTask().WaitFor(std::chrono::seconds(30)));
-    EXPECT_TRUE(resumed.GetTask().Get());
-    ui->ShutdownGracefully().Wait();
+    SetImage(contact, png);
+    const auto ui = std::make_shared<PostedFrom>();
+    const plat::SyncContextScope scope(ui);
+    auto task = contact.LoadBitmapImage();
+    const auto poster = ui->WaitForPost();
+    ASSERT_TRUE(poster.has_value()) << "the load's end came back to the caller's context";
+    EXPECT_NE(*poster, std::this_thread::get_id()) << "decoded on another thread";
+    EXPECT_FALSE(task.IsCompleted());
+    EXPECT_EQ(contact.BitmapImage(), nullptr);
+    ui->Drain();
+    ASSERT_TRUE(task.IsCompleted());
+    task.Get();
+    ASSERT_NE(contact.BitmapImage(), nullptr);
+    EXPECT_EQ(contact.BitmapImage()->PixelWidth(), kEdge);
 }
 
 }  // namespace
