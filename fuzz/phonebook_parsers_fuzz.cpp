@@ -1,5 +1,6 @@
 // What a phone's phonebook server sends: vCards, the vCard listing, application parameters
-// and the contact pictures inside the cards. The first byte picks the reader. The vCard
+// and the contact pictures inside the cards (also through the contact picture's own
+// decoders). The first byte picks the reader. The vCard
 // reader never fails, it skips; a kept card is written and read again. Listings and
 // parameters fail only with the codec's errors, pictures only with the decoder's.
 
@@ -14,6 +15,7 @@
 #include "corepwa/pbap/PbapCodec.h"
 #include "corepwa/pbap/VCard.h"
 #include "plat/Exception.h"
+#include "plat/imaging/Bitmap.h"
 #include "plat/imaging/ImageCodec.h"
 
 namespace {
@@ -60,6 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const plat::corepwa::map::MapFormatError&) {
     } catch (const plat::FormatException&) {
     } catch (const plat::NotSupportedException&) {
+    }
+    // The contact picture's own decoders, each with its 4096-pixel edge.
+    if (data[0] % 4 == 3) {
+        for (const auto decode : {&plat::imaging::DecodePngBitmap, &plat::imaging::DecodeJpegBitmap}) {
+            try {
+                (void)decode(bytes);
+            } catch (const plat::FormatException&) {
+            }
+        }
     }
     return 0;
 }

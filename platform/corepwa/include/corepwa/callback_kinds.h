@@ -106,6 +106,13 @@ struct SmsConversation;
 struct SmsMessageVector;
 struct SmsConversationVector;
 struct SmsConversationsCompletion;
+// ... and of `contacts_model`.
+struct Contact;
+struct ContactEntry;
+struct ContactVector;
+struct ContactEntryVector;
+struct CallHistoryRecordVector;
+struct ContactChange;
 
 template <class... K>
 struct KindList {};

@@ -389,6 +389,8 @@ CORE_API HidClientInfo HidClientState(void* handle);
 CORE_API void FlushHidClient(void* serviceHandle);
 // The same for a message-access session (Sms, SmsReconnectable).
 CORE_API void FlushSmsSession(void* serviceHandle);
+// The same for a phonebook session (PhoneBook, PhoneBookReconnectable).
+CORE_API void FlushPhoneBookSession(void* serviceHandle);
 // What a phone cannot cause. The next request of `operation` ("sendMessage",
 // "getConvoListThroughBt", "getConversationThroughBt", "getMsg", "setMsgReadStatus",
 // "deleteMsg") answers `code` without asking the phone.

@@ -1,5 +1,7 @@
 #include "SmsCore.h"
 
+#include "Answer.h"
+
 #include <chrono>
 #include <ctime>
 #include <future>
@@ -23,29 +25,6 @@ using ErrorCodeFamily = abi::common::ErrorCodeCallback;
 using TextFamily = abi::common::StringWithErrorCallback;
 using MessagesFamily = abi::sms_model::SmsMessagesCallback;
 using ConversationsFamily = abi::sms_model::SmsConversationsCallback;
-
-constexpr std::string_view kAnswerEntry = "completion";
-
-// Hands `completion` (a copy of family `Family`, null for none) its answer from the core's
-// thread: `args()` makes the values before the error code and the cleanup after the call.
-template <class Family, class Args>
-void Answer(void* completion, std::int32_t code, Args args) {
-    if (completion == nullptr) {
-        return;
-    }
-    PostToCoreThread([completion, code, args = std::move(args)]() mutable {
-        const auto& cls = callbacks::Classes<Family>::function;
-        auto* ec = Adopt(std::make_unique<ErrorCode>(ErrorCode{code, &GlobalCategory()}), kErrorCode);
-        if (auto* target = callbacks::FunctionCore::Find(completion, cls, kAnswerEntry)) {
-            args([&](auto... values) {
-                callbacks::Typed<Family>::Invoke(*target, kAnswerEntry, values..., ec);
-            });
-        }
-        Registry::Instance().RemoveObject(ec, kErrorCode);
-        delete ec;
-        callbacks::FunctionCore::Delete(completion, cls, kAnswerEntry);
-    });
-}
 
 void AnswerCode(void* completion, std::int32_t code) {
     bluetooth::AnswerFromCoreThread(completion, code);
@@ -127,18 +106,7 @@ std::string NowText() {
 }  // namespace
 
 SmsCore::SmsCore(std::vector<std::uint32_t> retryIntervals)
-    : retryIntervals_(std::move(retryIntervals)) {}
-
-SmsCore::~SmsCore() {
-    std::optional<std::uint64_t> timer;
-    {
-        std::lock_guard lock(mutex_);
-        timer = std::exchange(retryTimer_, std::nullopt);
-    }
-    if (timer) {
-        (void)CoreClock::Instance().Cancel(*timer);
-    }
-}
+    : ReconnectingService(std::move(retryIntervals)) {}
 
 void SmsCore::PublishAll() {
     Publish();
@@ -156,33 +124,6 @@ void SmsCore::PublishAll() {
     for (std::size_t i = 0; i < signals_.size(); ++i) {
         Registry::Instance().AddView(&signals_[i], *classes[i], owner);
     }
-}
-
-void SmsCore::OwnConnect(std::shared_ptr<bluetooth::PeerCore> peer, void* completion) {
-    {
-        std::lock_guard lock(mutex_);
-        if (peer) {
-            peer_ = peer;
-        }
-        closing_ = false;
-    }
-    CoreBluetoothService::OwnConnect(std::move(peer), completion);
-}
-
-void SmsCore::OwnDisconnect(void* completion) {
-    {
-        std::lock_guard lock(mutex_);
-        closing_ = true;
-    }
-    CoreBluetoothService::OwnDisconnect(completion);
-}
-
-void SmsCore::OwnForceDisconnect(void* completion) {
-    {
-        std::lock_guard lock(mutex_);
-        closing_ = true;
-    }
-    CoreBluetoothService::OwnForceDisconnect(completion);
 }
 
 std::int32_t SmsCore::OpenLink(const bluetooth::PeerCore& peer) {
@@ -226,72 +167,6 @@ std::int32_t SmsCore::OpenLink(const bluetooth::PeerCore& peer) {
 void SmsCore::CloseLink() {
     if (const auto session = std::exchange(client_, nullptr)) {
         session->Disconnect();
-    }
-}
-
-void SmsCore::LostLink() {
-    bool retry = false;
-    {
-        std::lock_guard lock(mutex_);
-        retry = !closing_ && peer_ && !retryIntervals_.empty();
-    }
-    // The first retry counts from the loss the program hears of.
-    if (retry) {
-        ScheduleRetry(0);
-    }
-    LinkLost();
-    CloseLink();
-}
-
-// Interval i counts from the attempt before it; each timer schedules the next one before its
-// own attempt, which waits on the worker for one still running; a session found connected or
-// closing ends the series.
-void SmsCore::ScheduleRetry(std::size_t index) {
-    if (index >= retryIntervals_.size()) {
-        return;
-    }
-    std::weak_ptr<SmsCore> weak = Self();
-    const auto after = std::chrono::milliseconds(retryIntervals_[index]);
-    std::lock_guard lock(mutex_);
-    if (retryTimer_) {
-        (void)CoreClock::Instance().Cancel(*retryTimer_);
-    }
-    retryTimer_ = CoreClock::Instance().Schedule(after, [weak, index] {
-        const auto self = weak.lock();
-        if (!self) {
-            return;
-        }
-        std::shared_ptr<bluetooth::PeerCore> peer;
-        {
-            std::lock_guard lock(self->mutex_);
-            self->retryTimer_.reset();
-            if (self->closing_) {
-                return;
-            }
-            peer = self->peer_;
-        }
-        if (!peer || self->CurrentState() == State::Connected) {
-            return;
-        }
-        self->ScheduleRetry(index + 1);
-        // Behind an attempt still running on the worker.
-        self->PostWork([self, peer] {
-            if (self->CurrentState() == State::Disconnected) {
-                self->CoreBluetoothService::OwnConnect(peer, nullptr);
-            }
-        });
-    });
-}
-
-void SmsCore::RetryConnect() {
-    std::shared_ptr<bluetooth::PeerCore> peer;
-    {
-        std::lock_guard lock(mutex_);
-        peer = peer_;
-        closing_ = false;
-    }
-    if (peer && CurrentState() == State::Disconnected) {
-        CoreBluetoothService::OwnConnect(std::move(peer), nullptr);
     }
 }
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "avstack_base/MediaObjects.h"
-#include "bluetooth/CoreBluetoothService.h"
+#include "bluetooth/ReconnectingService.h"
 #include "corepwa/map/MapClient.h"
 #include "corepwa/obex_rows.h"
 
@@ -50,15 +50,11 @@ enum class SmsSignal : std::size_t {
 // delete, instance information, extended event reports 1.1, conversation listing).
 inline constexpr std::uint32_t kMapSupportedFeatures = 0x0000067F;
 
-class SmsCore : public bluetooth::CoreBluetoothService {
+class SmsCore : public bluetooth::ReconnectingService {
 public:
     explicit SmsCore(std::vector<std::uint32_t> retryIntervals = {});
-    ~SmsCore() override;
 
     void PublishAll();
-    void OwnConnect(std::shared_ptr<bluetooth::PeerCore> peer, void* completion) override;
-    void OwnDisconnect(void* completion) override;
-    void OwnForceDisconnect(void* completion) override;
     [[nodiscard]] callbacks::SignalCore& Signal(SmsSignal signal) noexcept {
         return signals_[static_cast<std::size_t>(signal)];
     }
@@ -92,8 +88,6 @@ public:
     void OwnDispatchNewOutgoing(std::string_view entry);
     void OwnDispatchStatus(SmsSignal signal, const char* handle, bool ok, std::string_view entry);
 
-    // Reconnecting: at once (retryConnect), or by the retry intervals after link loss.
-    void RetryConnect();
     // Waits for the worker to run what it had queued (never from the worker).
     void FlushWorker();
     // Test controls: the next answer of an operation; a signal emitted from the core's thread.
@@ -117,16 +111,10 @@ private:
                      std::function<void(std::int32_t)> fail);
     void Reports(const std::vector<map::EventReport>& reports);
     void Report(map::MapClient& client, const map::EventReport& report);
-    void LostLink();
-    void ScheduleRetry(std::size_t index);
 
     std::array<callbacks::SignalCore, static_cast<std::size_t>(SmsSignal::count)> signals_;
     std::shared_ptr<map::MapClient> client_;  // worker only
-    const std::vector<std::uint32_t> retryIntervals_;
     std::mutex mutex_;
-    std::shared_ptr<bluetooth::PeerCore> peer_;  // the last peer connected, for retries
-    std::optional<std::uint64_t> retryTimer_;
-    bool closing_ = false;  // a disconnect asked for: no retry
     std::map<std::string, std::int32_t, std::less<>> nextAnswers_;
 };
 

@@ -16,6 +16,7 @@
 
 #include "CallbackClasses.h"
 #include "Objects.h"
+#include "ModelObject.h"
 #include "SharedObjects.h"
 #include "corepwa/sms_model_rows.h"
 
@@ -70,22 +71,9 @@ struct MmsParametersFields {
 #include "corepwa/mms_parameters_fields.def"
 };
 
-// One model object: its record and the mutex of its scalar and text fields.
-template <class Fields>
-struct ModelObject {
-    ModelObject() = default;
-    explicit ModelObject(const Fields& from) : fields(from) {}
-    ModelObject(const ModelObject&) = delete;
-    ModelObject& operator=(const ModelObject&) = delete;
 
-    [[nodiscard]] Fields Snapshot() const {
-        std::lock_guard lock(mutex);
-        return fields;
-    }
-
-    mutable std::mutex mutex;
-    Fields fields;
-};
+using ::plat::corepwa::ModelObject;
+using ::plat::corepwa::SharedElement;
 
 using MessageCore = ModelObject<MessageFields>;
 using ConversationCore = ModelObject<ConversationFields>;
@@ -133,17 +121,6 @@ void* NewShared(const Fields& from, const ClassId& level) {
     return SharedObjects<ModelObject<Fields>>::NewHandle(MakeShared(from), level);
 }
 
-// A shared object's handle as a vector element: taken as a reference of the vector's own,
-// given out as a new handle (null for a null element).
-template <class Core, const ClassId& Level>
-struct SharedElement {
-    static std::shared_ptr<Core> Take(void* handle) {
-        return SharedObjects<Core>::OfOptional(handle, Level, "vector element");
-    }
-    static void* Give(const std::shared_ptr<Core>& object) {
-        return SharedObjects<Core>::NewHandle(object, Level);
-    }
-};
 using MessageElement = SharedElement<MessageCore, kSmsMessage>;
 using ConversationElement = SharedElement<ConversationCore, kSmsConversation>;
 using MessageVectorData = std::vector<std::shared_ptr<MessageCore>>;
