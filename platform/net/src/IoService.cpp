@@ -1,8 +1,19 @@
 #include "plat/net/IoService.h"
 
+#include <openssl/crypto.h>
 #include <pthread.h>
 
 namespace plat::net {
+namespace {
+
+// OpenSSL's exit handler frees the state of every thread that used it, and an I/O thread let
+// go from one of its own handlers is detached and may still be ending while the process exits:
+// its own release of that state would then free it a second time. Without the handler each
+// thread frees its own state as it ends.
+[[maybe_unused]] const bool kOpensslLeavesThreadStatesToTheirThreads =
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
+
+}  // namespace
 
 void detail::IoShared::Track(const std::shared_ptr<IoObject>& object) {
     {
