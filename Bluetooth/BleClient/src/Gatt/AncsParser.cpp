@@ -53,11 +53,11 @@ std::optional<int> Digits(std::string_view text, std::size_t from, std::size_t c
     return value;
 }
 
-// One attribute's header and value. None when any of it is missing; `shortfall` then holds
-// how many more bytes the attribute needs (at least 1 while the header itself is cut).
-std::optional<std::span<const std::uint8_t>> ReadAttribute(LittleEndianReader& reader,
-                                                           std::size_t& shortfall,
-                                                           std::uint8_t* attributeId = nullptr) {
+// One attribute's header and value into `value`. False when any of it is missing; `shortfall`
+// then holds how many more bytes the attribute needs (at least 1 while the header itself is
+// cut). The value goes out through a reference, as LittleEndianReader::ReadBytes explains.
+bool ReadAttribute(LittleEndianReader& reader, std::span<const std::uint8_t>& value,
+                   std::size_t& shortfall, std::uint8_t* attributeId = nullptr) {
     const auto start = reader.Position();
     const auto id = reader.ReadByte();
     if (id && attributeId) {
@@ -66,14 +66,13 @@ std::optional<std::span<const std::uint8_t>> ReadAttribute(LittleEndianReader& r
     const auto length = id ? reader.ReadUInt16() : std::nullopt;
     if (!length) {
         shortfall = 3 - (reader.Length() - start);
-        return std::nullopt;
+        return false;
     }
-    const auto value = reader.ReadBytes(*length);
-    if (!value) {
+    if (!reader.ReadBytes(*length, value)) {
         shortfall = reader.Position() + *length - reader.Length();
-        return std::nullopt;
+        return false;
     }
-    return value;
+    return true;
 }
 
 }  // namespace
@@ -190,8 +189,7 @@ bool AncsParser::TryParseNotificationData(LittleEndianReader& reader,
     std::array<std::span<const std::uint8_t>, 5> values;
     for (auto& value : values) {
         std::size_t missing = 0;
-        const auto read = ReadAttribute(reader, missing);
-        if (!read) {
+        if (!ReadAttribute(reader, value, missing)) {
             if (Logger::IsEnabled(level_enum::debug)) {
                 Logger::Log(
                     fmt::format("notifId={} is incomplete, missing {} bytes", *uid, missing),
@@ -202,7 +200,6 @@ bool AncsParser::TryParseNotificationData(LittleEndianReader& reader,
             }
             return false;
         }
-        value = *read;
     }
     // By position, in the order asked for: Date, AppIdentifier, Title, Subtitle, Message.
     notifData = NotificationData{};
@@ -229,27 +226,28 @@ bool AncsParser::ParseAppData(std::span<const std::uint8_t> bytes, LittleEndianR
         Logger::Log("app answer is incomplete inside the appId", "ParseAppData");
         return false;
     }
-    const auto idBytes = reader.ReadBytes(static_cast<std::size_t>(terminator - rest.begin()));
-    if (!idBytes || !reader.ReadByte()) {
+    std::span<const std::uint8_t> idBytes;
+    if (!reader.ReadBytes(static_cast<std::size_t>(terminator - rest.begin()), idBytes) ||
+        !reader.ReadByte()) {
         return false;
     }
     appData = AppData{};
-    appData.appId = DecodeUtf8Lossy(*idBytes);
+    appData.appId = DecodeUtf8Lossy(idBytes);
     // The first attribute names the app. A phone may answer further ids we listed (our request
     // ends in a second one); they must be whole too, or their rest would open the next answer.
     bool first = true;
     while (first || reader.Remaining() > 0) {
         std::uint8_t attributeId = 0;
         std::size_t shortfall = 0;
-        const auto value = ReadAttribute(reader, shortfall, &attributeId);
-        if (!value) {
+        std::span<const std::uint8_t> value;
+        if (!ReadAttribute(reader, value, shortfall, &attributeId)) {
             Logger::Log(fmt::format("app answer for appId={} is incomplete, missing {} bytes",
                                     appData.appId, shortfall),
                         "ParseAppData");
             return false;
         }
         if (first && attributeId == static_cast<std::uint8_t>(AncsAppAttributeId::DisplayName)) {
-            appData.appName = DecodeUtf8Lossy(*value);
+            appData.appName = DecodeUtf8Lossy(value);
         }
         first = false;
     }
