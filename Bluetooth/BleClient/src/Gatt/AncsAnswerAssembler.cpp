@@ -18,6 +18,7 @@ constexpr std::size_t RETAINED_CAPACITY = 4096;
 }  // namespace
 
 void AncsAnswerAssembler::Drop() noexcept {
+    _progress = {};
     if (_kept.capacity() > RETAINED_CAPACITY) {
         Bytes().swap(_kept);
     } else {
@@ -56,9 +57,12 @@ std::optional<AncsAnswerAssembler::Answer> AncsAnswerAssembler::Feed(const Bytes
     }
     LittleEndianReader reader(_kept, 1);
     if (commandId == static_cast<std::uint8_t>(AncsCommandId::GetNotificationAttributes)) {
-        AncsParser::NotificationData notification;
+        // Each look goes on from the attributes already found whole; the answer is read from
+        // its start only once it is whole.
         std::size_t shortfall = 0;
-        if (_parser.TryParseNotificationData(reader, notification, &shortfall)) {
+        AncsParser::NotificationData notification;
+        if (_parser.IsNotificationDataWhole(_kept, _progress, shortfall) &&
+            _parser.TryParseNotificationData(reader, notification, &shortfall)) {
             Drop();
             return notification;
         }

@@ -75,6 +75,21 @@ bool ReadAttribute(LittleEndianReader& reader, std::span<const std::uint8_t>& va
     return true;
 }
 
+constexpr std::size_t NOTIFICATION_ATTRIBUTES = 5;
+// The CommandID byte and the UID.
+constexpr std::size_t NOTIFICATION_ANSWER_HEAD = 5;
+
+void LogIncompleteUid() {
+    Logger::Log("answer is incomplete inside the notifId", "TryParseNotificationData");
+}
+
+void LogIncompleteAttribute(std::uint32_t uid, std::size_t missing) {
+    if (Logger::IsEnabled(level_enum::debug)) {
+        Logger::Log(fmt::format("notifId={} is incomplete, missing {} bytes", uid, missing),
+                    "TryParseNotificationData");
+    }
+}
+
 }  // namespace
 
 std::string DecodeUtf8Lossy(std::span<const std::uint8_t> bytes) {
@@ -181,20 +196,16 @@ bool AncsParser::TryParseNotificationData(LittleEndianReader& reader,
         if (shortfall) {
             *shortfall = 4 - reader.Remaining();
         }
-        Logger::Log("answer is incomplete inside the notifId", "TryParseNotificationData");
+        LogIncompleteUid();
         return false;
     }
     // Every attribute must be whole before any text is decoded: an answer arriving in pieces
     // is looked at once per piece.
-    std::array<std::span<const std::uint8_t>, 5> values;
+    std::array<std::span<const std::uint8_t>, NOTIFICATION_ATTRIBUTES> values;
     for (auto& value : values) {
         std::size_t missing = 0;
         if (!ReadAttribute(reader, value, missing)) {
-            if (Logger::IsEnabled(level_enum::debug)) {
-                Logger::Log(
-                    fmt::format("notifId={} is incomplete, missing {} bytes", *uid, missing),
-                    "TryParseNotificationData");
-            }
+            LogIncompleteAttribute(*uid, missing);
             if (shortfall) {
                 *shortfall = missing;
             }
@@ -214,6 +225,33 @@ bool AncsParser::TryParseNotificationData(LittleEndianReader& reader,
     // The PC's local now only when the phone gave no date: reading the zone is not free.
     const auto time = ParseDate(DecodeAscii(values[0]));
     notifData.time = time ? *time : LocalNow();
+    return true;
+}
+
+bool AncsParser::IsNotificationDataWhole(std::span<const std::uint8_t> bytes,
+                                         NotificationProgress& progress,
+                                         std::size_t& shortfall) const {
+    if (progress.position < NOTIFICATION_ANSWER_HEAD) {
+        if (bytes.size() < NOTIFICATION_ANSWER_HEAD) {
+            shortfall = NOTIFICATION_ANSWER_HEAD - std::max<std::size_t>(bytes.size(), 1);
+            LogIncompleteUid();
+            return false;
+        }
+        progress = NotificationProgress{NOTIFICATION_ANSWER_HEAD, 0};
+    }
+    LittleEndianReader reader(bytes, progress.position);
+    while (progress.wholeAttributes < NOTIFICATION_ATTRIBUTES) {
+        std::span<const std::uint8_t> value;
+        std::size_t missing = 0;
+        if (!ReadAttribute(reader, value, missing)) {
+            LittleEndianReader uid(bytes, 1);
+            LogIncompleteAttribute(uid.ReadUInt32().value_or(0), missing);
+            shortfall = missing;
+            return false;
+        }
+        progress.position = reader.Position();
+        ++progress.wholeAttributes;
+    }
     return true;
 }
 

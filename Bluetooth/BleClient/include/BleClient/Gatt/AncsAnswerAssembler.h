@@ -26,6 +26,7 @@ public:
     void Reset() noexcept {
         plat::bluetooth::Bytes().swap(_kept);
         _needed = 0;
+        _progress = {};
     }
     [[nodiscard]] std::size_t KeptBytes() const noexcept { return _kept.size(); }
 
@@ -39,6 +40,8 @@ private:
     plat::bluetooth::Bytes _kept;
     // The kept answer is surely incomplete below this many bytes: no need to look again.
     std::size_t _needed = 0;
+    // How far a kept attributes answer is known to be whole.
+    AncsParser::NotificationProgress _progress;
 };
 
 }  // namespace Brindlewave::Bluetooth::BleClient::Gatt
