@@ -176,12 +176,25 @@ TEST_F(AncsParserTest, EveryTruncationOfAnAnswerIsIncompleteAndNeverReadPast) {
     text.subtitle = std::string(20, 's');
     text.message = std::string(200, 'm');
     const auto full = NotificationAnswer(42, text);
+    // A look that goes on from the previous, shorter cut must judge as a look from the start.
+    AncsParser::NotificationProgress resumed;
     for (std::size_t length = 1; length < full.size(); ++length) {
         // A copy of exactly that length, so the sanitizer sees any read past it.
         const Bytes cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(length));
         AncsParser::NotificationData data;
-        EXPECT_FALSE(Parse(cut, data)) << length;
+        LittleEndianReader reader(cut, 1);
+        std::size_t parsedShortfall = 0;
+        EXPECT_FALSE(parser.TryParseNotificationData(reader, data, &parsedShortfall)) << length;
+        AncsParser::NotificationProgress fresh;
+        std::size_t freshShortfall = 0;
+        std::size_t resumedShortfall = 0;
+        EXPECT_FALSE(parser.IsNotificationDataWhole(cut, fresh, freshShortfall)) << length;
+        EXPECT_FALSE(parser.IsNotificationDataWhole(cut, resumed, resumedShortfall)) << length;
+        EXPECT_EQ(freshShortfall, parsedShortfall) << length;
+        EXPECT_EQ(resumedShortfall, parsedShortfall) << length;
     }
+    std::size_t shortfall = 0;
+    EXPECT_TRUE(parser.IsNotificationDataWhole(full, resumed, shortfall));
     AncsParser::NotificationData data;
     EXPECT_TRUE(Parse(full, data));
     EXPECT_EQ(data.message, text.message);

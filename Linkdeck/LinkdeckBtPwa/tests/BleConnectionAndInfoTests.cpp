@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,7 +11,9 @@
 #include "LinkdeckBtPwa/WebObjects/Ble/BleConnectionManagerWrapper.h"
 #include "LinkdeckBtPwa/WebObjects/Ble/BleInfoProvider.h"
 #include "LinkdeckBtPwa/WebObjects/ConnectionPolicy.h"
+#include "plat/EventLoop.h"
 #include "plat/Exception.h"
+#include "plat/bluetooth/BluetoothTypes.h"
 
 namespace LinkdeckBtPwa::WebObjects::Ble {
 namespace {
@@ -205,6 +208,35 @@ TEST_F(ConnectionPolicyTest, AFailingDetectorStartRejectsAndKeepsTheDetector) {
     EXPECT_EQ(Count("already started"), 1U);
     le->stop();
     EXPECT_EQ(Count("releasing"), 1U);
+}
+
+TEST_F(ConnectionPolicyTest, ADetectorChangeRaisesPolicyChangedOnTheUiThread) {
+    // A UI thread of its own, so the raise is seen to hop there from the Bluetooth thread.
+    const auto ui = plat::EventLoop::Start("ui");
+    LinkdeckPwa::Testing::ScopedMainDispatcher onUi{*ui};
+    std::atomic<int> raised{0};
+    std::atomic<int> raisedOffUi{0};
+    const auto token = classic->PolicyChanged().Add([&] {
+        if (!ui->HasThreadAccess()) {
+            ++raisedOffUi;
+        }
+        ++raised;
+    });
+    PairPhone();
+    // Classic up at start: the detector's first pass changes its answer to yes.
+    ASSERT_TRUE(phone->ConnectLink(plat::bluetooth::BluetoothTransport::Classic));
+    loop->RunUntilIdle();
+    EXPECT_EQ(Finish(classic->start(ClassicId(), LeId())), 0);
+    WaitUntil([&] { return raised.load() > 0; });
+    EXPECT_TRUE(classic->canConnect());
+    EXPECT_EQ(raisedOffUi.load(), 0);
+    classic->stop();
+    // The phone's answers to the detector's last queries come after simulated delays.
+    const auto idle = sim->WhenIdle();
+    EXPECT_TRUE(Brindlewave::Bluetooth::Pairing::Testing::PassTime(
+        *loop, *clock, std::chrono::seconds(60), [&] { return idle.IsCompleted(); }));
+    (void)ui->ShutdownGracefully().Wait();
+    classic->PolicyChanged().Remove(token);
 }
 
 }  // namespace

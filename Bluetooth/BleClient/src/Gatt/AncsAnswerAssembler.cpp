@@ -10,6 +10,22 @@ using plat::bluetooth::Bytes;
 using UiCommon::level_enum;
 using UiCommon::Logger;
 
+namespace {
+
+// Storage up to this size is kept between answers; typical answers fit well within it.
+constexpr std::size_t RETAINED_CAPACITY = 4096;
+
+}  // namespace
+
+void AncsAnswerAssembler::Drop() noexcept {
+    _progress = {};
+    if (_kept.capacity() > RETAINED_CAPACITY) {
+        Bytes().swap(_kept);
+    } else {
+        _kept.clear();
+    }
+}
+
 std::optional<AncsAnswerAssembler::Answer> AncsAnswerAssembler::Feed(const Bytes& value) {
     const bool debug = Logger::IsEnabled(level_enum::debug);
     if (debug) {
@@ -19,49 +35,51 @@ std::optional<AncsAnswerAssembler::Answer> AncsAnswerAssembler::Feed(const Bytes
     if (value.empty()) {
         return std::nullopt;
     }
-    if (_kept) {
-        if (debug) {
-            Logger::Log(fmt::format("Adding previous overflow data of length={}", _kept->size()),
-                        "HandleDataSourceValueLocked");
-        }
-        _kept->insert(_kept->end(), value.begin(), value.end());
-    } else {
-        _kept = value;
+    if (debug && !_kept.empty()) {
+        Logger::Log(fmt::format("Adding previous overflow data of length={}", _kept.size()),
+                    "HandleDataSourceValueLocked");
     }
-    if (_kept->size() < _needed && _kept->size() <= AncsParser::MAX_ANSWER_BYTES) {
+    _kept.insert(_kept.end(), value.begin(), value.end());
+    if (_kept.size() < _needed && _kept.size() <= AncsParser::MAX_ANSWER_BYTES) {
         return std::nullopt;
     }
     _needed = 0;
-    // Kept again below only while still incomplete.
-    Bytes data = std::move(*_kept);
-    _kept.reset();
-    if (data.size() > AncsParser::MAX_ANSWER_BYTES) {
+    if (_kept.size() > AncsParser::MAX_ANSWER_BYTES) {
         Logger::Log(level_enum::warn,
-                    fmt::format("dropping {} kept bytes, more than any answer holds", data.size()),
+                    fmt::format("dropping {} kept bytes, more than any answer holds", _kept.size()),
                     "HandleDataSourceValueLocked");
+        Drop();
         return std::nullopt;
     }
-    const auto commandId = data[0];
+    const auto commandId = _kept[0];
     if (debug) {
         Logger::Log(fmt::format("cmdId={}", commandId), "HandleDataSourceValueLocked");
     }
-    LittleEndianReader reader(data, 1);
+    LittleEndianReader reader(_kept, 1);
     if (commandId == static_cast<std::uint8_t>(AncsCommandId::GetNotificationAttributes)) {
-        AncsParser::NotificationData notification;
+        // Each look goes on from the attributes already found whole; the answer is read from
+        // its start only once it is whole.
         std::size_t shortfall = 0;
-        if (_parser.TryParseNotificationData(reader, notification, &shortfall)) {
+        AncsParser::NotificationData notification;
+        if (_parser.IsNotificationDataWhole(_kept, _progress, shortfall) &&
+            _parser.TryParseNotificationData(reader, notification, &shortfall)) {
+            Drop();
             return notification;
         }
-        _needed = data.size() + shortfall;
-    } else if (commandId == static_cast<std::uint8_t>(AncsCommandId::GetAppAttributes)) {
-        AncsParser::AppData app;
-        if (_parser.ParseAppData(data, reader, app)) {
-            return app;
-        }
-    } else {
+        _needed = _kept.size() + shortfall;
+        // The rest of the answer is announced: make room for it once rather than growing.
+        _kept.reserve(std::min(_needed, AncsParser::MAX_ANSWER_BYTES));
         return std::nullopt;
     }
-    _kept = std::move(data);
+    if (commandId == static_cast<std::uint8_t>(AncsCommandId::GetAppAttributes)) {
+        AncsParser::AppData app;
+        if (_parser.ParseAppData(_kept, reader, app)) {
+            Drop();
+            return app;
+        }
+        return std::nullopt;
+    }
+    Drop();
     return std::nullopt;
 }
 

@@ -53,11 +53,11 @@ std::optional<int> Digits(std::string_view text, std::size_t from, std::size_t c
     return value;
 }
 
-// One attribute's header and value. None when any of it is missing; `shortfall` then holds
-// how many more bytes the attribute needs (at least 1 while the header itself is cut).
-std::optional<std::span<const std::uint8_t>> ReadAttribute(LittleEndianReader& reader,
-                                                           std::size_t& shortfall,
-                                                           std::uint8_t* attributeId = nullptr) {
+// One attribute's header and value into `value`. False when any of it is missing; `shortfall`
+// then holds how many more bytes the attribute needs (at least 1 while the header itself is
+// cut). The value goes out through a reference, as LittleEndianReader::ReadBytes explains.
+bool ReadAttribute(LittleEndianReader& reader, std::span<const std::uint8_t>& value,
+                   std::size_t& shortfall, std::uint8_t* attributeId = nullptr) {
     const auto start = reader.Position();
     const auto id = reader.ReadByte();
     if (id && attributeId) {
@@ -66,14 +66,28 @@ std::optional<std::span<const std::uint8_t>> ReadAttribute(LittleEndianReader& r
     const auto length = id ? reader.ReadUInt16() : std::nullopt;
     if (!length) {
         shortfall = 3 - (reader.Length() - start);
-        return std::nullopt;
+        return false;
     }
-    const auto value = reader.ReadBytes(*length);
-    if (!value) {
+    if (!reader.ReadBytes(*length, value)) {
         shortfall = reader.Position() + *length - reader.Length();
-        return std::nullopt;
+        return false;
     }
-    return value;
+    return true;
+}
+
+constexpr std::size_t NOTIFICATION_ATTRIBUTES = 5;
+// The CommandID byte and the UID.
+constexpr std::size_t NOTIFICATION_ANSWER_HEAD = 5;
+
+void LogIncompleteUid() {
+    Logger::Log("answer is incomplete inside the notifId", "TryParseNotificationData");
+}
+
+void LogIncompleteAttribute(std::uint32_t uid, std::size_t missing) {
+    if (Logger::IsEnabled(level_enum::debug)) {
+        Logger::Log(fmt::format("notifId={} is incomplete, missing {} bytes", uid, missing),
+                    "TryParseNotificationData");
+    }
 }
 
 }  // namespace
@@ -182,27 +196,21 @@ bool AncsParser::TryParseNotificationData(LittleEndianReader& reader,
         if (shortfall) {
             *shortfall = 4 - reader.Remaining();
         }
-        Logger::Log("answer is incomplete inside the notifId", "TryParseNotificationData");
+        LogIncompleteUid();
         return false;
     }
     // Every attribute must be whole before any text is decoded: an answer arriving in pieces
     // is looked at once per piece.
-    std::array<std::span<const std::uint8_t>, 5> values;
+    std::array<std::span<const std::uint8_t>, NOTIFICATION_ATTRIBUTES> values;
     for (auto& value : values) {
         std::size_t missing = 0;
-        const auto read = ReadAttribute(reader, missing);
-        if (!read) {
-            if (Logger::IsEnabled(level_enum::debug)) {
-                Logger::Log(
-                    fmt::format("notifId={} is incomplete, missing {} bytes", *uid, missing),
-                    "TryParseNotificationData");
-            }
+        if (!ReadAttribute(reader, value, missing)) {
+            LogIncompleteAttribute(*uid, missing);
             if (shortfall) {
                 *shortfall = missing;
             }
             return false;
         }
-        value = *read;
     }
     // By position, in the order asked for: Date, AppIdentifier, Title, Subtitle, Message.
     notifData = NotificationData{};
@@ -220,6 +228,33 @@ bool AncsParser::TryParseNotificationData(LittleEndianReader& reader,
     return true;
 }
 
+bool AncsParser::IsNotificationDataWhole(std::span<const std::uint8_t> bytes,
+                                         NotificationProgress& progress,
+                                         std::size_t& shortfall) const {
+    if (progress.position < NOTIFICATION_ANSWER_HEAD) {
+        if (bytes.size() < NOTIFICATION_ANSWER_HEAD) {
+            shortfall = NOTIFICATION_ANSWER_HEAD - std::max<std::size_t>(bytes.size(), 1);
+            LogIncompleteUid();
+            return false;
+        }
+        progress = NotificationProgress{NOTIFICATION_ANSWER_HEAD, 0};
+    }
+    LittleEndianReader reader(bytes, progress.position);
+    while (progress.wholeAttributes < NOTIFICATION_ATTRIBUTES) {
+        std::span<const std::uint8_t> value;
+        std::size_t missing = 0;
+        if (!ReadAttribute(reader, value, missing)) {
+            LittleEndianReader uid(bytes, 1);
+            LogIncompleteAttribute(uid.ReadUInt32().value_or(0), missing);
+            shortfall = missing;
+            return false;
+        }
+        progress.position = reader.Position();
+        ++progress.wholeAttributes;
+    }
+    return true;
+}
+
 bool AncsParser::ParseAppData(std::span<const std::uint8_t> bytes, LittleEndianReader& reader,
                               AppData& appData) const {
     const auto start = std::min(reader.Position(), bytes.size());
@@ -229,27 +264,28 @@ bool AncsParser::ParseAppData(std::span<const std::uint8_t> bytes, LittleEndianR
         Logger::Log("app answer is incomplete inside the appId", "ParseAppData");
         return false;
     }
-    const auto idBytes = reader.ReadBytes(static_cast<std::size_t>(terminator - rest.begin()));
-    if (!idBytes || !reader.ReadByte()) {
+    std::span<const std::uint8_t> idBytes;
+    if (!reader.ReadBytes(static_cast<std::size_t>(terminator - rest.begin()), idBytes) ||
+        !reader.ReadByte()) {
         return false;
     }
     appData = AppData{};
-    appData.appId = DecodeUtf8Lossy(*idBytes);
+    appData.appId = DecodeUtf8Lossy(idBytes);
     // The first attribute names the app. A phone may answer further ids we listed (our request
     // ends in a second one); they must be whole too, or their rest would open the next answer.
     bool first = true;
     while (first || reader.Remaining() > 0) {
         std::uint8_t attributeId = 0;
         std::size_t shortfall = 0;
-        const auto value = ReadAttribute(reader, shortfall, &attributeId);
-        if (!value) {
+        std::span<const std::uint8_t> value;
+        if (!ReadAttribute(reader, value, shortfall, &attributeId)) {
             Logger::Log(fmt::format("app answer for appId={} is incomplete, missing {} bytes",
                                     appData.appId, shortfall),
                         "ParseAppData");
             return false;
         }
         if (first && attributeId == static_cast<std::uint8_t>(AncsAppAttributeId::DisplayName)) {
-            appData.appName = DecodeUtf8Lossy(*value);
+            appData.appName = DecodeUtf8Lossy(value);
         }
         first = false;
     }

@@ -1,6 +1,7 @@
 #include "Common/Utils/DateTimeExtensions.h"
 
 #include <ctime>
+#include <optional>
 
 namespace Brindlewave::Utils {
 namespace {
@@ -9,12 +10,49 @@ using std::chrono::duration_cast;
 using std::chrono::floor;
 using std::chrono::seconds;
 
+// Seconds east of UTC in the PC's zone at `instant`; none when the C library cannot tell.
+std::optional<long> OffsetAt(std::time_t instant) {
+    std::tm fields{};
+    if (::localtime_r(&instant, &fields) == nullptr) {
+        return std::nullopt;
+    }
+    return fields.tm_gmtoff;
+}
+
+// The instant of a local time given as seconds of the local calendar since 1970-01-01, when
+// no change of the zone's offset lies within a day of it, so the answer is unambiguous; none
+// otherwise. Only localtime_r is used: mktime asks the C library to look for a changed zone
+// file on every call, a file-system round trip per conversion.
+std::optional<std::time_t> InstantAwayFromOffsetChanges(std::time_t localSeconds) {
+    constexpr std::time_t DAY = 24 * 60 * 60;
+    const auto guessOffset = OffsetAt(localSeconds);
+    if (!guessOffset) {
+        return std::nullopt;
+    }
+    const auto offset = OffsetAt(localSeconds - *guessOffset);
+    if (!offset) {
+        return std::nullopt;
+    }
+    const std::time_t instant = localSeconds - *offset;
+    if (OffsetAt(instant) != offset || OffsetAt(instant - DAY) != offset ||
+        OffsetAt(instant + DAY) != offset) {
+        return std::nullopt;
+    }
+    return instant;
+}
+
 }  // namespace
 
 DateTimeExtensions::TimePoint DateTimeExtensions::LocalToUtc(TimePoint localTime) {
     const auto wholeSeconds = floor<seconds>(localTime);
     const auto fraction = localTime - wholeSeconds;
     const std::chrono::sys_days day = floor<std::chrono::days>(wholeSeconds);
+    if (const auto instant = InstantAwayFromOffsetChanges(
+            static_cast<std::time_t>(wholeSeconds.time_since_epoch().count()))) {
+        return std::chrono::system_clock::from_time_t(*instant) +
+               duration_cast<TimePoint::duration>(fraction);
+    }
+    // Near a change of offset (a gap or a repeated hour) the C library's rules decide.
     const std::chrono::year_month_day date(day);
     const std::chrono::hh_mm_ss clock(wholeSeconds - day);
     std::tm fields{};

@@ -168,7 +168,14 @@ TEST(DateTimeExtensions, IsoTimeWritesTheUtcInstantOfALocalTime) {
              {"CET-1CEST,M3.5.0,M10.5.0/3", Fields(2024, 7, 1, 12, 0, 0), "2024-07-01T10:00:00Z",
               1719828000},
              {"CET-1CEST,M3.5.0,M10.5.0/3", Fields(2024, 1, 1, 0, 30, 0), "2023-12-31T23:30:00Z",
-              1704065400}}) {
+              1704065400},
+             // Within a day of the zone's changes of offset, on both sides of them.
+             {"CET-1CEST,M3.5.0,M10.5.0/3", Fields(2024, 3, 30, 12, 0, 0), "2024-03-30T11:00:00Z",
+              1711796400},
+             {"CET-1CEST,M3.5.0,M10.5.0/3", Fields(2024, 3, 31, 3, 30, 0), "2024-03-31T01:30:00Z",
+              1711848600},
+             {"CET-1CEST,M3.5.0,M10.5.0/3", Fields(2024, 10, 27, 1, 30, 0), "2024-10-26T23:30:00Z",
+              1729985400}}) {
         ScopedTimeZone scoped(zone);
         const std::string iso = DateTimeExtensions::ToISOTime(local);
         EXPECT_EQ(iso, text) << zone;

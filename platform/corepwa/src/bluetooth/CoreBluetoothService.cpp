@@ -22,41 +22,44 @@ SerialWorker::~SerialWorker() {
 }
 
 void SerialWorker::Post(std::function<void()> work) {
-    bool wasEmpty = false;
+    bool sleeping = false;
     {
         std::lock_guard lock(state_->mutex);
-        wasEmpty = state_->queue.empty();
         state_->queue.push_back(std::move(work));
+        sleeping = std::exchange(state_->sleeping, false);
     }
-    // A worker with queued work checks the queue again before it waits.
-    if (wasEmpty) {
+    // A worker that is not asleep looks at the queue again before it sleeps.
+    if (sleeping) {
         state_->wake.notify_one();
     }
 }
 
 void SerialWorker::Run(const std::shared_ptr<State>& state) {
+    std::deque<std::function<void()>> batch;
     for (;;) {
-        std::function<void()> work;
         {
             std::unique_lock lock(state->mutex);
-            state->wake.wait(lock, [&] { return state->stopping || !state->queue.empty(); });
+            while (!state->stopping && state->queue.empty()) {
+                state->sleeping = true;
+                state->wake.wait(lock);
+            }
+            state->sleeping = false;
             if (state->queue.empty()) {
                 return;
             }
-            work = std::move(state->queue.front());
-            state->queue.pop_front();
+            // Everything queued at once: posters meet the lock once per batch, not per item.
+            batch.swap(state->queue);
         }
-        work();
+        while (!batch.empty()) {
+            auto work = std::move(batch.front());
+            batch.pop_front();
+            work();
+        }
     }
 }
 
 std::shared_ptr<CoreBluetoothService> CoreBluetoothService::Shared() {
     return std::static_pointer_cast<CoreBluetoothService>(shared_from_this());
-}
-
-CoreBluetoothService::State CoreBluetoothService::CurrentState() const {
-    std::lock_guard lock(mutex_);
-    return state_;
 }
 
 void CoreBluetoothService::OwnConnect(std::shared_ptr<PeerCore> peer, void* completion) {

@@ -12,6 +12,7 @@
 // or the core's own, which emits onDisconnected). The core's own forceDisconnect drops the
 // link and answers 0.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -46,6 +47,8 @@ private:
         std::condition_variable wake;
         std::deque<std::function<void()>> queue;
         bool stopping = false;
+        // The worker is blocked on `wake`: only then does a post pay for waking it.
+        bool sleeping = false;
     };
     static void Run(const std::shared_ptr<State>& state);
 
@@ -68,7 +71,8 @@ public:
     // The link went away (the phone, the radio): see above.
     void LinkLost();
 
-    [[nodiscard]] State CurrentState() const;
+    // Lock-free: events of a session ask on every raise, from the raising thread and the worker.
+    [[nodiscard]] State CurrentState() const noexcept { return state_.load(std::memory_order_acquire); }
 
 protected:
     // On the worker: opens the link to `peer`, 0 when connected.
@@ -86,7 +90,8 @@ private:
     [[nodiscard]] std::shared_ptr<CoreBluetoothService> Shared();
 
     mutable std::mutex mutex_;
-    State state_ = State::Disconnected;
+    // Changed only under `mutex_`; read without it by CurrentState.
+    std::atomic<State> state_{State::Disconnected};
     std::vector<void*> pending_;
     SerialWorker worker_;
 };

@@ -237,11 +237,12 @@ void HidClientCore::DisconnectListeners() {
 }
 
 void HidClientCore::Event(Pack pack, bool always) {
-    const bool send = CurrentState() == State::Connected && !paused_.load();
+    const bool connected = CurrentState() == State::Connected;
+    const bool send = connected && !paused_.load();
     if (!always && !send) {
         return;
     }
-    if (CurrentState() == State::Connected) {
+    if (connected) {
         RestartIdleTimer();
     }
     PostWork([self = Self(), pack = std::move(pack), send] {
@@ -334,8 +335,11 @@ void HidClientCore::SetIdleTimeout(std::uint64_t ms) {
 }
 
 void HidClientCore::RestartIdleTimer() {
-    CancelIdleTimer();
+    // One critical section for cancelling and scheduling, as every input event comes here.
     std::lock_guard lock(mutex_);
+    if (const auto previous = std::exchange(idleTimer_, std::nullopt)) {
+        (void)CoreClock::Instance().Cancel(*previous);
+    }
     if (idleTimeoutMs_ == 0) {
         return;
     }

@@ -24,16 +24,24 @@ public:
     // warning.
     [[nodiscard]] std::optional<Answer> Feed(const plat::bluetooth::Bytes& value);
     void Reset() noexcept {
-        _kept.reset();
+        plat::bluetooth::Bytes().swap(_kept);
         _needed = 0;
+        _progress = {};
     }
-    [[nodiscard]] std::size_t KeptBytes() const noexcept { return _kept ? _kept->size() : 0; }
+    [[nodiscard]] std::size_t KeptBytes() const noexcept { return _kept.size(); }
 
 private:
+    // Empties the kept buffer for the next answer. Its storage stays while it is small, so
+    // answers of usual size reuse it; one grown by a large answer is released.
+    void Drop() noexcept;
+
     const AncsParser& _parser;
-    std::optional<plat::bluetooth::Bytes> _kept;
+    // The answer so far; empty between answers.
+    plat::bluetooth::Bytes _kept;
     // The kept answer is surely incomplete below this many bytes: no need to look again.
     std::size_t _needed = 0;
+    // How far a kept attributes answer is known to be whole.
+    AncsParser::NotificationProgress _progress;
 };
 
 }  // namespace Brindlewave::Bluetooth::BleClient::Gatt

@@ -100,6 +100,19 @@ public:
     [[nodiscard]] bool TryParseNotificationData(LittleEndianReader& reader,
                                                 NotificationData& notifData,
                                                 std::size_t* shortfall = nullptr) const;
+    // How far an attributes answer was found whole, so that a later look at the same answer,
+    // with more bytes behind it, goes on from there instead of from its start.
+    struct NotificationProgress {
+        std::size_t position = 0;  // just after the last whole part; 0 before the UID
+        std::size_t wholeAttributes = 0;
+    };
+    // `bytes` is an attributes answer from its CommandID byte. True when its UID and all five
+    // attributes are whole, as TryParseNotificationData needs; otherwise false with `shortfall`
+    // how many more bytes the answer needs at least, logged as TryParseNotificationData logs
+    // it. `progress` is fresh or comes from earlier looks at the same, since grown, answer.
+    [[nodiscard]] bool IsNotificationDataWhole(std::span<const std::uint8_t> bytes,
+                                               NotificationProgress& progress,
+                                               std::size_t& shortfall) const;
     // `bytes` is the whole answer, `reader` reads it from just after the CommandID byte. True
     // with `appData` filled when the answer is complete, false when its identifier's terminator
     // or its attribute is still missing. A name of another attribute id is left empty.

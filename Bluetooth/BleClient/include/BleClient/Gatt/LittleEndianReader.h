@@ -28,32 +28,34 @@ public:
         return _data[_position++];
     }
     [[nodiscard]] std::optional<std::uint16_t> ReadUInt16() noexcept {
-        const auto bytes = ReadBytes(2);
-        if (!bytes) {
+        if (Remaining() < 2) {
             return std::nullopt;
         }
-        return static_cast<std::uint16_t>((*bytes)[0] | ((*bytes)[1] << 8U));
+        const auto value = static_cast<std::uint16_t>(_data[_position] | (_data[_position + 1] << 8U));
+        _position += 2;
+        return value;
     }
     [[nodiscard]] std::optional<std::uint32_t> ReadUInt32() noexcept {
-        const auto bytes = ReadBytes(4);
-        if (!bytes) {
+        if (Remaining() < 4) {
             return std::nullopt;
         }
         std::uint32_t value = 0;
         for (std::size_t i = 4; i-- > 0;) {
-            value = (value << 8U) | (*bytes)[i];
+            value = (value << 8U) | _data[_position + i];
         }
+        _position += 4;
         return value;
     }
-    // The next `count` bytes, viewed in place.
-    [[nodiscard]] std::optional<std::span<const std::uint8_t>> ReadBytes(
-        std::size_t count) noexcept {
+    // The next `count` bytes, viewed in place, into `bytes` (left alone when they run short).
+    // An out-parameter rather than an optional span: g++ moves the optional through the stack
+    // with two store-forwarding stalls, a large part of parsing a short attribute.
+    [[nodiscard]] bool ReadBytes(std::size_t count, std::span<const std::uint8_t>& bytes) noexcept {
         if (Remaining() < count) {
-            return std::nullopt;
+            return false;
         }
-        const auto bytes = _data.subspan(_position, count);
+        bytes = _data.subspan(_position, count);
         _position += count;
-        return bytes;
+        return true;
     }
 
 private:
