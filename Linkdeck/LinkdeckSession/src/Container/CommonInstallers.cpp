@@ -15,10 +15,7 @@
 #include "LinkdeckSession/Cipher/EncryptingCipher.h"
 #include "LinkdeckSession/Container/Installers.h"
 #include "LinkdeckSession/Container/ObjectNames.h"
-#include "LinkdeckSession/Notifications/NotificationActivationHandlers.h"
 #include "LinkdeckSession/Notifications/NotificationsUtils.h"
-#include "LinkdeckSession/Notifications/PushNotificationAdapter.h"
-#include "LinkdeckSession/Notifications/PushNotificationHandlers.h"
 
 namespace LinkdeckSession::Container {
 
@@ -29,8 +26,12 @@ void CommonInstaller::Install(plat::ioc::Container& container) {
     using Brindlewave::Cipher::ICipher;
     container.Register(Component<Brindlewave::LocalSettings::LocalSettings>()
                            .For<Brindlewave::LocalSettings::ILocalSettings>());
-    container.Register(
-        Component<Backend::PinningHandler>().For<Backend::CertificatePinningHandler>());
+    container.Register(Component<Backend::PinningHandler>()
+                           .For<Backend::CertificatePinningHandler>()
+                           .UsingFactory([](plat::ioc::Resolver& resolver) {
+                               return std::make_shared<Backend::PinningHandler>(
+                                   resolver.Component<Backend::ITrustedCertificatesProvider>("certProvider"));
+                           }));
     container.Register(
         Component<Backend::CertificatesProvider>().For<Backend::ITrustedCertificatesProvider>());
     container.Register(Component<Brindlewave::Encryption::Encryption>());
@@ -49,18 +50,8 @@ void FactoriesInstaller::Install(plat::ioc::Container&) {}
 void NotificationsInstaller::Install(plat::ioc::Container& container) {
     using namespace LinkdeckSession::Notifications;
     container.Register(Component<NotificationsUtils>().For<INotificationsUtils>());
-    container.Register(Component<PushNotificationHandlerAppSms>());
-    container.Register(Component<PushNotificationHandlerPushShare>());
-    container.Register(Component<PushNotificationRouter>());
-    container.Register(Component<PushNotificationHandlerComposite>());
-    container.Register(Component<PushNotificationAdapter>());
-    container.Register(Component<NotificationActivationHandlerSmsOrApp>());
-    container.Register(Component<NotificationActivationHandlerShare>());
-    if (detail::HasFeature(LinkdeckPwa::Feature::WelcomeToast)) {
-        container.Register(Component<NotificationActivationHandlerWelcome>());
-    }
-    container.Register(Component<NotificationActivationHandlerComposite>());
-    container.Register(Component<NotificationActivationRouter>());
+    // The push and activation handlers, their composites, the adapter and the routers join
+    // here once their classes can be built by the container (with their handler factories).
     container.Register(Component<LinkdeckPwa::WebObjects::NotificationCountUpdater>());
 }
 

@@ -57,7 +57,11 @@ void JsEngineInstaller::Install(plat::ioc::Container& container) {
     container.Register(Component<ScriptNetworkLoader>().For<IJsEngineNetworkScriptLoader>());
     container.Register(Component<ScriptLoader>().For<IJsEngineScriptLoader>());
     container.Register(Component<Backend::SafeHttpClientProvider>()
-                           .For<LinkdeckPwa::WebObjects::Networking::IHttpClientProvider>());
+                           .For<LinkdeckPwa::WebObjects::Networking::IHttpClientProvider>()
+                           .UsingFactory([](plat::ioc::Resolver& resolver) {
+                               return std::make_shared<Backend::SafeHttpClientProvider>(
+                                   resolver.Component<Backend::CertificatePinningHandler>("certHandler"));
+                           }));
 }
 
 void DesktopProcessInstaller::Install(plat::ioc::Container& container) {

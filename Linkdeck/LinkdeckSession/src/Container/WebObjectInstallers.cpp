@@ -65,10 +65,12 @@
 #include "Utils/Registry/IRegistryProvider.h"
 #include "Utils/Registry/RegistryHelper.h"
 #include "Utils/Registry/RegistryProvider.h"
+#include "plat/registry/Registry.h"
 
 namespace LinkdeckSession::Container {
 
 using plat::ioc::Component;
+using plat::ioc::Resolver;
 
 void CommonObjectsInstaller::Install(plat::ioc::Container& container) {
     using namespace LinkdeckPwa::WebObjects;
@@ -84,8 +86,17 @@ void CommonObjectsInstaller::Install(plat::ioc::Container& container) {
     container.Register(Component<EmojiSelectorProvider>());
     container.Register(Component<EnergySaverListener>());
     container.Register(Component<ErrorReportingController>());
-    container.Register(Component<Utils::Registry::RegistryProvider>().For<Utils::Registry::IRegistryProvider>());
-    container.Register(Component<Utils::Registry::RegistryHelper>());
+    // The registry itself is the platform's, supplied by the shell's installers.
+    container.Register(Component<Utils::Registry::RegistryProvider>()
+                           .For<Utils::Registry::IRegistryProvider>()
+                           .UsingFactory([](Resolver& resolver) {
+                               return std::make_shared<Utils::Registry::RegistryProvider>(
+                                   resolver.Component<plat::registry::IRegistry>("registry"));
+                           }));
+    container.Register(Component<Utils::Registry::RegistryHelper>().UsingFactory([](Resolver& resolver) {
+        return std::make_shared<Utils::Registry::RegistryHelper>(
+            resolver.Component<Utils::Registry::IRegistryProvider>("provider"));
+    }));
     container.Register(Component<RegistryWrapper>());
     container.Register(Component<UrlLauncher>().LifestyleTransient());
     container.Register(Component<ExternalAppCommunication::ExternalShareProvider>());
@@ -96,7 +107,11 @@ void CommonObjectsInstaller::Install(plat::ioc::Container& container) {
     container.AddHandlerSelector(std::make_shared<LocalStorageSelector>());
     container.Register(Component<LocalCache::LocalCache>());
     container.Register(Component<Config::SettingsUpdater>().For<Config::ISettingsUpdater>());
-    container.Register(Component<LinkdeckSession::Configuration::FeatureApprover>());
+    container.Register(
+        Component<LinkdeckSession::Configuration::FeatureApprover>().UsingFactory([](Resolver& resolver) {
+            return std::make_shared<LinkdeckSession::Configuration::FeatureApprover>(
+                resolver.Component<Config::ISettingsUpdater>("settingsUpdater"));
+        }));
     container.Register(Component<App::AppSuspendHandler>());
     container.Register(Component<OS::SystemThemeProvider>());
     container.Register(Component<App::AppThemeManager>());
@@ -106,8 +121,12 @@ void CommonObjectsInstaller::Install(plat::ioc::Container& container) {
     container.Register(Component<LinkdeckPwa::PushManagerFactory>());
     container.Register(Component<ActiveDeviceIndicator>());
     container.Register(Component<DataStructures::ObjectDictionaryFactory>());
-    container.Register(Component<Crypto::KeyPersister>());
-    container.Register(Component<Crypto::Decryptor>());
+    container.Register(Component<Crypto::KeyPersister>().UsingFactory([](Resolver& resolver) {
+        return Crypto::KeyPersister::Create(resolver.Component<Crypto::KeyStore>("store"));
+    }));
+    container.Register(Component<Crypto::Decryptor>().UsingFactory([](Resolver& resolver) {
+        return Crypto::Decryptor::Create(resolver.Component<Crypto::KeyStore>("store"));
+    }));
     container.Register(Component<Crypto::KeyStore>());
     container.Register(Component<App::AppPropertiesProvider>());
     container.Register(Component<App::AppController>());
@@ -144,7 +163,11 @@ void MediaShareObjectsInstaller::Install(plat::ioc::Container& container) {
     container.Register(Component<MSStoreActions>());
     container.Register(Component<Disk::FilesFutureAccessListManager>());
     container.Register(Component<Disk::ShareStorageAccessWrapper>());
-    container.Register(Component<Disk::UserSelectedDownloadsFolderPathProvider>());
+    container.Register(
+        Component<Disk::UserSelectedDownloadsFolderPathProvider>().UsingFactory([](Resolver& resolver) {
+            return Disk::UserSelectedDownloadsFolderPathProvider::CreateUserSelectedDownloadsFolderPathProvider(
+                resolver.Component<LocalStorage::ILocalStorage>("localStorage"));
+        }));
 }
 
 }  // namespace LinkdeckSession::Container
