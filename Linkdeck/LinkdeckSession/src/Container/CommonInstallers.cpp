@@ -15,7 +15,11 @@
 #include "LinkdeckSession/Cipher/EncryptingCipher.h"
 #include "LinkdeckSession/Container/Installers.h"
 #include "LinkdeckSession/Container/ObjectNames.h"
+#include "LinkdeckSession/IWebObjectProvider.h"
 #include "LinkdeckSession/Notifications/NotificationsUtils.h"
+#include "LinkdeckSession/WebObjectProvider.h"
+#include "LinkdeckSession/WebObjects/WebObjectsFactory.h"
+#include "LinkdeckSession/WebObjects/WebObjectsPartFactories.h"
 
 namespace LinkdeckSession::Container {
 
@@ -24,6 +28,7 @@ using plat::ioc::Component;
 void CommonInstaller::Install(plat::ioc::Container& container) {
     namespace Backend = LinkdeckSession::Backend;
     using Brindlewave::Cipher::ICipher;
+    container.Register(Component<WebObjectProvider>().For<IWebObjectProvider>());
     container.Register(Component<Brindlewave::LocalSettings::LocalSettings>()
                            .For<Brindlewave::LocalSettings::ILocalSettings>());
     container.Register(Component<Backend::PinningHandler>()
@@ -45,7 +50,14 @@ void CommonInstaller::Install(plat::ioc::Container& container) {
                            .LifestyleTransient());
 }
 
-void FactoriesInstaller::Install(plat::ioc::Container&) {}
+void FactoriesInstaller::Install(plat::ioc::Container& container) {
+    using namespace LinkdeckSession::WebObjects;
+    container.Register(Component<WebObjectsFactory>());
+    container.Register(Component<WebObjectsCommonFactory>());
+    container.Register(Component<WebObjectsNotificationsFactory>());
+    container.Register(Component<WebObjectsMediaShareFactory>());
+    container.Register(Component<WebObjectsBluetoothFactory>());
+}
 
 void NotificationsInstaller::Install(plat::ioc::Container& container) {
     using namespace LinkdeckSession::Notifications;
