@@ -30,7 +30,10 @@
 #include "LinkdeckSession/DesktopProcess/IDesktopProcessLauncher.h"
 #include "LinkdeckSession/DesktopProcess/TrayIconEventHandler.h"
 #include "LinkdeckSession/Handsfree/HandsfreeConfig.h"
+#include "LinkdeckSession/Handsfree/HandsfreeServiceAdapter.h"
+#include "LinkdeckSession/Handsfree/HandsfreeTaskHandler.h"
 #include "LinkdeckSession/Handsfree/HandsfreeTaskRouter.h"
+#include "LinkdeckSession/Handsfree/HandsfreeUiProxy.h"
 #include "LinkdeckSession/JavascriptEngine/IJsEngineController.h"
 #include "LinkdeckSession/JavascriptEngine/JsEngineManager.h"
 #include "LinkdeckSession/JavascriptEngine/Polyfill/IJsEnginePolyfillFactory.h"
@@ -87,7 +90,16 @@ void HandsfreeInstaller::Install(plat::ioc::Container& container) {
                            .For<DadAV::IPhoneTriggerConsumer, HandsfreeServiceWrapper>());
     container.Register(Component<LinkdeckBtPwa::WebObjects::Drivers::DriverUpdater>());
     container.Register(Component<Handsfree::HandsfreeConfig>());
+    // The plumbing reaches the web object through its own seams, over the one wrapper.
+    container.Register(Component<Handsfree::HandsfreeUiProxy>().UsingFactory([](plat::ioc::Resolver& resolver) {
+        return Handsfree::HandsfreeUiProxy::Make(
+            Handsfree::HandsfreeServiceAdapter::Make(resolver.Component<HandsfreeServiceWrapper>("hfService")));
+    }));
     container.Register(Component<Handsfree::HandsfreeTaskRouter>());
+    container.Register(Component<Handsfree::HandsfreeTaskHandler>().UsingFactory([](plat::ioc::Resolver& resolver) {
+        return std::make_shared<Handsfree::HandsfreeTaskHandler>(
+            Handsfree::HandsfreeServiceAdapter::Make(resolver.Component<HandsfreeServiceWrapper>("hfService")));
+    }));
 }
 
 void AppServiceInstaller::Install(plat::ioc::Container& container) {
