@@ -15,6 +15,8 @@
 #include "LinkdeckSession/WebObjectProvider.h"
 #include "LinkdeckSession/WebObjects/InitializedObjects.h"
 #include "LinkdeckSession/WebObjects/WebObjectsFactory.h"
+#include "LinkdeckSession/WebObjects/WebObjectsPartFactories.h"
+#include "ContainerFixture.h"
 #include "SessionTestSupport.h"
 
 namespace LinkdeckSession::WebObjects {
@@ -89,6 +91,29 @@ TEST(WebObjectsFactoryTest, ANameHandedOutTwiceAbortsTheWholeDictionary) {
     EXPECT_THROW((void)parts.Factory().CreateWebObjects({Feature::Sms}, {}, {}), plat::ArgumentException);
     EXPECT_EQ(parts.asked, (std::vector<std::string>{"common", "bluetooth"}));
     EXPECT_EQ(Testing::LinesContaining(*log, "Web objects created"), 0U);
+}
+
+// A class factory that refuses everything, to show that nothing was resolved.
+class RefusingClassFactory final : public Brindlewave::Factory::IClassFactory {
+protected:
+    std::any ResolveService(const plat::ioc::ServiceId& service, std::optional<std::string_view>,
+                            const plat::ioc::Arguments&) override {
+        throw plat::InvalidOperationException("resolved " + service.name);
+    }
+    std::vector<std::any> ResolveAllServices(const plat::ioc::ServiceId& service) override {
+        throw plat::InvalidOperationException("resolved " + service.name);
+    }
+    void ReleaseInstance(const void*) override {}
+};
+
+TEST(WebObjectsBluetoothFactoryTest, WithBluetoothOffTheDictionaryIsEmptyAndNothingIsResolved) {
+    using Configuration::BuildConfig;
+    auto config = std::make_shared<BuildConfig>();
+    config->Init(BuildConfig::Flavor::Zelvan, false, "", false);
+    Brindlewave::Patterns::Singleton<BuildConfig>::SetInstance(config);
+    WebObjectsBluetoothFactory factory(std::make_shared<RefusingClassFactory>());
+    EXPECT_TRUE(factory.CreateObjects().empty());
+    Brindlewave::Patterns::Singleton<BuildConfig>::SetInstance(std::make_shared<BuildConfig>());
 }
 
 TEST(WebObjectProviderTest, ApiVersionsAreDecimalNumbersOnly) {
