@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "BleClient/BlePairingState.h"
 #include "BleClient/Gatt/AncsGattService.h"
 #include "BleComposition.h"
+#include "BleWebTestSupport.h"
 #include "Common/Factory/IClassFactory.h"
 #include "CommonUniversal/DI/ClassContainer.h"
 #include "LinkdeckBtPwa/WebObjects/Ble/AncsGattServiceWrapper.h"
@@ -16,6 +18,10 @@
 #include "LinkdeckBtPwa/WebObjects/Ble/PingGattServiceWrapper.h"
 #include "LinkdeckBtPwa/WebObjects/ConnectionPolicy.h"
 #include "SimFixture.h"
+#include "plat/bluetooth/sim/SimAmsServer.h"
+#include "plat/bluetooth/sim/SimAncsServer.h"
+#include "plat/devices/DeviceEnumeration.h"
+#include "plat/devices/DevicePairing.h"
 #include "support/BtWebScriptRig.h"
 
 namespace LinkdeckBtPwa::WebObjects::Ble {
@@ -119,6 +125,114 @@ TEST_F(LeScriptTest, QueriesPolicyAndPingAnswerScript) {
     script.Eval("answer('setOs', BleConnectionService.setOs(false));");
     ASSERT_TRUE(Reported("setOs 0"));
     EXPECT_EQ(script.Eval("BleInfoProvider.isPcPaired()"), "false");
+}
+
+// The whole way from script to the simulated iPhone and back: the phone is paired on both
+// transports and offers its notification center and an echo service; nothing is raised by
+// hand, every event starts on the phone.
+class LePhoneScriptTest : public LeScriptTest {
+protected:
+    LePhoneScriptTest() {
+        Pair(ClassicId());
+        Pair(LeId());
+        phoneAncs->SetAppName("com.example.chat", "Chat");
+        plat::bluetooth::sim::AddEchoService(phone->Gatt(), echoService, echoCharacteristic);
+        script.Text("echoService", echoService.ToString());
+        script.Text("echoCharacteristic", echoCharacteristic.ToString());
+        script.Eval(R"(
+            PingGattService.addEventListener('connectionstatechanged', e => report('ping link ' + e.detail[0]));
+            BleConnectionPolicy.addEventListener('policychanged',
+                () => report('policy ' + BleConnectionPolicy.canConnect()));
+        )");
+    }
+    ~LePhoneScriptTest() override {
+        // The link's loop ends before the phone goes.
+        script.Eval("answer('disconnect', BleConnectionService.disconnect());");
+        EXPECT_TRUE(Reported("disconnect 0"));
+    }
+
+    void Pair(const std::string& id) {
+        const auto info = Drain(plat::devices::Enumeration()->CreateFromIdAsync(id, {}));
+        ASSERT_NE(info.Pairing(), nullptr);
+        (void)Drain(info.Pairing()->PairAsync(plat::devices::DevicePairingProtectionLevel::Default));
+    }
+    [[nodiscard]] std::vector<std::string> ReportsStartingWith(const std::string& prefix) const {
+        auto reports = script.Reports();
+        std::erase_if(reports, [&](const std::string& r) { return !r.starts_with(prefix); });
+        return reports;
+    }
+
+    // The phone's 23:59:59 is 21:59:59 UTC here.
+    LinkdeckBtPwa::Testing::ScopedTimeZone zone{"XYZ-2"};
+    std::shared_ptr<plat::bluetooth::sim::SimAncsServer> phoneAncs =
+        plat::bluetooth::sim::SimAncsServer::Create(phone->Gatt());
+    const plat::Guid echoService = plat::Guid::NewGuid();
+    const plat::Guid echoCharacteristic = plat::Guid::NewGuid();
+};
+
+TEST_F(LePhoneScriptTest, ScriptConnectsReceivesActsOnNotificationsPingsAndAsksThePolicy) {
+    ASSERT_TRUE(phone->IsPaired(plat::bluetooth::BluetoothTransport::Classic));
+    ASSERT_TRUE(phone->IsPaired(plat::bluetooth::BluetoothTransport::LowEnergy));
+    // The page names its ping service before the link is up, so the link's first service pass
+    // brings it up with the others.
+    script.Eval("PingGattService.setUuids(echoService, '', echoCharacteristic);");
+    script.Eval("answer('connect', BleConnectionService.connect(leId));");
+    ASSERT_TRUE(Reported("connect 0"));
+    ASSERT_TRUE(script.WaitUntil([](const std::vector<std::string>& reports) {
+        return std::count(reports.begin(), reports.end(), "link 1") > 0;
+    }));
+    EXPECT_EQ(ReportsStartingWith("ble "), (std::vector<std::string>{"ble 1", "ble 2"}));
+    const auto reports = script.Reports();
+    const auto connected = std::find(reports.begin(), reports.end(), "ble 2");
+    ASSERT_NE(connected, reports.end());
+    ASSERT_NE(connected + 1, reports.end());
+    EXPECT_EQ(*(connected + 1), "link 1");
+
+    script.Eval("answer('ancs', AncsService.connect(''));");
+    ASSERT_TRUE(Reported("ancs 0"));
+    // The phone hears of the subscription through the link; one posted before that would come
+    // as pre-existing.
+    ASSERT_TRUE(script.WaitUntil([&](const auto&) {
+        return phone->Gatt()->Subscription(plat::bluetooth::sim::Ancs::kNotificationSource) ==
+               plat::bluetooth::GattClientCharacteristicConfigurationDescriptorValue::Notify;
+    }));
+    plat::bluetooth::sim::AncsNotification posted;
+    posted.Uid = 31;
+    posted.Category = 4;
+    posted.Flags = plat::bluetooth::sim::Ancs::PositiveAction;
+    posted.Attributes = {{plat::bluetooth::sim::Ancs::AppIdentifier, "com.example.chat"},
+                         {plat::bluetooth::sim::Ancs::Title, "Dinner?"},
+                         {plat::bluetooth::sim::Ancs::Subtitle, ""},
+                         {plat::bluetooth::sim::Ancs::Message, "At eight"},
+                         {plat::bluetooth::sim::Ancs::Date, "20240131T235959"}};
+    phoneAncs->Post(posted);
+    const std::string added = "added|31|Dinner?|At eight|Chat|4|1706738399000";
+    ASSERT_TRUE(Reported(added)) << ::testing::PrintToString(script.Reports());
+
+    script.Eval("AncsService.activate(31);");
+    ASSERT_TRUE(script.WaitUntil([&](const auto&) { return !phoneAncs->Actions().empty(); }));
+    EXPECT_EQ(phoneAncs->Actions(), (std::vector<plat::bluetooth::sim::AncsAction>{{31, 0}}));
+    phoneAncs->Remove(31);
+    ASSERT_TRUE(Reported("removed 31"));
+
+    EXPECT_EQ(script.Eval("BleInfoProvider.isPcPaired()"), "true");
+
+    ASSERT_TRUE(Reported("ping link 1"));
+    script.Eval("answer('ping', PingGattService.ping(7));");
+    ASSERT_TRUE(Reported("ping undefined"));
+    EXPECT_EQ(phone->Gatt()->Value(echoCharacteristic), (plat::bluetooth::Bytes{7}));
+
+    // The LE side of the policy follows the classic link.
+    EXPECT_EQ(script.Eval("BleConnectionPolicy.canConnect()"), "false");
+    script.Eval("answer('start', BleConnectionPolicy.start(btId, leId));");
+    ASSERT_TRUE(Reported("start 0"));
+    ASSERT_TRUE(phone->ConnectLink(plat::bluetooth::BluetoothTransport::Classic));
+    ASSERT_TRUE(Reported("policy true"));
+    EXPECT_EQ(script.Eval("BleConnectionPolicy.canConnect()"), "true");
+    phone->DropLink(plat::bluetooth::BluetoothTransport::Classic);
+    ASSERT_TRUE(Reported("policy false"));
+    EXPECT_EQ(script.Eval("BleConnectionPolicy.canConnect()"), "false");
+    EXPECT_EQ(script.OffThreadReports(), 0U);
 }
 
 }  // namespace
