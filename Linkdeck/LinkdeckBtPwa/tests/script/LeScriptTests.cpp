@@ -77,10 +77,12 @@ protected:
     }
     bool Reported(const std::string& text) { return script.WaitForReport(text); }
 
+    // Before the LE rows: the container disposes its services on the rig's Bluetooth thread,
+    // which must still take work then.
+    LinkdeckBtPwa::Testing::BtWebScriptRig script{[this] { return loop->RunUntilIdle() > 0; }};
     Brindlewave::Bluetooth::BleClient::Testing::ScopedBleComposition composition;
     std::shared_ptr<Brindlewave::Factory::IClassFactory> factory =
         Brindlewave::DI::ClassContainer::Resolve<Brindlewave::Factory::IClassFactory>();
-    LinkdeckBtPwa::Testing::BtWebScriptRig script{[this] { return loop->RunUntilIdle() > 0; }};
     std::shared_ptr<AncsGattServiceWrapper> ancs = AncsGattServiceWrapper::Create();
     std::shared_ptr<BleConnectionManagerWrapper> le = BleConnectionManagerWrapper::Create();
     std::shared_ptr<BleInfoProvider> info = BleInfoProvider::Create();
