@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "Common/Errors/ExceptionUtils.h"
 #include "CoreSwigUwp/StringBuffers.h"
@@ -34,6 +36,12 @@ protected:
     void TearDown() override {
         core::ClearFaults();
         (void)CommonPINVOKE::SWIGPendingException::Retrieve();
+        // A signal the core or the simulated phone raised as the test ended may still hold its
+        // arguments on their way to a dispatcher; a leak is what is still held once they went.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (core::TotalLive() != liveAtStart_ && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::yield();
+        }
         EXPECT_EQ(core::TotalLive(), liveAtStart_) << "native objects leaked by the test";
     }
 
