@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +12,7 @@
 #include "LinkdeckBtPwa/WebObjects/Obex/ObexPhonebookServiceWrapper.h"
 #include "ObexLib/Testing/PhonePbapService.h"
 #include "ObexLib/Testing/SimPbapPhone.h"
+#include "PhonebookFixture.h"
 #include "ObexTestRig.h"
 #include "PairingTestSupport.h"
 
@@ -22,15 +21,6 @@ namespace {
 
 using common::ProfileConnState;
 namespace core = plat::corepwa::testing;
-
-constexpr std::uint64_t kPbapPhoneAddress = 0xA4C3F0445566ULL;
-constexpr const char* kPbapPhoneId = "Bluetooth#Bluetooth00:1a:7d:da:71:13-a4:c3:f0:44:55:66";
-
-ObexLib::Testing::PhonePbapStore FixturePhonebook() {
-    std::ifstream in(std::string(LINKDECK_PHONEBOOK_FIXTURE_DIR) + "/phonebook_phone.json");
-    const std::string json{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return ObexLib::Testing::PhonebookFromFixture(json);
-}
 
 class PhonebookServiceTest : public ObexWebRig {
 protected:
