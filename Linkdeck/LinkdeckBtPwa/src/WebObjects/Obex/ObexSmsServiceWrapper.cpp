@@ -1,6 +1,5 @@
 #include "LinkdeckBtPwa/WebObjects/Obex/ObexSmsServiceWrapper.h"
 
-#include <chrono>
 #include <exception>
 #include <utility>
 
