@@ -34,6 +34,14 @@ private:
     // Empties the kept buffer for the next answer. Its storage stays while it is small, so
     // answers of usual size reuse it; one grown by a large answer is released.
     void Drop() noexcept;
+    // Parses the kept bytes, which may hold a whole answer now. Kept out of `Feed`, which for
+    // most values only appends, so that its frame stays small. Every path but the whole answer
+    // returns an empty optional without naming one: a named optional answer is cleared in full
+    // when made, a cost on every look.
+    [[nodiscard, gnu::noinline]] std::optional<Answer> Look(bool debug);
+    // The whole attributes answer, decoded straight into the returned object; empties the
+    // kept buffer either way.
+    [[nodiscard]] std::optional<Answer> TakeNotification();
 
     const AncsParser& _parser;
     // The answer so far; empty between answers.
