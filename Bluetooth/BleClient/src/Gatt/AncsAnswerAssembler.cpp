@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include "Common/Logging/Logger.h"
-#include "DebugLogging.h"
 
 namespace Brindlewave::Bluetooth::BleClient::Gatt {
 
@@ -27,24 +26,12 @@ void AncsAnswerAssembler::Drop() noexcept {
     }
 }
 
-std::optional<AncsAnswerAssembler::Answer> AncsAnswerAssembler::Feed(const Bytes& value) {
-    const bool debug = DebugLogging();
-    if (debug) {
-        Logger::Log(fmt::format("value length={}", value.size()), "HandleDataSourceValueLocked");
-    }
-    // Only an empty value carries nothing: a one-byte value may be the last piece of an answer.
-    if (value.empty()) {
-        return std::nullopt;
-    }
-    if (debug && !_kept.empty()) {
+void AncsAnswerAssembler::LogValue(const Bytes& value) const {
+    Logger::Log(fmt::format("value length={}", value.size()), "HandleDataSourceValueLocked");
+    if (!value.empty() && !_kept.empty()) {
         Logger::Log(fmt::format("Adding previous overflow data of length={}", _kept.size()),
                     "HandleDataSourceValueLocked");
     }
-    _kept.insert(_kept.end(), value.begin(), value.end());
-    if (_kept.size() < _needed && _kept.size() <= AncsParser::MAX_ANSWER_BYTES) {
-        return std::nullopt;
-    }
-    return Look(debug);
 }
 
 std::optional<AncsAnswerAssembler::Answer> AncsAnswerAssembler::Look(bool debug) {

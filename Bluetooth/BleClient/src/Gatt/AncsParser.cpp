@@ -8,7 +8,7 @@
 
 #include "BleClient/Gatt/GattUtils.h"
 #include "Common/Logging/Logger.h"
-#include "DebugLogging.h"
+#include "BleClient/Gatt/DebugLogging.h"
 #include "plat/Clock.h"
 #include "plat/Utf8.h"
 
