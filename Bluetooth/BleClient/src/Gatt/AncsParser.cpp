@@ -57,7 +57,7 @@ std::optional<int> Digits(std::string_view text, std::size_t from, std::size_t c
 // One attribute's header and value into `value`. False when any of it is missing; `shortfall`
 // then holds how many more bytes the attribute needs (at least 1 while the header itself is
 // cut). The value goes out through a reference, as LittleEndianReader::ReadBytes explains.
-// Inlined: called, the reader's position goes through memory on every read, and a piecewise
+// Inlined: called, the reader's position goes through memory on every read, and an
 // answer arriving in pieces reads most attribute headers twice.
 [[gnu::always_inline]] inline bool ReadAttribute(LittleEndianReader& reader,
                                                  std::span<const std::uint8_t>& value,
