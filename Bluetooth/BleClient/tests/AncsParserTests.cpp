@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "BleClient/Gatt/AncsAnswerAssembler.h"
@@ -198,6 +199,15 @@ TEST_F(AncsParserTest, EveryTruncationOfAnAnswerIsIncompleteAndNeverReadPast) {
     AncsParser::NotificationData data;
     EXPECT_TRUE(Parse(full, data));
     EXPECT_EQ(data.message, text.message);
+    // Decoding from where the resumed looks found the attributes reads the same answer.
+    AncsParser::NotificationData decoded;
+    EXPECT_FALSE(parser.DecodeWholeNotificationData(full, AncsParser::NotificationProgress{},
+                                                    decoded));
+    ASSERT_TRUE(parser.DecodeWholeNotificationData(full, resumed, decoded));
+    EXPECT_EQ(std::tie(decoded.notifId, decoded.appId, decoded.title, decoded.subtitle,
+                       decoded.message, decoded.time),
+              std::tie(data.notifId, data.appId, data.title, data.subtitle, data.message,
+                       data.time));
 
     const auto app = AppAnswer("com.example.mail", 0, "Mail");
     for (std::size_t length = 1; length < app.size(); ++length) {

@@ -26,23 +26,15 @@ void AncsAnswerAssembler::Drop() noexcept {
     }
 }
 
-std::optional<AncsAnswerAssembler::Answer> AncsAnswerAssembler::Feed(const Bytes& value) {
-    const bool debug = Logger::IsEnabled(level_enum::debug);
-    if (debug) {
-        Logger::Log(fmt::format("value length={}", value.size()), "HandleDataSourceValueLocked");
-    }
-    // Only an empty value carries nothing: a one-byte value may be the last piece of an answer.
-    if (value.empty()) {
-        return std::nullopt;
-    }
-    if (debug && !_kept.empty()) {
+void AncsAnswerAssembler::LogValue(const Bytes& value) const {
+    Logger::Log(fmt::format("value length={}", value.size()), "HandleDataSourceValueLocked");
+    if (!value.empty() && !_kept.empty()) {
         Logger::Log(fmt::format("Adding previous overflow data of length={}", _kept.size()),
                     "HandleDataSourceValueLocked");
     }
-    _kept.insert(_kept.end(), value.begin(), value.end());
-    if (_kept.size() < _needed && _kept.size() <= AncsParser::MAX_ANSWER_BYTES) {
-        return std::nullopt;
-    }
+}
+
+std::optional<AncsAnswerAssembler::Answer> AncsAnswerAssembler::Look(bool debug) {
     _needed = 0;
     if (_kept.size() > AncsParser::MAX_ANSWER_BYTES) {
         Logger::Log(level_enum::warn,
@@ -55,16 +47,12 @@ std::optional<AncsAnswerAssembler::Answer> AncsAnswerAssembler::Feed(const Bytes
     if (debug) {
         Logger::Log(fmt::format("cmdId={}", commandId), "HandleDataSourceValueLocked");
     }
-    LittleEndianReader reader(_kept, 1);
     if (commandId == static_cast<std::uint8_t>(AncsCommandId::GetNotificationAttributes)) {
-        // Each look goes on from the attributes already found whole; the answer is read from
-        // its start only once it is whole.
+        // Each look goes on from the attributes already found whole; the answer is decoded
+        // from where they were found once it is whole.
         std::size_t shortfall = 0;
-        AncsParser::NotificationData notification;
-        if (_parser.IsNotificationDataWhole(_kept, _progress, shortfall) &&
-            _parser.TryParseNotificationData(reader, notification, &shortfall)) {
-            Drop();
-            return notification;
+        if (_parser.IsNotificationDataWhole(_kept, _progress, shortfall)) {
+            return TakeNotification();
         }
         _needed = _kept.size() + shortfall;
         // The rest of the answer is announced: make room for it once rather than growing.
@@ -72,6 +60,7 @@ std::optional<AncsAnswerAssembler::Answer> AncsAnswerAssembler::Feed(const Bytes
         return std::nullopt;
     }
     if (commandId == static_cast<std::uint8_t>(AncsCommandId::GetAppAttributes)) {
+        LittleEndianReader reader(_kept, 1);
         AncsParser::AppData app;
         if (_parser.ParseAppData(_kept, reader, app)) {
             Drop();
@@ -81,6 +70,16 @@ std::optional<AncsAnswerAssembler::Answer> AncsAnswerAssembler::Feed(const Bytes
     }
     Drop();
     return std::nullopt;
+}
+
+std::optional<AncsAnswerAssembler::Answer> AncsAnswerAssembler::TakeNotification() {
+    std::optional<Answer> answer(std::in_place, std::in_place_type<AncsParser::NotificationData>);
+    if (!_parser.DecodeWholeNotificationData(_kept, _progress,
+                                             std::get<AncsParser::NotificationData>(*answer))) {
+        answer.reset();
+    }
+    Drop();
+    return answer;
 }
 
 }  // namespace Brindlewave::Bluetooth::BleClient::Gatt

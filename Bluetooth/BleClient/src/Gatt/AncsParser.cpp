@@ -8,6 +8,7 @@
 
 #include "BleClient/Gatt/GattUtils.h"
 #include "Common/Logging/Logger.h"
+#include "BleClient/Gatt/DebugLogging.h"
 #include "plat/Clock.h"
 #include "plat/Utf8.h"
 
@@ -56,8 +57,12 @@ std::optional<int> Digits(std::string_view text, std::size_t from, std::size_t c
 // One attribute's header and value into `value`. False when any of it is missing; `shortfall`
 // then holds how many more bytes the attribute needs (at least 1 while the header itself is
 // cut). The value goes out through a reference, as LittleEndianReader::ReadBytes explains.
-bool ReadAttribute(LittleEndianReader& reader, std::span<const std::uint8_t>& value,
-                   std::size_t& shortfall, std::uint8_t* attributeId = nullptr) {
+// Inlined: called, the reader's position goes through memory on every read, and an
+// answer arriving in pieces reads most attribute headers twice.
+[[gnu::always_inline]] inline bool ReadAttribute(LittleEndianReader& reader,
+                                                 std::span<const std::uint8_t>& value,
+                                                 std::size_t& shortfall,
+                                                 std::uint8_t* attributeId = nullptr) {
     const auto start = reader.Position();
     const auto id = reader.ReadByte();
     if (id && attributeId) {
@@ -84,10 +89,8 @@ void LogIncompleteUid() {
 }
 
 void LogIncompleteAttribute(std::uint32_t uid, std::size_t missing) {
-    if (Logger::IsEnabled(level_enum::debug)) {
-        Logger::Log(fmt::format("notifId={} is incomplete, missing {} bytes", uid, missing),
-                    "TryParseNotificationData");
-    }
+    Logger::Log(fmt::format("notifId={} is incomplete, missing {} bytes", uid, missing),
+                "TryParseNotificationData");
 }
 
 }  // namespace
@@ -123,6 +126,29 @@ std::string DecodeAscii(std::span<const std::uint8_t> bytes) {
     }
     return out;
 }
+
+namespace {
+
+// The attribute values by position, in the order asked for: Date, AppIdentifier, Title,
+// Subtitle, Message.
+void Decode(std::uint32_t uid,
+            const std::array<std::span<const std::uint8_t>, NOTIFICATION_ATTRIBUTES>& values,
+            AncsParser::NotificationData& notifData) {
+    notifData = AncsParser::NotificationData{};
+    notifData.notifId = uid;
+    std::string* const fields[] = {&notifData.appId, &notifData.title, &notifData.subtitle,
+                                   &notifData.message};
+    for (std::size_t i = 0; i < std::size(fields); ++i) {
+        if (!values[i + 1].empty()) {
+            *fields[i] = DecodeUtf8Lossy(values[i + 1]);
+        }
+    }
+    // The PC's local now only when the phone gave no date: reading the zone is not free.
+    const auto time = AncsParser::ParseDate(DecodeAscii(values[0]));
+    notifData.time = time ? *time : AncsParser::LocalNow();
+}
+
+}  // namespace
 
 std::optional<AncsParser::NotificationEventData> AncsParser::ParseNotifSourceData(
     const plat::bluetooth::GattValueChangedEventArgs& args) const {
@@ -205,26 +231,31 @@ bool AncsParser::TryParseNotificationData(LittleEndianReader& reader,
     for (auto& value : values) {
         std::size_t missing = 0;
         if (!ReadAttribute(reader, value, missing)) {
-            LogIncompleteAttribute(*uid, missing);
+            if (DebugLogging()) {
+                LogIncompleteAttribute(*uid, missing);
+            }
             if (shortfall) {
                 *shortfall = missing;
             }
             return false;
         }
     }
-    // By position, in the order asked for: Date, AppIdentifier, Title, Subtitle, Message.
-    notifData = NotificationData{};
-    notifData.notifId = *uid;
-    std::string* const fields[] = {&notifData.appId, &notifData.title, &notifData.subtitle,
-                                   &notifData.message};
-    for (std::size_t i = 0; i < std::size(fields); ++i) {
-        if (!values[i + 1].empty()) {
-            *fields[i] = DecodeUtf8Lossy(values[i + 1]);
-        }
+    Decode(*uid, values, notifData);
+    return true;
+}
+
+bool AncsParser::DecodeWholeNotificationData(std::span<const std::uint8_t> bytes,
+                                             const NotificationProgress& progress,
+                                             NotificationData& notifData) const {
+    if (progress.wholeAttributes != NOTIFICATION_ATTRIBUTES || progress.position > bytes.size()) {
+        return false;
     }
-    // The PC's local now only when the phone gave no date: reading the zone is not free.
-    const auto time = ParseDate(DecodeAscii(values[0]));
-    notifData.time = time ? *time : LocalNow();
+    std::array<std::span<const std::uint8_t>, NOTIFICATION_ATTRIBUTES> values;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        values[i] = bytes.subspan(progress.valueStarts[i], progress.valueLengths[i]);
+    }
+    LittleEndianReader uid(bytes, 1);
+    Decode(uid.ReadUInt32().value_or(0), values, notifData);
     return true;
 }
 
@@ -237,18 +268,26 @@ bool AncsParser::IsNotificationDataWhole(std::span<const std::uint8_t> bytes,
             LogIncompleteUid();
             return false;
         }
-        progress = NotificationProgress{NOTIFICATION_ANSWER_HEAD, 0};
+        // Field by field: a whole new record goes through the stack. The value places are
+        // written as their attributes are found whole.
+        progress.position = NOTIFICATION_ANSWER_HEAD;
+        progress.wholeAttributes = 0;
     }
     LittleEndianReader reader(bytes, progress.position);
     while (progress.wholeAttributes < NOTIFICATION_ATTRIBUTES) {
         std::span<const std::uint8_t> value;
         std::size_t missing = 0;
         if (!ReadAttribute(reader, value, missing)) {
-            LittleEndianReader uid(bytes, 1);
-            LogIncompleteAttribute(uid.ReadUInt32().value_or(0), missing);
+            // The UID is read for the line only: most looks find an attribute still cut.
+            if (DebugLogging()) {
+                LittleEndianReader uid(bytes, 1);
+                LogIncompleteAttribute(uid.ReadUInt32().value_or(0), missing);
+            }
             shortfall = missing;
             return false;
         }
+        progress.valueStarts[progress.wholeAttributes] = reader.Position() - value.size();
+        progress.valueLengths[progress.wholeAttributes] = static_cast<std::uint16_t>(value.size());
         progress.position = reader.Position();
         ++progress.wholeAttributes;
     }

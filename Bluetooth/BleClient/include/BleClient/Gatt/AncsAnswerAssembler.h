@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "BleClient/Gatt/AncsParser.h"
+#include "BleClient/Gatt/DebugLogging.h"
 
 namespace Brindlewave::Bluetooth::BleClient::Gatt {
 
@@ -22,7 +23,23 @@ public:
     // The answer `value` completes, if any. Empty values carry nothing; a value of any other
     // command id is dropped; kept bytes beyond the largest possible answer are dropped with a
     // warning.
-    [[nodiscard]] std::optional<Answer> Feed(const plat::bluetooth::Bytes& value);
+    // Inline, as most values are only appended.
+    [[nodiscard]] std::optional<Answer> Feed(const plat::bluetooth::Bytes& value) {
+        const bool debug = DebugLogging();
+        if (debug) {
+            LogValue(value);
+        }
+        // Only an empty value carries nothing: a one-byte value may be the last piece of an
+        // answer.
+        if (value.empty()) {
+            return std::nullopt;
+        }
+        _kept.insert(_kept.end(), value.begin(), value.end());
+        if (_kept.size() < _needed && _kept.size() <= AncsParser::MAX_ANSWER_BYTES) {
+            return std::nullopt;
+        }
+        return Look(debug);
+    }
     void Reset() noexcept {
         plat::bluetooth::Bytes().swap(_kept);
         _needed = 0;
@@ -34,6 +51,16 @@ private:
     // Empties the kept buffer for the next answer. Its storage stays while it is small, so
     // answers of usual size reuse it; one grown by a large answer is released.
     void Drop() noexcept;
+    // The debug lines of a value about to be put behind the kept bytes.
+    void LogValue(const plat::bluetooth::Bytes& value) const;
+    // Parses the kept bytes, which may hold a whole answer now. Kept out of `Feed`, which for
+    // most values only appends, so that its frame stays small. Every path but the whole answer
+    // returns an empty optional without naming one: a named optional answer is cleared in full
+    // when made, a cost on every look.
+    [[nodiscard, gnu::noinline]] std::optional<Answer> Look(bool debug);
+    // The whole attributes answer, decoded straight into the returned object; empties the
+    // kept buffer either way.
+    [[nodiscard]] std::optional<Answer> TakeNotification();
 
     const AncsParser& _parser;
     // The answer so far; empty between answers.

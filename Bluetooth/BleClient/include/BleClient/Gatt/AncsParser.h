@@ -9,6 +9,7 @@
 // reported incomplete instead of being read past. Text decodes as UTF-8 with U+FFFD for bad
 // bytes; the Date as ASCII with "?" above 0x7F.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -105,6 +106,10 @@ public:
     struct NotificationProgress {
         std::size_t position = 0;  // just after the last whole part; 0 before the UID
         std::size_t wholeAttributes = 0;
+        // Where the value of each whole attribute starts, and its length, so that a whole
+        // answer is decoded without walking it again.
+        std::array<std::size_t, 5> valueStarts{};
+        std::array<std::uint16_t, 5> valueLengths{};
     };
     // `bytes` is an attributes answer from its CommandID byte. True when its UID and all five
     // attributes are whole, as TryParseNotificationData needs; otherwise false with `shortfall`
@@ -113,6 +118,11 @@ public:
     [[nodiscard]] bool IsNotificationDataWhole(std::span<const std::uint8_t> bytes,
                                                NotificationProgress& progress,
                                                std::size_t& shortfall) const;
+    // Decodes an attributes answer that IsNotificationDataWhole found whole with `progress`;
+    // false, leaving `notifData` alone, for a progress not whole over `bytes`.
+    [[nodiscard]] bool DecodeWholeNotificationData(std::span<const std::uint8_t> bytes,
+                                     const NotificationProgress& progress,
+                                     NotificationData& notifData) const;
     // `bytes` is the whole answer, `reader` reads it from just after the CommandID byte. True
     // with `appData` filled when the answer is complete, false when its identifier's terminator
     // or its attribute is still missing. A name of another attribute id is left empty.
