@@ -4,6 +4,8 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <set>
 #include <future>
 #include <memory>
 #include <string>
@@ -11,7 +13,9 @@
 
 #include <plat/ioc/Exceptions.h>
 
+#include "BleClient/BleConnectionManager.h"
 #include "Common/Testing/InMemoryDuplexPipe.h"
+#include "LinkdeckSession/LocalSettings/BuildConfigurationSettings.h"
 #include "ContainerFixture.h"
 #include "LinkdeckPwa/WebObjects/Config/ExternalConfig.h"
 #include "LinkdeckSession/Background/IBackgroundTaskController.h"
@@ -58,6 +62,8 @@ class Composition {
 public:
     explicit Composition(const Edition& edition) : container_(edition) {
         LinkdeckPwa::WebObjects::Config::ExternalConfig::ResetInstance();
+        // The shell stores the web app's address at start-up; pinning reads it.
+        ResetBuildConfigurationSettings()->SetUrl("https://app.linkdeck.test/");
         using plat::ioc::Component;
         container_.Get().Register(
             Component<WindowUiContext>().For<UI::IUiContext>(),
@@ -68,7 +74,10 @@ public:
             Component<plat::bluetooth::LoopbackRfcomm>().For<plat::bluetooth::IRfcomm>().UsingFactory(
                 [rfcomm = rfcomm_](plat::ioc::Resolver&) { return rfcomm; }));
     }
-    ~Composition() { LinkdeckPwa::WebObjects::Config::ExternalConfig::ResetInstance(); }
+    ~Composition() {
+        LinkdeckPwa::WebObjects::Config::ExternalConfig::ResetInstance();
+        (void)ResetBuildConfigurationSettings();
+    }
     Composition(const Composition&) = delete;
     Composition& operator=(const Composition&) = delete;
 
@@ -99,17 +108,25 @@ public:
         return future.get();
     }
 
+    [[nodiscard]] plat::jsengine::NativeObjectDictionary Provide() {
+        return OnUi([this] { return Get().Resolve<IWebObjectProvider>()->Provide(); });
+    }
+
     [[nodiscard]] std::vector<std::string> ProvidedNames() {
-        return OnUi([this] {
-            std::vector<std::string> names;
-            for (const auto& [name, object] : Get().Resolve<IWebObjectProvider>()->Provide()) {
-                names.push_back(name);
-            }
-            return names;
-        });
+        std::vector<std::string> names;
+        for (const auto& [name, object] : Provide()) {
+            names.push_back(name);
+        }
+        return names;
     }
 
 private:
+    static std::shared_ptr<LocalSettings::BuildConfigurationSettings> ResetBuildConfigurationSettings() {
+        auto settings = std::make_shared<LocalSettings::BuildConfigurationSettings>();
+        Brindlewave::Patterns::Singleton<LocalSettings::BuildConfigurationSettings>::SetInstance(settings);
+        return settings;
+    }
+
     [[nodiscard]] std::shared_ptr<plat::bluetooth::sim::SimBluetoothPlatform> MakeBluetooth() const {
         plat::bluetooth::sim::SimPlatformOptions options;
         options.Clock = plat::DefaultClock();
@@ -182,6 +199,110 @@ TEST(CompositionTest, DISABLED_TheDictionariesWithBluetoothAreTheGoldenLists) {
 TEST(CompositionTest, TheDictionariesWithBluetoothAreTheGoldenListsButForThePhonebook) {
     for (const auto& c : BluetoothCases()) {
         ExpectGoldenNames(c, {"ObexPhonebookService"});
+    }
+}
+
+// Components built with values only their caller has, and the one parameter each lacks when
+// the container alone is asked.
+const std::map<std::string, std::string>& TakesValuesAtResolution() {
+    static const std::map<std::string, std::string> parameters = {
+        {"LinkdeckPwa.WebObjects.UrlLauncher", "uri"},
+        {"Brindlewave.Bluetooth.BleClient.Gatt.GenericGattService", "serviceUuid"},
+        {"Brindlewave.Bluetooth.BleClient.BleCentral", "peripheral"},
+        {"ISdpAwaiter", "deviceId"},
+        {"Brindlewave.Bluetooth.ISdpAwaiter_Recovery", "deviceId"},
+        {"LinkdeckSession.Notifications.PushNotificationHandlerComposite", "handlers"},
+        {"LinkdeckSession.Notifications.NotificationActivationHandlerComposite", "handlers"},
+        {"LinkdeckSession.Notifications.PushNotificationAdapter", "handler"},
+    };
+    return parameters;
+}
+
+// Each registered component, built once on the UI thread; what failed, as "name: why".
+std::vector<std::string> ResolveEveryComponent(Composition& composition) {
+    return composition.OnUi([&] {
+        auto& container = composition.Get();
+        std::vector<std::string> failures;
+        for (const auto& model : container.Components()) {
+            try {
+                (void)container.ResolveService(model.Services().front(), model.Name(), {});
+            } catch (const plat::ioc::DependencyResolutionException& e) {
+                const auto known = TakesValuesAtResolution().find(model.Name());
+                if (known == TakesValuesAtResolution().end() || known->second != e.Parameter()) {
+                    failures.push_back(model.Name() + ": " + e.what());
+                }
+            } catch (const std::exception& e) {
+                failures.push_back(model.Name() + ": " + e.what());
+            }
+        }
+        return failures;
+    });
+}
+
+TEST(CompositionTest, EveryRegisteredComponentIsBuiltAndTheChainsCompose) {
+    for (const auto& edition : {MakeEdition(BuildConfig::Flavor::Zelvan), MakeEdition(BuildConfig::Flavor::Zelvan, true, true),
+                                MakeEdition(BuildConfig::Flavor::Quessel, false), MakeEdition(BuildConfig::Flavor::Quessel, true, true),
+                                MakeEdition(BuildConfig::Flavor::Pellador)}) {
+        SCOPED_TRACE(static_cast<int>(edition.flavor) * 100 + edition.bluetooth * 10 + edition.headless);
+        Composition composition(edition);
+        (void)composition.Provide();
+        EXPECT_EQ(ResolveEveryComponent(composition), std::vector<std::string>{});
+        composition.OnUi([&] {
+            auto& container = composition.Get();
+            EXPECT_NE(container.Resolve<Notifications::PushNotificationHandlerFactory>()->CreateMainProcHandler(), nullptr);
+            EXPECT_NE(container.Resolve<Notifications::NotificationActivationHandlerFactory>()->CreateMainProcHandler(),
+                      nullptr);
+        });
+        // The container is disposed here, with everything it built.
+    }
+}
+
+TEST(CompositionTest, WithoutTheWelcomeToastOnlyTheWelcomeHandlerIsMissing) {
+    for (const auto flavor : {BuildConfig::Flavor::Zelvan, BuildConfig::Flavor::Pellador}) {
+        SCOPED_TRACE(static_cast<int>(flavor));
+        Composition composition(MakeEdition(flavor));
+        const auto features = BuildConfig::Instance()->Features();
+        const bool welcome = std::ranges::find(features, Feature::WelcomeToast) != features.end();
+        EXPECT_EQ(welcome, flavor == BuildConfig::Flavor::Pellador);
+        composition.OnUi([&] {
+            auto& container = composition.Get();
+            if (welcome) {
+                EXPECT_NE(container.Resolve<Notifications::NotificationActivationHandlerWelcome>(), nullptr);
+            } else {
+                EXPECT_THROW((void)container.Resolve<Notifications::NotificationActivationHandlerWelcome>(),
+                             plat::ioc::ComponentNotFoundException);
+            }
+            EXPECT_NE(container.Resolve<Notifications::NotificationActivationHandlerSmsOrApp>(), nullptr);
+            EXPECT_NE(container.Resolve<Notifications::NotificationActivationHandlerShare>(), nullptr);
+            EXPECT_NE(container.Resolve<Notifications::NotificationActivationRouter>(), nullptr);
+            EXPECT_NE(container.Resolve<Notifications::NotificationActivationHandlerFactory>()->CreateMainProcHandler(),
+                      nullptr);
+        });
+    }
+}
+
+TEST(CompositionTest, ASecondDictionaryHoldsTheSameSingletonsAndSubscribesNothingAgain) {
+    Composition composition(MakeEdition(BuildConfig::Flavor::Zelvan));
+    const auto first = composition.Provide();
+    auto& container = composition.Get();
+    const auto pipe = container.Resolve<Brindlewave::Ipc::IIpcDuplexPipe>();
+    const auto ble = container.Resolve<Brindlewave::Bluetooth::BleClient::IBleConnectionManager>();
+    const auto pipeHandlers = pipe->MessageReceived().HandlerCount();
+    const auto bleHandlers = ble->ConnectionStateUpdated().HandlerCount();
+    EXPECT_GE(pipeHandlers, 1U) << "the tray handler listens to the companion's pipe";
+    EXPECT_GE(bleHandlers, 1U) << "the LE wrapper listens to the connection manager";
+
+    const auto second = composition.Provide();
+    EXPECT_EQ(pipe->MessageReceived().HandlerCount(), pipeHandlers);
+    EXPECT_EQ(ble->ConnectionStateUpdated().HandlerCount(), bleHandlers);
+
+    ASSERT_EQ(first.size(), second.size());
+    const std::set<std::string> transient = {"PhoneUnlockSuggestion", "BtConnectionPolicy", "BleConnectionPolicy"};
+    for (const auto& [name, object] : first) {
+        SCOPED_TRACE(name);
+        const auto* again = second.Find(name);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->Pointer() == object.Pointer(), !transient.contains(name));
     }
 }
 
