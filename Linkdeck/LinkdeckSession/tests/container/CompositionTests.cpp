@@ -51,13 +51,14 @@ public:
     bool IsForeground() override { return true; }
 };
 
-class RecordingBackgroundTaskController final : public Background::IBackgroundTaskController {
+class DiscardingBackgroundTaskController final : public Background::IBackgroundTaskController {
 public:
     plat::Task<void> Send(plat::ValueSet) override { co_return; }
 };
 
 // A whole process's container: the session's installers, the package's strings, and fakes for
-// what the shell registers for session components. Work that captures its thread runs on `ui`.
+// what the shell registers for session components. Work that captures its thread runs on the
+// UI loop.
 class Composition {
 public:
     explicit Composition(const Edition& edition) : container_(edition) {
@@ -67,7 +68,7 @@ public:
         using plat::ioc::Component;
         container_.Get().Register(
             Component<WindowUiContext>().For<UI::IUiContext>(),
-            Component<RecordingBackgroundTaskController>().For<Background::IBackgroundTaskController>(),
+            Component<DiscardingBackgroundTaskController>().For<Background::IBackgroundTaskController>(),
             Component<plat::appmodel::InMemoryFullTrustProcessLauncher>().For<plat::appmodel::IFullTrustProcessLauncher>(),
             Component<plat::appmodel::InMemoryApiInformation>().For<plat::appmodel::IApiInformation>(),
             Component<Brindlewave::Testing::InMemoryDuplexPipe>().For<Brindlewave::Ipc::IIpcDuplexPipe>(),
