@@ -49,25 +49,7 @@ TEST_F(SmsServiceTest, ConnectAnswersZeroAndTheOutcomeArrivesOnTheCapturedContex
 }
 
 TEST_F(SmsServiceTest, AnUnusableIdNeverReachesTheCoreAndReportsDisconnectedAfterFiveSeconds) {
-    const std::vector<std::string> ids = {
-        "not a device id",
-        "",
-        "Bluetooth#Bluetooth00:1a:7d:da:71:13-zz:zz:zz:zz:zz:zz",
-    };
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        SCOPED_TRACE(ids[i]);
-        const auto connectsBefore = core::CallCount("Sms_connect");
-        EXPECT_EQ(ConnectFromScript(ids[i]), 0);
-        DrainScript();
-        clock->Advance(std::chrono::milliseconds(4999));
-        DrainScript();
-        EXPECT_EQ(events.Values().size(), i);
-        clock->Advance(std::chrono::milliseconds(1));
-        ASSERT_TRUE(WaitForEvents(i + 1));
-        EXPECT_EQ(events.Values().back(), "state 0");
-        EXPECT_EQ(core::CallCount("Sms_connect"), connectsBefore);
-    }
-    EXPECT_EQ(offScript.load(), 0);
+    ExpectUnusableIdsReportedLate("Sms_connect");
 }
 
 TEST_F(SmsServiceTest, ListsConvertTheCoresModelsAndRejectTheCoresFailures) {
@@ -199,21 +181,7 @@ TEST_F(SmsServiceTest, SignalsBeforeAnyConnectAreDroppedAndANoneMessageArrivesEm
 
 TEST_F(SmsServiceTest, ALinkLossDisconnectsTheSessionBeforeReportingDisconnected) {
     ConnectAndWait();
-    const auto disconnectsBefore = core::CallCount("Sms_disconnect");
-    // Shared with the handler, which may outlive the test body until the rig ends.
-    const auto atReport = std::make_shared<std::promise<std::uint64_t>>();
-    const auto reported = std::make_shared<std::atomic<bool>>(false);
-    (void)sms->ConnectionStateChanged().Add([atReport, reported](ProfileConnState state) {
-        if (state == ProfileConnState::Disconnected && !reported->exchange(true)) {
-            atReport->set_value(core::CallCount("Sms_disconnect"));
-        }
-    });
-    auto seen = atReport->get_future();
-    simPhone.map->DropLink();
-    ASSERT_EQ(seen.wait_for(kDeadline), std::future_status::ready);
-    EXPECT_EQ(seen.get(), disconnectsBefore + 1);
-    Settle();
-    EXPECT_EQ(events.Values(), (std::vector<std::string>{"state 1", "state 0"}));
+    ExpectLinkLossDisconnectsFirst(*sms, "Sms_disconnect", [this] { simPhone.map->DropLink(); });
 }
 
 TEST_F(SmsServiceTest, AReleasedWrapperTakesNoLateAnswerOrPostedSignal) {

@@ -2,11 +2,14 @@
 
 #include "Common/CommonComponent/ISubscribable.h"
 #include "LinkdeckBtPwa/IConnectableService.h"
+#include "LinkdeckBtPwa/WebObjects/Obex/ObexPhonebookServiceWrapper.h"
 #include "LinkdeckBtPwa/WebObjects/Obex/ObexSmsServiceWrapper.h"
+#include "LinkdeckBtPwa/WebObjects/Obex/model/ContactUwp.h"
 #include "LinkdeckBtPwa/WebObjects/Obex/model/SmsConversationUwp.h"
 #include "LinkdeckBtPwa/WebObjects/Obex/model/SmsEventArgs.h"
 #include "LinkdeckBtPwa/WebObjects/Obex/model/SmsMessageUwp.h"
 #include "ScriptAreas.h"
+#include "WebObjects/Obex/model/TextMapConverter.h"
 
 namespace LinkdeckBtPwa {
 namespace {
@@ -54,6 +57,20 @@ void RegisterSmsModels(ClassRegistry& registry) {
     }
 }
 
+void RegisterContactModels(ClassRegistry& registry) {
+    using namespace Obex::model::phonebook;
+    {
+        using Model = ContactUwp;
+        ScriptClass<Model>(registry, "LinkdeckBtPwa.Obex.model.phonebook.ContactUwp")
+            .DefaultConstructor() LINKDECK_CONTACT_UWP_FIELDS(LINKDECK_MODEL_PROPERTY);
+    }
+    {
+        using Model = ContactEntryUwp;
+        ScriptClass<Model>(registry, "LinkdeckBtPwa.Obex.model.phonebook.ContactEntryUwp")
+            .DefaultConstructor() LINKDECK_CONTACT_ENTRY_UWP_FIELDS(LINKDECK_MODEL_PROPERTY);
+    }
+}
+
 #undef LINKDECK_MODEL_PROPERTY
 
 void RegisterSmsService(ClassRegistry& registry) {
@@ -74,12 +91,30 @@ void RegisterSmsService(ClassRegistry& registry) {
         .Method("SetReadStatus", &W::SetReadStatus);
 }
 
+void RegisterPhonebookService(ClassRegistry& registry) {
+    using W = Obex::ObexPhonebookServiceWrapper;
+    ScriptClass<W>(registry, "LinkdeckBtPwa.Obex.ObexPhonebookServiceWrapper")
+        .Implements<CommonComponent::ISubscribable>()
+        .Implements<IConnectableService>()
+        .Method("cancelPendingActions", &W::cancelPendingActions)
+        .Method("getContactByHandle", &W::getContactByHandle)
+        .Method("getContactByName", &W::getContactByName)
+        .Method("getContactByNumber", &W::getContactByNumber)
+        .Method("getContacts", &W::getContacts)
+        .Method("getHeaders", &W::getHeaders)
+        .Method("ping", &W::ping)
+        .Method("setPrefetchHeadersEnabled", &W::setPrefetchHeadersEnabled)
+        .Method("Close", &W::Dispose);
+}
+
 }  // namespace
 
 // The session's dictionary hands the object over; script may make the plain models only.
 void RegisterObex(ClassRegistry& registry) {
     RegisterSmsModels(registry);
     RegisterSmsService(registry);
+    RegisterContactModels(registry);
+    RegisterPhonebookService(registry);
 }
 
 }  // namespace LinkdeckBtPwa

@@ -5,9 +5,8 @@
 #include <utility>
 
 #include "Common/Delegates/DelegateExtensions.h"
-#include "Common/Logging/Logger.h"
-#include "Common/Threading/ThreadUtils.h"
 #include "WebObjects/Obex/CoreAnswers.h"
+#include "WebObjects/Obex/ScriptPost.h"
 #include "LinkdeckBtPwa/WebObjects/Obex/model/SwigToWA.h"
 #include "LinkdeckBtPwa/common/PeerAddress.h"
 #include "plat/TaskCompletionSource.h"
@@ -16,8 +15,6 @@ namespace LinkdeckBtPwa::Obex {
 namespace {
 
 using Brindlewave::Delegates::DelegateExtensions;
-using Brindlewave::UiCommon::Logger;
-using Brindlewave::UiCommon::level_enum;
 using common::ProfileConnState;
 using model::SwigToWA;
 namespace swig = Brindlewave::Swig;
@@ -105,12 +102,7 @@ void ObexSmsServiceWrapper::Subscribe() {
 
 template <typename Work>
 void ObexSmsServiceWrapper::PostToScript(Work&& work, const char* what) const {
-    const auto context = _syncContext.load();
-    if (!context) {
-        Logger::Log(level_enum::debug, std::string("no context yet, dropping ") + what, "PostToScript");
-        return;
-    }
-    Brindlewave::Threading::ThreadUtils::PostCatchLog(context, std::forward<Work>(work));
+    Obex::PostToScript(_syncContext, std::forward<Work>(work), what);
 }
 
 template <typename... EventArgs, typename... Args>
@@ -135,7 +127,7 @@ plat::Task<std::int32_t> ObexSmsServiceWrapper::Connect(std::string btPeerId) {
     _syncContext.store(plat::SyncContext::Current());
     const auto address = common::PeerAddressFromId(btPeerId);
     if (!address) {
-        ReportUnusableId();
+        PostUnusableIdReport(_syncContext, weak_from_this(), _clock);
         co_return 0;
     }
     std::weak_ptr<ObexSmsServiceWrapper> weak = weak_from_this();
@@ -150,20 +142,6 @@ plat::Task<std::int32_t> ObexSmsServiceWrapper::Connect(std::string btPeerId) {
 void ObexSmsServiceWrapper::OnConnectAnswer(std::int32_t value) {
     PostRaise(&ObexSmsServiceWrapper::_connectionStateChanged, "ConnectionStateChanged",
               CoreAnswers::ConnectionStateOf(value));
-}
-
-void ObexSmsServiceWrapper::ReportUnusableId() {
-    std::weak_ptr<ObexSmsServiceWrapper> weak = weak_from_this();
-    auto clock = _clock;
-    PostToScript([weak, clock] { return ReportDisconnectedAfter(weak, clock); }, "ConnectionStateChanged");
-}
-
-plat::Task<void> ObexSmsServiceWrapper::ReportDisconnectedAfter(std::weak_ptr<ObexSmsServiceWrapper> weak,
-                                                                std::shared_ptr<plat::IClock> clock) {
-    co_await clock->Delay(std::chrono::milliseconds(common::CommonDefs::BtMacResolveFailureInterval));
-    if (auto self = weak.lock()) {
-        DelegateExtensions::InvokeConditionally(self->_connectionStateChanged, *self, ProfileConnState::Disconnected);
-    }
 }
 
 plat::Task<void> ObexSmsServiceWrapper::DisconnectThenReport(std::weak_ptr<ObexSmsServiceWrapper> weak) {

@@ -108,10 +108,7 @@ private:
     template <typename... EventArgs, typename... Args>
     void PostRaise(plat::Event<EventArgs...> ObexSmsServiceWrapper::*event, const char* what, Args... args);
     void OnConnectAnswer(std::int32_t value);
-    void ReportUnusableId();
     [[nodiscard]] static plat::Task<void> DisconnectThenReport(std::weak_ptr<ObexSmsServiceWrapper> weak);
-    [[nodiscard]] static plat::Task<void> ReportDisconnectedAfter(std::weak_ptr<ObexSmsServiceWrapper> weak,
-                                                                  std::shared_ptr<plat::IClock> clock);
 
     const std::shared_ptr<plat::IClock> _clock;
     const std::shared_ptr<Sms> _service;

@@ -2,43 +2,11 @@
 
 #include "LinkdeckBtPwa/WebObjects/Obex/model/SwigToWA.h"
 
-#include <algorithm>
-#include <type_traits>
+#include "WebObjects/Obex/model/ModelCopy.h"
 
 namespace LinkdeckBtPwa::Obex::model {
-namespace {
-
-// Model fields by what the core property gives: texts as they are, lists copied, byte
-// vectors to bytes or null, enumerations mapped.
-template <typename Core>
-auto Copy(const Core& value) {
-    if constexpr (std::is_same_v<Core, std::shared_ptr<Brindlewave::Swig::common::ByteVector>>) {
-        return SwigToWA::FromSwig(value.get());
-    } else if constexpr (std::is_same_v<Core, std::shared_ptr<Brindlewave::Swig::common::StringVector>> ||
-                         std::is_same_v<Core, std::shared_ptr<Brindlewave::Swig::common::WStringVector>>) {
-        return std::optional<std::vector<std::string>>(SwigToWA::FromSwig(value.get()));
-    } else if constexpr (std::is_enum_v<Core>) {
-        return SwigToWA::FromSwig(value);
-    } else {
-        return value;
-    }
-}
-
-template <typename Model, typename CoreVector>
-std::vector<std::shared_ptr<Model>> CopyAll(const CoreVector* items) {
-    std::vector<std::shared_ptr<Model>> out;
-    if (items == nullptr) {
-        return out;
-    }
-    const std::int32_t count = items->Count();
-    out.reserve(static_cast<std::size_t>(std::max(count, 0)));
-    for (std::int32_t i = 0; i < count; ++i) {
-        out.push_back(SwigToWA::FromSwig(items->get(i).get()));
-    }
-    return out;
-}
-
-}  // namespace
+using detail::Copy;
+using detail::CopyAll;
 
 std::shared_ptr<sms::SmsMessageUwp> SwigToWA::FromSwig(const CoreMessage* message) {
     auto out = std::make_shared<sms::SmsMessageUwp>();

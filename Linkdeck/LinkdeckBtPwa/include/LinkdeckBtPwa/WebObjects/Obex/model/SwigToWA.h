@@ -5,8 +5,8 @@
 // result holds copies only, never a proxy, so it outlives the core object.
 //
 // What the core may leave out reaches script in one form: a none or empty list is an empty
-// list, a none or empty byte vector or map is null, a none conversation is an empty
-// conversation, and (so a none signal from the core never dereferences null) a none message
+// list, a none or empty byte vector or map is null, a none conversation or contact is an
+// empty one, and (so a none signal from the core never dereferences null) a none message
 // an empty message. Enumeration values without a member become the safe default: a type SMS,
 // a status FAILED.
 //
@@ -23,10 +23,14 @@
 #include "CoreSwigUwp/common/MapStringWString.h"
 #include "CoreSwigUwp/common/StringVector.h"
 #include "CoreSwigUwp/common/WStringVector.h"
+#include "CoreSwigUwp/contacts_model/Contact.h"
+#include "CoreSwigUwp/contacts_model/ContactEntry.h"
+#include "CoreSwigUwp/contacts_model/ContactVectors.h"
 #include "CoreSwigUwp/sms_model/SmsConversation.h"
 #include "CoreSwigUwp/sms_model/SmsConversationVector.h"
 #include "CoreSwigUwp/sms_model/SmsMessage.h"
 #include "CoreSwigUwp/sms_model/SmsMessageVector.h"
+#include "LinkdeckBtPwa/WebObjects/Obex/model/ContactUwp.h"
 #include "LinkdeckBtPwa/WebObjects/Obex/model/SmsConversationUwp.h"
 #include "LinkdeckBtPwa/WebObjects/Obex/model/SmsEnums.h"
 #include "LinkdeckBtPwa/WebObjects/Obex/model/SmsMessageUwp.h"
@@ -44,6 +48,12 @@ public:
     using CoreConversations = Brindlewave::Swig::sms_model::SmsConversationVector;
     using Messages = std::vector<std::shared_ptr<sms::SmsMessageUwp>>;
     using Conversations = std::vector<std::shared_ptr<sms::SmsConversationUwp>>;
+    using CoreContact = Brindlewave::Swig::contacts_model::Contact;
+    using CoreContactEntry = Brindlewave::Swig::contacts_model::ContactEntry;
+    using CoreContacts = Brindlewave::Swig::contacts_model::ContactVector;
+    using CoreContactEntries = Brindlewave::Swig::contacts_model::ContactEntryVector;
+    using Contacts = std::vector<std::shared_ptr<phonebook::ContactUwp>>;
+    using ContactEntries = std::vector<std::shared_ptr<phonebook::ContactEntryUwp>>;
 
     // ---- messages (SwigToWASms.cpp) ----
     [[nodiscard]] static std::shared_ptr<sms::SmsMessageUwp> FromSwig(const CoreMessage* message);
@@ -53,6 +63,13 @@ public:
     [[nodiscard]] static sms::SmsType FromSwig(CoreMessage::Type type) noexcept;
     [[nodiscard]] static sms::SmsStatus FromSwig(CoreMessage::Status status) noexcept;
     [[nodiscard]] static CoreMessage::Type ToSwig(sms::SmsType type) noexcept;
+
+    // ---- contacts (SwigToWAPhonebook.cpp) ----
+    // None: an empty contact (null texts, version 0); likewise an entry.
+    [[nodiscard]] static std::shared_ptr<phonebook::ContactUwp> FromSwig(const CoreContact* contact);
+    [[nodiscard]] static Contacts FromSwig(const CoreContacts* contacts);
+    [[nodiscard]] static std::shared_ptr<phonebook::ContactEntryUwp> FromSwig(const CoreContactEntry* entry);
+    [[nodiscard]] static ContactEntries FromSwig(const CoreContactEntries* entries);
 
     // ---- the shared containers (SwigToWA.cpp) ----
     // None or empty: null.
