@@ -102,6 +102,7 @@
 #include "LinkdeckBtPwa/WebObjects/GenericRfcommService.h"
 #include "LinkdeckBtPwa/WebObjects/Input/HidServiceWrapper.h"
 #include "LinkdeckBtPwa/WebObjects/Input/InputContextWrapper.h"
+#include "LinkdeckBtPwa/WebObjects/Obex/ObexPhonebookServiceWrapper.h"
 #include "LinkdeckBtPwa/WebObjects/Obex/ObexSmsServiceWrapper.h"
 #include "LinkdeckBtPwa/WebObjects/Pairing/BtPairingManagerWrapper.h"
 
@@ -286,6 +287,7 @@ NativeObjectDictionary WebObjectsBluetoothFactory::CreateObjects() {
     const auto monitor = initShared(factory.Resolve<BtConnectionMonitor>());
     const auto rfcomm = initShared(factory.Resolve<GenericRfcommService>());
 
+    objects.Insert("ObexPhonebookService", Resolved<LinkdeckBtPwa::Obex::ObexPhonebookServiceWrapper>(factory));
     objects.Insert("ObexSmsService", Resolved<LinkdeckBtPwa::Obex::ObexSmsServiceWrapper>(factory));
     objects.Insert("RadioStateProvider", Resolved<Connectivity::RadioStateProvider>(factory));
     objects.Insert("DeviceInfoProvider", Resolved<DeviceInfoProvider>(factory));

@@ -167,12 +167,10 @@ struct GoldenCase {
     std::size_t count;
 };
 
-// `absent` names the golden entries whose objects do not exist yet.
-void ExpectGoldenNames(const GoldenCase& c, const std::vector<std::string>& absent = {}) {
+void ExpectGoldenNames(const GoldenCase& c) {
     SCOPED_TRACE(c.file);
-    auto golden = GoldenNames(c.file);
+    const auto golden = GoldenNames(c.file);
     EXPECT_EQ(golden.size(), c.count);
-    std::erase_if(golden, [&](const std::string& name) { return std::ranges::find(absent, name) != absent.end(); });
     Composition composition(c.edition);
     EXPECT_EQ(composition.ProvidedNames(), golden);
 }
@@ -189,17 +187,9 @@ TEST(CompositionTest, TheDictionaryOfABluetoothFreeWindowIsTheGoldenList) {
     ExpectGoldenNames({"quessel-window-no-bluetooth.txt", MakeEdition(BuildConfig::Flavor::Quessel, false), 55});
 }
 
-// Every Bluetooth dictionary starts with "ObexPhonebookService", whose object
-// (LinkdeckBtPwa::Obex::ObexPhonebookServiceWrapper) does not exist yet.
-TEST(CompositionTest, DISABLED_TheDictionariesWithBluetoothAreTheGoldenLists) {
+TEST(CompositionTest, TheDictionariesWithBluetoothAreTheGoldenLists) {
     for (const auto& c : BluetoothCases()) {
         ExpectGoldenNames(c);
-    }
-}
-
-TEST(CompositionTest, TheDictionariesWithBluetoothAreTheGoldenListsButForThePhonebook) {
-    for (const auto& c : BluetoothCases()) {
-        ExpectGoldenNames(c, {"ObexPhonebookService"});
     }
 }
 
