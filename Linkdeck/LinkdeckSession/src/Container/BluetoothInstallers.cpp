@@ -53,6 +53,8 @@
 #include "LinkdeckBtPwa/WebObjects/GenericRfcommService.h"
 #include "LinkdeckBtPwa/WebObjects/Input/HidServiceWrapper.h"
 #include "LinkdeckBtPwa/WebObjects/Input/InputContextWrapper.h"
+#include "LinkdeckBtPwa/WebObjects/Obex/ObexPhonebookServiceWrapper.h"
+#include "LinkdeckBtPwa/WebObjects/Obex/ObexSmsServiceWrapper.h"
 #include "LinkdeckBtPwa/WebObjects/Pairing/BtPairingManagerWrapper.h"
 #include "LinkdeckSession/Container/Installers.h"
 
@@ -78,6 +80,8 @@ void BluetoothObjectsInstaller::Install(plat::ioc::Container& container) {
     Brindlewave::Bluetooth::Threading::BtThreading::AllocateDedicatedDispatcher();
     using namespace LinkdeckBtPwa::WebObjects;
     container.Register(Component<Connectivity::RadioStateProvider>());
+    container.Register(Component<LinkdeckBtPwa::Obex::ObexPhonebookServiceWrapper>());
+    container.Register(Component<LinkdeckBtPwa::Obex::ObexSmsServiceWrapper>());
     container.Register(Component<DeviceInfoProvider>());
     container.Register(Component<Ble::BleConnectionManagerWrapper>());
     container.Register(Component<Ble::AncsGattServiceWrapper>());

@@ -16,7 +16,11 @@
 #include "LinkdeckSession/Container/Installers.h"
 #include "LinkdeckSession/Container/ObjectNames.h"
 #include "LinkdeckSession/IWebObjectProvider.h"
+#include "LinkdeckSession/Notifications/NotificationActivationHandlers.h"
+#include "LinkdeckSession/Notifications/NotificationHandlerFactories.h"
 #include "LinkdeckSession/Notifications/NotificationsUtils.h"
+#include "LinkdeckSession/Notifications/PushNotificationAdapter.h"
+#include "LinkdeckSession/Notifications/PushNotificationHandlers.h"
 #include "LinkdeckSession/WebObjectProvider.h"
 #include "LinkdeckSession/WebObjects/WebObjectsFactory.h"
 #include "LinkdeckSession/WebObjects/WebObjectsPartFactories.h"
@@ -57,13 +61,26 @@ void FactoriesInstaller::Install(plat::ioc::Container& container) {
     container.Register(Component<WebObjectsNotificationsFactory>());
     container.Register(Component<WebObjectsMediaShareFactory>());
     container.Register(Component<WebObjectsBluetoothFactory>());
+    container.Register(Component<Notifications::PushNotificationHandlerFactory>());
 }
 
 void NotificationsInstaller::Install(plat::ioc::Container& container) {
     using namespace LinkdeckSession::Notifications;
     container.Register(Component<NotificationsUtils>().For<INotificationsUtils>());
-    // The push and activation handlers, their composites, the adapter and the routers join
-    // here once their classes can be built by the container (with their handler factories).
+    container.Register(Component<PushNotificationHandlerAppSms>());
+    container.Register(Component<PushNotificationHandlerPushShare>());
+    container.Register(Component<PushNotificationRouter>());
+    container.Register(Component<PushNotificationHandlerComposite>());
+    container.Register(Component<PushNotificationAdapter>());
+    container.Register(Component<NotificationActivationHandlerSmsOrApp>());
+    container.Register(Component<NotificationActivationHandlerShare>());
+    // Without it the activation handler factory leaves the welcome toast's activations alone.
+    if (detail::HasFeature(LinkdeckPwa::Feature::WelcomeToast)) {
+        container.Register(Component<NotificationActivationHandlerWelcome>());
+    }
+    container.Register(Component<NotificationActivationHandlerComposite>());
+    container.Register(Component<NotificationActivationHandlerFactory>());
+    container.Register(Component<NotificationActivationRouter>());
     container.Register(Component<LinkdeckPwa::WebObjects::NotificationCountUpdater>());
 }
 

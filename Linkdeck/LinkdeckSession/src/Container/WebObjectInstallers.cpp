@@ -51,6 +51,7 @@
 #include "LinkdeckPwa/WebObjects/Networking/WifiController.h"
 #include "LinkdeckPwa/WebObjects/OS/SystemThemeProvider.h"
 #include "LinkdeckPwa/WebObjects/Push/PushManagerFactory.h"
+#include "LinkdeckPwa/WebObjects/Push/WnsPushManagerFactory.h"
 #include "LinkdeckPwa/WebObjects/Push/PushNotifListener.h"
 #include "LinkdeckPwa/WebObjects/Push/PushNotificationDataHandler.h"
 #include "LinkdeckPwa/WebObjects/RegistryWrapper.h"
@@ -119,6 +120,7 @@ void CommonObjectsInstaller::Install(plat::ioc::Container& container) {
     container.Register(Component<Networking::CookieLogger>());
     container.Register(Component<LinkdeckPwa::WebObjects::Container::ContainerInputListener>());
     container.Register(Component<LinkdeckPwa::PushManagerFactory>());
+    container.Register(Component<LinkdeckPwa::WnsPushManagerFactory>());
     container.Register(Component<ActiveDeviceIndicator>());
     container.Register(Component<DataStructures::ObjectDictionaryFactory>());
     container.Register(Component<Crypto::KeyPersister>().UsingFactory([](Resolver& resolver) {

@@ -77,6 +77,7 @@
 #include "LinkdeckPwa/WebObjects/Networking/WifiController.h"
 #include "LinkdeckPwa/WebObjects/OS/SystemThemeProvider.h"
 #include "LinkdeckPwa/WebObjects/Push/PushManagerFactory.h"
+#include "LinkdeckPwa/WebObjects/Push/WnsPushManagerFactory.h"
 #include "LinkdeckPwa/WebObjects/Push/PushNotifListener.h"
 #include "LinkdeckPwa/WebObjects/Push/PushNotificationDataHandler.h"
 #include "LinkdeckPwa/WebObjects/RegistryWrapper.h"
@@ -101,6 +102,8 @@
 #include "LinkdeckBtPwa/WebObjects/GenericRfcommService.h"
 #include "LinkdeckBtPwa/WebObjects/Input/HidServiceWrapper.h"
 #include "LinkdeckBtPwa/WebObjects/Input/InputContextWrapper.h"
+#include "LinkdeckBtPwa/WebObjects/Obex/ObexPhonebookServiceWrapper.h"
+#include "LinkdeckBtPwa/WebObjects/Obex/ObexSmsServiceWrapper.h"
 #include "LinkdeckBtPwa/WebObjects/Pairing/BtPairingManagerWrapper.h"
 
 namespace LinkdeckSession::WebObjects {
@@ -186,6 +189,7 @@ NativeObjectDictionary WebObjectsCommonFactory::CreateObjects(const ResourceMaps
     objects.Insert("EasterEggs", Resolved<Internal::EasterEggs>(factory));
     objects.Insert("ToastActivator", Resolved<ToastActivator>(factory));
     objects.Insert("uwpPushManager", Resolved<LinkdeckPwa::PushManagerFactory>(factory));
+    objects.Insert("WnsPushManagerFactory", Resolved<LinkdeckPwa::WnsPushManagerFactory>(factory));
     objects.Insert("EmojiSelectorProvider", Resolved<EmojiSelectorProvider>(factory));
     objects.Insert("EnergySaverListener", Resolved<EnergySaverListener>(factory));
     objects.Insert("Config", NativeObject::Of(external));
@@ -283,6 +287,8 @@ NativeObjectDictionary WebObjectsBluetoothFactory::CreateObjects() {
     const auto monitor = initShared(factory.Resolve<BtConnectionMonitor>());
     const auto rfcomm = initShared(factory.Resolve<GenericRfcommService>());
 
+    objects.Insert("ObexPhonebookService", Resolved<LinkdeckBtPwa::Obex::ObexPhonebookServiceWrapper>(factory));
+    objects.Insert("ObexSmsService", Resolved<LinkdeckBtPwa::Obex::ObexSmsServiceWrapper>(factory));
     objects.Insert("RadioStateProvider", Resolved<Connectivity::RadioStateProvider>(factory));
     objects.Insert("DeviceInfoProvider", Resolved<DeviceInfoProvider>(factory));
     objects.Insert("BleConnectionService", NativeObject::Of(ble));
