@@ -186,6 +186,21 @@ TEST_F(CompanionTest, OneRunsPerUserAndQuitEndsIt) {
     EXPECT_EQ(Finished(again), Companion::kExitOk) << "nothing to end";
 }
 
+TEST_F(CompanionTest, AnythingButQuitOnTheControlSocketIsIgnored) {
+    Provide(AppServiceLinks::kPipeService);
+    auto running = Start();
+    const auto desktop = arrived_.Next();
+    const auto stream = Await(plat::net::ConnectUnix(io_, InstanceControl::SocketPath(runtime_)));
+    const std::string text = "quit now";
+    Await(stream->WriteAllAsync(plat::net::Bytes(text.begin(), text.end())));
+    stream->ShutdownWrite();
+    EXPECT_TRUE(Await(stream->ReadSomeAsync(16)).empty()) << "closed unheard";
+    EXPECT_EQ(desktop->Send(Message({{"class", "HandsfreeUi"}})), Set("result", true)) << "still serving";
+    EXPECT_EQ(running.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    desktop->Close();
+    EXPECT_EQ(Finished(running), Companion::kExitOk);
+}
+
 TEST_F(CompanionTest, AnUnknownArgumentIsAUsageError) {
     for (const auto& arguments : std::vector<std::vector<std::string>>{{"preinstall"}, {"startup", "quit"}}) {
         auto running = Start(arguments);
