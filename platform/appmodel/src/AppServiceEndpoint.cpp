@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "plat/TaskHooks.h"
+#include "plat/appmodel/AppServiceTaskInstance.h"
 
 namespace plat::appmodel {
 
@@ -180,6 +181,7 @@ bool AppServiceEndpoint::DeliverResponse(std::int32_t id, AppServiceResponse res
 
 void AppServiceEndpoint::DeliverClosed(AppServiceClosedStatus status) {
     Pending pending;
+    std::function<void(AppServiceClosedStatus)> observer;
     {
         std::lock_guard lock(mutex_);
         if (state_ != State::Open) {
@@ -189,9 +191,25 @@ void AppServiceEndpoint::DeliverClosed(AppServiceClosedStatus status) {
         link_.reset();
         pending = TakePendingLocked();
         inbox_.push_back({true, 0, {}, status});
+        observer = std::exchange(endedObserver_, nullptr);
     }
     FailAll(pending);
     ScheduleDrain();
+    // Posted even on the delivery thread, so a ServiceClosed drained just now comes first.
+    if (observer) {
+        (void)delivery_->TryPost([observer = std::move(observer), status] {
+            try {
+                observer(status);
+            } catch (...) {
+                ReportUnhandledException(std::current_exception());
+            }
+        });
+    }
+}
+
+void AppServiceEndpoint::SetEndedObserver(std::function<void(AppServiceClosedStatus)> observer) {
+    std::lock_guard lock(mutex_);
+    endedObserver_ = std::move(observer);
 }
 
 Task<AppServiceResponseStatus> AppServiceEndpoint::Respond(std::int32_t id,
@@ -340,6 +358,18 @@ void EndpointConnection::RemoveServiceClosed(EventToken token) {
 
 void EndpointConnection::Close() {
     endpoint_->Close();
+}
+
+void ActivateProvider(const std::shared_ptr<AppServiceEndpoint>& endpoint,
+                      std::shared_ptr<AppServiceTriggerDetails> details,
+                      const AppServiceActivationHandler& handler) {
+    auto instance = AppServiceTaskInstance::Create(std::move(details));
+    endpoint->SetEndedObserver([weak = std::weak_ptr(instance)](AppServiceClosedStatus) {
+        if (const auto running = weak.lock(); running && !running->IsEnded()) {
+            running->Cancel(BackgroundTaskCancellationReason::ResourceRevocation);
+        }
+    });
+    instance->RunHandler(handler);
 }
 
 }  // namespace detail
