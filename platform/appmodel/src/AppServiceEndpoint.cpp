@@ -194,17 +194,23 @@ void AppServiceEndpoint::DeliverClosed(AppServiceClosedStatus status) {
         observer = std::exchange(endedObserver_, nullptr);
     }
     FailAll(pending);
-    ScheduleDrain();
-    // Posted even on the delivery thread, so a ServiceClosed drained just now comes first.
+    // Before the ServiceClosed it leads to: a provider that ends its task on that close must
+    // still see the task canceled first, as the platform cancels it.
     if (observer) {
-        (void)delivery_->TryPost([observer = std::move(observer), status] {
+        auto notify = [observer = std::move(observer), status] {
             try {
                 observer(status);
             } catch (...) {
                 ReportUnhandledException(std::current_exception());
             }
-        });
+        };
+        if (delivery_->HasThreadAccess()) {
+            notify();
+        } else {
+            (void)delivery_->TryPost(std::move(notify));
+        }
     }
+    ScheduleDrain();
 }
 
 void AppServiceEndpoint::SetEndedObserver(std::function<void(AppServiceClosedStatus)> observer) {

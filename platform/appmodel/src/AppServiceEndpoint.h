@@ -72,8 +72,8 @@ public:
     // is raised after the requests that arrived before it.
     void DeliverClosed(AppServiceClosedStatus status);
     // `observer` runs once on the delivery context when the connection ends other than by this
-    // end's Close (the peer closed or vanished, or the platform ended it), whether or not a
-    // ServiceClosed handler is there to hear it. Set before the endpoint is handed out.
+    // end's Close (the peer closed or vanished, or the platform ended it), before ServiceClosed
+    // and whether or not a handler is there to hear that. Set before the endpoint is handed out.
     void SetEndedObserver(std::function<void(AppServiceClosedStatus)> observer);
 
     // From a received request: answers the peer's request `id` (Failure, without sending,

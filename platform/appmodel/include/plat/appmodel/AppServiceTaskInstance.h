@@ -10,7 +10,7 @@
 //
 // When the connection ends from the other side (the peer closed it or vanished, or the
 // platform ended it) while the instance runs, the transports raise Canceled once with
-// ResourceRevocation; the instance still ends only when its handler has returned and its
+// ResourceRevocation, before the connection's ServiceClosed; the instance still ends only when its handler has returned and its
 // deferrals are complete (a BackgroundTaskKeeper completes its deferral on that cancellation).
 //
 // Threads: every member is safe from any thread; the end runs on the thread of the last
