@@ -3,6 +3,8 @@
 // Stand-ins for the desktop companion's side in the app-service tests: a launcher that counts
 // launches, and the desktop pipe reduced to its connection state.
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <optional>
 #include <string>
