@@ -2,12 +2,16 @@
 
 #include <string>
 
+#include "BackgroundWork/Settings/BackgroundStateSettings.h"
 #include "Common/Ipc/AsyncIpcMessageCoder.h"
 #include "Common/Ipc/AsyncIpcPipe.h"
 #include "Common/Tasks/PendingTasksStore.h"
 #include "CommonUniversal/AppService/AppServiceConsumer.h"
 #include "CommonUniversal/AppService/AppServicePipe.h"
 #include "LinkdeckSession/Configuration/BuildConfig.h"
+#include "LinkdeckSession/Win32IpcUtils/Win32IpcUtilsClient.h"
+#include "LinkdeckUniversalClient/Background/BackgroundTaskController.h"
+#include "LinkdeckUniversalClient/Background/FgBgSwitcher.h"
 #include "LinkdeckUniversalClient/Container/b.h"
 #include "LinkdeckUniversalClient/UiContext.h"
 #include "plat/ioc/Component.h"
@@ -64,9 +68,24 @@ void DesktopAppServiceInstaller::Install(plat::ioc::Container& container) {
 // with ExternalAppServiceProvider only) comes with the starter.
 void ExternalAppServiceInstaller::Install(plat::ioc::Container&) {}
 
-// Its rows come with the start-up chain and the background-task control; those of the desktop
-// pipe follow a DesktopProcess test.
-void LifeCycleInstaller::Install(plat::ioc::Container&) {}
+// The rows of the start-up chain, the registrators and the app-service starters come with them;
+// those of the desktop pipe follow a DesktopProcess test.
+void LifeCycleInstaller::Install(plat::ioc::Container& container) {
+    using BackgroundWork::Settings::BackgroundStateSettings;
+    using BackgroundWork::Settings::IBackgroundStateSettings;
+    container.Register(
+        Component<Background::FgBgSwitcher>().For<Background::IFgBgSwitcher>(),
+        // The window's one controller of the background workers, over the shared worker state.
+        Component<Background::BackgroundTaskController>().For<LinkdeckSession::Background::IBackgroundTaskController>(),
+        Component<BackgroundStateSettings>().For<IBackgroundStateSettings>());
+    if (!BuildConfig::Instance()->HasFeature(Feature::DesktopProcess)) {
+        return;
+    }
+    using LinkdeckSession::Win32IpcUtils::IWin32IpcUtils;
+    using LinkdeckSession::Win32IpcUtils::Win32IpcUtilsClient;
+    container.Register(Component<Win32IpcUtilsClient>().For<IWin32IpcUtils>().DependsOn<IIpcDuplexPipe>(
+        std::string(b::AppServiceLifecycleAsync)));
+}
 
 std::vector<std::shared_ptr<plat::ioc::IInstaller>> ShellInstallers() {
     return {std::make_shared<UiContextInstaller>(), std::make_shared<PhoneTaskInstaller>(),

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "../Background/BackgroundFakes.h"
 #include "AppService/AppServiceTestSupport.h"
 #include "Common/Ipc/IIpcConnectableDuplexPipe.h"
 #include "CommonUniversal/AppService/AppServiceConsumer.h"
@@ -11,7 +12,11 @@
 #include "CommonUniversal/AppService/SafeAppServiceConnection.h"
 #include "CommonUniversal/Background/BackgroundTaskKeeper.h"
 #include "CommonUniversal/DI/ClassContainer.h"
+#include "Common/Testing/RecordingLogger.h"
 #include "LinkdeckSession/Configuration/BuildConfig.h"
+#include "LinkdeckSession/Win32IpcUtils/IWin32IpcUtils.h"
+#include "LinkdeckUniversalClient/Background/BackgroundTaskController.h"
+#include "LinkdeckUniversalClient/Background/FgBgSwitcher.h"
 #include "LinkdeckUniversalClient/Container/ShellInstallers.h"
 #include "LinkdeckUniversalClient/Container/b.h"
 #include "LinkdeckUniversalClient/UiContext.h"
@@ -29,13 +34,39 @@ using LinkdeckPwa::Feature;
 using LinkdeckSession::Configuration::BuildConfig;
 namespace shell = LinkdeckUniversalClient::Container;
 
+namespace background = LinkdeckUniversalClient::Background;
+
+// The companion's launcher and reconnector and the hands-free registrations, doing nothing.
+class CompanionStandIn final : public LinkdeckSession::DesktopProcess::IDesktopProcessLauncher,
+                               public LinkdeckUniversalClient::AppService::IDesktopPipeReconnector,
+                               public background::IHandsfreeTaskRegistrator {
+public:
+    plat::Task<void> LaunchAsync(std::optional<std::string>) override { return plat::CompletedTask(); }
+    void OnLaunched(bool) override {}
+    void Cancel() override {}
+    void Reconnect() override {}
+    plat::Task<void> RegisterHandsfreeTasks() override { return plat::CompletedTask(); }
+};
+
 // The session's rows the shell's installers rely on.
 class SessionStandIn final : public plat::ioc::IInstaller {
 public:
     void Install(plat::ioc::Container& container) override {
+        using plat::ioc::Component;
+        auto journal = std::make_shared<background::Testing::Journal>();
         container.Register(
-            plat::ioc::Component<Brindlewave::AppService::SafeAppServiceConnection>().LifestyleTransient(),
-            plat::ioc::Component<Brindlewave::Background::BackgroundTaskKeeper>().LifestyleTransient());
+            Component<Brindlewave::AppService::SafeAppServiceConnection>().LifestyleTransient(),
+            Component<Brindlewave::Background::BackgroundTaskKeeper>().LifestyleTransient(),
+            Component<background::Testing::FakeTaskController>().For<Brindlewave::Background::ITaskController>(),
+            Component<background::Testing::FakeStreamPipe>()
+                .For<Brindlewave::Ipc::IIpcStreamPipe>()
+                .UsingFactory([journal](plat::ioc::Resolver&) {
+                    return std::make_shared<background::Testing::FakeStreamPipe>(*journal);
+                }),
+            Component<background::Testing::FakeSettingsUpdater>().For<LinkdeckPwa::WebObjects::Config::ISettingsUpdater>(),
+            Component<CompanionStandIn>()
+                .For<LinkdeckSession::DesktopProcess::IDesktopProcessLauncher,
+                     LinkdeckUniversalClient::AppService::IDesktopPipeReconnector, background::IHandsfreeTaskRegistrator>());
     }
 };
 
@@ -89,6 +120,14 @@ TEST_F(ShellContainerTest, OrderNamesAndLifestylesWithTheDesktopProcess) {
         {"appservice.lifecycle.async", "Brindlewave.Ipc.AsyncIpcPipe", false, Lifestyle::Singleton},
         {"appservice.lifecycle.consumer", "Brindlewave.AppService.AppServiceConsumer", false,
          Lifestyle::Singleton},
+        {"LinkdeckUniversalClient.Background.FgBgSwitcher", "LinkdeckUniversalClient.Background.FgBgSwitcher",
+         false, Lifestyle::Singleton},
+        {"LinkdeckUniversalClient.Background.BackgroundTaskController",
+         "LinkdeckUniversalClient.Background.BackgroundTaskController", false, Lifestyle::Singleton},
+        {"BackgroundWork.Settings.BackgroundStateSettings", "BackgroundWork.Settings.BackgroundStateSettings", false,
+         Lifestyle::Singleton},
+        {"LinkdeckSession.Win32IpcUtils.Win32IpcUtilsClient", "LinkdeckSession.Win32IpcUtils.Win32IpcUtilsClient",
+         false, Lifestyle::Singleton},
     };
     const auto rows = Install({Feature::Sms, Feature::DesktopProcess});
     ASSERT_EQ(rows.size(), std::size(expected));
@@ -108,10 +147,16 @@ TEST_F(ShellContainerTest, OrderNamesAndLifestylesWithTheDesktopProcess) {
     EXPECT_EQ(shell::b::AppServiceLifecycleConsumer, "appservice.lifecycle.consumer");
 }
 
-TEST_F(ShellContainerTest, WithoutTheDesktopProcessOnlyTheUiContextIsRegistered) {
+TEST_F(ShellContainerTest, WithoutTheDesktopProcessNoPipeOrCompanionRowIsRegistered) {
     const auto rows = Install({Feature::Sms, Feature::ExternalAppServiceProvider});
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].Name(), "LinkdeckUniversalClient.UiContext");
+    std::vector<std::string> names;
+    for (const auto& row : rows) {
+        names.push_back(row.Name());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"LinkdeckUniversalClient.UiContext",
+                                               "LinkdeckUniversalClient.Background.FgBgSwitcher",
+                                               "LinkdeckUniversalClient.Background.BackgroundTaskController",
+                                               "BackgroundWork.Settings.BackgroundStateSettings"}));
     // The window's context answers for the session's UI questions.
     EXPECT_NE(std::dynamic_pointer_cast<LinkdeckUniversalClient::UiContext>(
                   container_->Resolve<LinkdeckSession::UI::IUiContext>()),
@@ -155,6 +200,42 @@ TEST_F(ShellContainerTest, ConsumersAndTwoPhasePipesFollowTheirNamedPipes) {
               container_->Resolve<AppServiceConsumer>("appservice.lifecycle.consumer").get());
     EXPECT_EQ(container_->Resolve<AppServiceConsumer>().get(),
               container_->Resolve<AppServiceConsumer>().get());
+}
+
+// The worker control resolves over the session's services, and the process killer's request
+// goes over the life-cycle pipe to the companion, whose answer it reads.
+TEST_F(ShellContainerTest, WorkerControlResolvesAndTheProcessKillerUsesTheLifeCyclePipe) {
+    Brindlewave::Testing::ScopedRecordingLogger log;
+    Install({Feature::DesktopProcess});
+    EXPECT_NE(std::dynamic_pointer_cast<background::BackgroundTaskController>(
+                  container_->Resolve<LinkdeckSession::Background::IBackgroundTaskController>()),
+              nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<background::FgBgSwitcher>(container_->Resolve<background::IFgBgSwitcher>()),
+              nullptr);
+
+    auto [client, activation] = bus_.Connect();
+    ui_.Run([&, &activation = activation] {
+        container_->Resolve<AppServiceConsumer>(std::string(shell::b::AppServiceLifecycleConsumer))
+            ->ConsumeAppService(activation.instance, activation.details);
+    });
+    WaitQueue<std::int32_t> asked;
+    std::weak_ptr<plat::appmodel::IAppServiceConnection> weakClient = client;
+    client->AddRequestReceived([&asked, weakClient](const std::shared_ptr<plat::appmodel::AppServiceRequestReceivedEventArgs>& args) {
+        const auto& request = args->Request()->Message();
+        const auto& payload = request.At("payload").AsValueSet();
+        asked.Push(payload.At("param1").AsInt32());
+        (void)args->Request()->SendResponseAsync(Set("status", plat::Value(std::string("ok"))));
+        plat::ValueSet result = Set("type", plat::Value(std::string("result")));
+        result.Insert("payload", plat::Value(Set("Result", plat::Value(true))));
+        result.Insert("id", request.At("id"));
+        if (const auto companion = weakClient.lock()) {
+            (void)companion->SendMessageAsync(std::move(result));
+        }
+    });
+
+    Await(container_->Resolve<LinkdeckSession::Win32IpcUtils::IWin32IpcUtils>()->KillProcess(4321));
+    EXPECT_EQ(asked.Next(), 4321);
+    EXPECT_TRUE(Logged(*log, Brindlewave::UiCommon::level_enum::debug, "Result=True"));
 }
 
 }  // namespace
