@@ -69,6 +69,7 @@ public:
 
     // Whether a worker is reachable; when not, both flags are cleared and, with `restart`, the
     // workers are stopped and the app-close worker started (the start's outcome is the answer).
+    // Takes no lock: it is a step of Send and Stop, open for tests.
     [[nodiscard]] plat::Task<bool> VerifyCommunicationState(bool restart);
 
 private:
