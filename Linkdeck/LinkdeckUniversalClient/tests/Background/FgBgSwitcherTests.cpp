@@ -159,6 +159,7 @@ TEST_F(SwitcherTest, StartingTheWorkerFollowsTheFeatures) {
         {true, true, true, true, {"RegisterHandsfreeTasks", "LaunchAsync(quit)", "Start"}},
         {true, true, false, false, {"Start"}},
         {false, true, false, true, {"LaunchAsync(quit)", "RegisterStartupTaskSafely"}},
+        {false, true, false, false, {"RegisterStartupTaskSafely"}},
         {true, false, true, false, {"RegisterHandsfreeTasks", "RegisterStartupTaskSafely"}},
     };
     for (const auto& c : cases) {
