@@ -25,7 +25,7 @@ namespace {
 using LinkdeckPwa::Feature;
 using Testing::Await;
 using Testing::TriggerAnswer;
-using UiCommon = Brindlewave::UiCommon::level_enum;
+using Brindlewave::UiCommon::level_enum;
 
 const std::string kClose = "AppCloseWorker";
 const std::string kStartup = "StartupWorker";
@@ -141,16 +141,42 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Start - End: RequestAsync returned UnknownError"},
                       StartCase{TriggerAnswer::NoTrigger, false, "Failed registering task: AppCloseWorker"}));
 
-TEST_F(ControllerTest, SwitchedOffStartupTaskThatRunsIsUnregisteredWithAWait) {
+TEST_F(ControllerTest, SwitchedOffStartupTaskIsUnregisteredWaitingOnlyWhileItRuns) {
+    struct Case {
+        bool pipeAnswers;  // with its flag set and registered: it runs
+        bool waitEnds;
+        std::string call;
+        level_enum level;
+        std::string line;
+    };
+    const Case cases[] = {
+        {true, true, "UnregisterTaskAndWait(" + kStartup + ",0)", level_enum::debug, "Task: StartupWorker finished teardown"},
+        {true, false, "UnregisterTaskAndWait(" + kStartup + ",0)", level_enum::warn, "BG task not terminated"},
+        {false, true, "UnregisterTask(" + kStartup + ")", level_enum::debug,
+         "Task: StartupWorker isn't running right now, just unregister."},
+    };
     updater_->Set(Feature::Startup, false);
-    tasks_->SetRegistered(kStartup, true);
-    state_->SetActiveStartupTaskWorker(true);
+    for (const auto& c : cases) {
+        Brindlewave::Testing::ScopedRecordingLogger log;
+        auto tasks = std::make_shared<Testing::FakeTaskController>();
+        auto pipe = std::make_shared<Testing::FakeStreamPipe>(tasks->journal);
+        tasks->SetRegistered(kStartup, true);
+        tasks->waitEnds = c.waitEnds;
+        pipe->answers = c.pipeAnswers;
+        state_->SetActiveStartupTaskWorker(true);
+        auto controller = BackgroundTaskController::Make(pipe, tasks, state_, updater_, build_);
 
-    EXPECT_TRUE(Await(controller_->RegisterStartupTaskSafely()));
+        EXPECT_TRUE(Await(controller->RegisterStartupTaskSafely()));
 
-    EXPECT_TRUE(Called("UnregisterTaskAndWait(" + kStartup + ",0)"));
-    EXPECT_FALSE(Called("UnregisterTask(" + kStartup + ")"));
-    EXPECT_TRUE(Logged("Task: StartupWorker is unregistered"));
+        EXPECT_TRUE(tasks->journal.Has(c.call)) << c.call;
+        const auto lines = log->Lines();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const auto& logged) {
+            return logged.level == c.level && logged.line.ends_with(c.line);
+        })) << c.line;
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const auto& logged) {
+            return logged.line.ends_with("Task: StartupWorker is unregistered");
+        }));
+    }
 }
 
 TEST_F(ControllerTest, StartupTaskIsRegisteredOnlyWhenFeatureAndApprovalAllowIt) {
@@ -177,7 +203,7 @@ TEST_F(ControllerTest, ThrowingTaskControllerGivesFalseAndTheErrorLine) {
     EXPECT_FALSE(Await(controller_->RegisterStartupTaskSafely()));
     const auto lines = log_->Lines();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const auto& line) {
-        return line.level == UiCommon::err && line.line.ends_with("Exception: registrations unreadable");
+        return line.level == level_enum::err && line.line.ends_with("Exception: registrations unreadable");
     }));
 }
 
