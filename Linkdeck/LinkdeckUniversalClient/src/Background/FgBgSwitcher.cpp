@@ -41,6 +41,7 @@ std::shared_ptr<FgBgSwitcher> FgBgSwitcher::Create(plat::ioc::Resolver& resolver
         resolver.Component<LinkdeckSession::Background::IBackgroundTaskController>("backgroundManager");
     services.settingsUpdater = resolver.Component<LinkdeckPwa::WebObjects::Config::ISettingsUpdater>("settingsUpdater");
     services.handsfreeTaskRegistrator = resolver.Component<IHandsfreeTaskRegistrator>("handsfreeTaskRegistrator");
+    services.handsfreeConfig = resolver.Component<LinkdeckSession::Handsfree::HandsfreeConfig>("handsfreeConfig");
     if (LinkdeckSession::Configuration::BuildConfig::Instance()->HasFeature(Feature::DesktopProcess)) {
         services.desktopProcessLauncher =
             resolver.Component<LinkdeckSession::DesktopProcess::IDesktopProcessLauncher>("desktopProcessLauncher");
@@ -64,7 +65,7 @@ plat::Task<void> FgBgSwitcher::StartBackgroundTask() {
     try {
         const bool worker = Enabled(Feature::BackgroundWorker);
         if (Enabled(Feature::Handsfree)) {
-            co_await _services.handsfreeTaskRegistrator->RegisterHandsfreeTasks();
+            co_await _services.handsfreeTaskRegistrator->RegisterHandsfreeTasks(_services.handsfreeConfig->UseCallApi());
         }
         if (Enabled(Feature::DesktopProcess) && _services.desktopProcessLauncher) {
             Logger::Log("Tell the desktop process to quit and continue tear down.", "StartBackgroundTask");

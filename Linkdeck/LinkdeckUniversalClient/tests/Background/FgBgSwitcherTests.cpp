@@ -13,6 +13,7 @@
 #include "Common/Testing/RecordingLogger.h"
 #include "MemoryDuplexPipe.h"
 #include "plat/Clock.h"
+#include "plat/appmodel/ApiInformation.h"
 #include "plat/appmodel/LocalSettings.h"
 
 namespace LinkdeckUniversalClient::Background {
@@ -78,8 +79,8 @@ public:
     }
     void Cancel() override { journal_.Add("Cancel"); }
     void Reconnect() override { journal_.Add("Reconnect"); }
-    plat::Task<void> RegisterHandsfreeTasks() override {
-        journal_.Add("RegisterHandsfreeTasks");
+    plat::Task<void> RegisterHandsfreeTasks(bool useCallApi) override {
+        journal_.Add(std::string("RegisterHandsfreeTasks(") + (useCallApi ? "true" : "false") + ")");
         co_return;
     }
 
@@ -101,6 +102,7 @@ protected:
         services.backgroundManager = controller_;
         services.settingsUpdater = updater_;
         services.handsfreeTaskRegistrator = companion_;
+        services.handsfreeConfig = std::make_shared<LinkdeckSession::Handsfree::HandsfreeConfig>(api_, false);
         services.desktopProcessLauncher = companion_;
         services.win32IpcUtils = companion_;
         services.reconnector = companion_;
@@ -128,6 +130,7 @@ protected:
         return texts;
     }
 
+    plat::appmodel::LinuxApiInformation api_;  // the calls contract at its newest: the call API is used
     std::shared_ptr<plat::ManualClock> clock_ = std::make_shared<plat::ManualClock>();
     plat::ScopedDefaultClock defaultClock_{clock_};
     plat::appmodel::ScopedLocalSettings store_;
@@ -156,11 +159,11 @@ TEST_F(SwitcherTest, StartingTheWorkerFollowsTheFeatures) {
         std::vector<std::string> calls;
     };
     const std::vector<Case> cases{
-        {true, true, true, true, {"RegisterHandsfreeTasks", "LaunchAsync(quit)", "Start"}},
+        {true, true, true, true, {"RegisterHandsfreeTasks(true)", "LaunchAsync(quit)", "Start"}},
         {true, true, false, false, {"Start"}},
         {false, true, false, true, {"LaunchAsync(quit)", "RegisterStartupTaskSafely"}},
         {false, true, false, false, {"RegisterStartupTaskSafely"}},
-        {true, false, true, false, {"RegisterHandsfreeTasks", "RegisterStartupTaskSafely"}},
+        {true, false, true, false, {"RegisterHandsfreeTasks(true)", "RegisterStartupTaskSafely"}},
     };
     for (const auto& c : cases) {
         Journal journal;

@@ -20,6 +20,7 @@
 #include "LinkdeckUniversalClient/Container/ShellInstallers.h"
 #include "LinkdeckUniversalClient/Container/b.h"
 #include "LinkdeckUniversalClient/UiContext.h"
+#include "plat/appmodel/ApiInformation.h"
 #include "plat/ioc/Component.h"
 #include "plat/ioc/Container.h"
 
@@ -45,7 +46,7 @@ public:
     void OnLaunched(bool) override {}
     void Cancel() override {}
     void Reconnect() override {}
-    plat::Task<void> RegisterHandsfreeTasks() override { return plat::CompletedTask(); }
+    plat::Task<void> RegisterHandsfreeTasks(bool) override { return plat::CompletedTask(); }
 };
 
 // The session's rows the shell's installers rely on.
@@ -64,6 +65,10 @@ public:
                     return std::make_shared<background::Testing::FakeStreamPipe>(*journal);
                 }),
             Component<background::Testing::FakeSettingsUpdater>().For<LinkdeckPwa::WebObjects::Config::ISettingsUpdater>(),
+            Component<LinkdeckSession::Handsfree::HandsfreeConfig>().UsingFactory([](plat::ioc::Resolver&) {
+                return std::make_shared<LinkdeckSession::Handsfree::HandsfreeConfig>(
+                    plat::appmodel::LinuxApiInformation(), false);
+            }),
             Component<CompanionStandIn>()
                 .For<LinkdeckSession::DesktopProcess::IDesktopProcessLauncher,
                      LinkdeckUniversalClient::AppService::IDesktopPipeReconnector, background::IHandsfreeTaskRegistrator>());

@@ -19,6 +19,7 @@
 #include "LinkdeckPwa/WebObjects/Config/ISettingsUpdater.h"
 #include "LinkdeckSession/Background/IBackgroundTaskController.h"
 #include "LinkdeckSession/DesktopProcess/IDesktopProcessLauncher.h"
+#include "LinkdeckSession/Handsfree/HandsfreeConfig.h"
 #include "LinkdeckSession/LocalSettings/BuildConfigurationSettings.h"
 #include "LinkdeckSession/Win32IpcUtils/IWin32IpcUtils.h"
 #include "LinkdeckUniversalClient/AppService/IDesktopPipeReconnector.h"
@@ -35,11 +36,13 @@ public:
 
     // What the switcher works with. The companion's parts (launcher, process killer,
     // reconnector, the two pipes) exist only in a build with the desktop companion and may be
-    // null otherwise; the hands-free registrator is needed only with Handsfree.
+    // null otherwise; the hands-free registrator and configuration are needed only with
+    // Handsfree.
     struct Services {
         std::shared_ptr<LinkdeckSession::Background::IBackgroundTaskController> backgroundManager;
         std::shared_ptr<LinkdeckPwa::WebObjects::Config::ISettingsUpdater> settingsUpdater;
         std::shared_ptr<IHandsfreeTaskRegistrator> handsfreeTaskRegistrator;
+        std::shared_ptr<LinkdeckSession::Handsfree::HandsfreeConfig> handsfreeConfig;
         std::shared_ptr<LinkdeckSession::DesktopProcess::IDesktopProcessLauncher> desktopProcessLauncher;
         std::shared_ptr<LinkdeckSession::Win32IpcUtils::IWin32IpcUtils> win32IpcUtils;
         std::shared_ptr<AppService::IDesktopPipeReconnector> reconnector;
@@ -51,7 +54,8 @@ public:
     };
 
     explicit FgBgSwitcher(Services services);
-    // For the container: the controller, the updater and the hands-free registrator, and, in a
+    // For the container: the controller, the updater, the hands-free registrator and
+    // configuration, and, in a
     // build with the desktop companion, its launcher, the process killer, the reconnector and
     // the pipes "appservice.lifecycle" and "appservice.desktop" (from the class factory).
     [[nodiscard]] static std::shared_ptr<FgBgSwitcher> Create(plat::ioc::Resolver& resolver);

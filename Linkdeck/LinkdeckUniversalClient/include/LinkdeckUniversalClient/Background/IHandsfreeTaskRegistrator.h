@@ -1,6 +1,7 @@
 #pragma once
 
 // Registers the three phone-call trigger tasks of hands-free calling (unregistering them first).
+// `useCallApi` is the hands-free configuration's choice of the calls contract.
 //
 // Threads: any.
 
@@ -15,7 +16,7 @@ public:
     IHandsfreeTaskRegistrator& operator=(const IHandsfreeTaskRegistrator&) = delete;
     virtual ~IHandsfreeTaskRegistrator() = default;
 
-    [[nodiscard]] virtual plat::Task<void> RegisterHandsfreeTasks() = 0;
+    [[nodiscard]] virtual plat::Task<void> RegisterHandsfreeTasks(bool useCallApi) = 0;
 };
 
 }  // namespace LinkdeckUniversalClient::Background
