@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "BackgroundWork/Settings/BackgroundStateSettings.h"
 #include "Common/Ipc/AsyncIpcMessageCoder.h"
 #include "Common/Ipc/AsyncIpcPipe.h"
 #include "Common/Tasks/PendingTasksStore.h"
@@ -14,6 +15,9 @@
 #include "LinkdeckUniversalClient/AppService/DesktopPipeReconnector.h"
 #include "LinkdeckUniversalClient/AppService/ExternalAppServiceStarter.h"
 #include "LinkdeckUniversalClient/AppService/LifeCycleAppServiceStarter.h"
+#include "LinkdeckSession/Win32IpcUtils/Win32IpcUtilsClient.h"
+#include "LinkdeckUniversalClient/Background/BackgroundTaskController.h"
+#include "LinkdeckUniversalClient/Background/FgBgSwitcher.h"
 #include "LinkdeckUniversalClient/Container/b.h"
 #include "LinkdeckUniversalClient/LifeCycle/LifeCyclePipeHandler.h"
 #include "LinkdeckUniversalClient/UiContext.h"
@@ -87,19 +91,32 @@ void RegisterDesktopPipeServices(plat::ioc::Container& container) {
             std::string(b::AppServiceLifecycleAsync)),
         Component<AppService::LifeCycleAppServiceStarter>().DependsOn<AppServiceConsumer>(
             std::string(b::AppServiceLifecycleConsumer)),
-        Component<AppService::DesktopPipeReconnector>().DependsOn<IIpcConnectableDuplexPipe>(
-            std::string(b::AppServiceDesktop)),
+        Component<AppService::DesktopPipeReconnector>()
+            .For<AppService::DesktopPipeReconnector, AppService::IDesktopPipeReconnector>()
+            .DependsOn<IIpcConnectableDuplexPipe>(std::string(b::AppServiceDesktop)),
         Component<AppService::DesktopPipeReceivers>(), Component<AppService::DesktopAppServiceStarter>());
 }
 
 }  // namespace
 
-// Its rows of the start-up chain and the background-task control come first; those of the
-// desktop pipe follow a DesktopProcess test.
+// The background-worker control; the rows of the start-up chain come with it. Those of the
+// companion's process killer and desktop pipe follow a DesktopProcess test.
 void LifeCycleInstaller::Install(plat::ioc::Container& container) {
-    if (BuildConfig::Instance()->HasFeature(Feature::DesktopProcess)) {
-        RegisterDesktopPipeServices(container);
+    using BackgroundWork::Settings::BackgroundStateSettings;
+    using BackgroundWork::Settings::IBackgroundStateSettings;
+    container.Register(
+        Component<Background::FgBgSwitcher>().For<Background::IFgBgSwitcher>(),
+        // The window's one controller of the background workers, over the shared worker state.
+        Component<Background::BackgroundTaskController>().For<LinkdeckSession::Background::IBackgroundTaskController>(),
+        Component<BackgroundStateSettings>().For<IBackgroundStateSettings>());
+    if (!BuildConfig::Instance()->HasFeature(Feature::DesktopProcess)) {
+        return;
     }
+    using LinkdeckSession::Win32IpcUtils::IWin32IpcUtils;
+    using LinkdeckSession::Win32IpcUtils::Win32IpcUtilsClient;
+    container.Register(Component<Win32IpcUtilsClient>().For<IWin32IpcUtils>().DependsOn<IIpcDuplexPipe>(
+        std::string(b::AppServiceLifecycleAsync)));
+    RegisterDesktopPipeServices(container);
 }
 
 std::vector<std::shared_ptr<plat::ioc::IInstaller>> ShellInstallers() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../AppService/DesktopCompanionFakes.h"
+#include "../Background/BackgroundFakes.h"
 #include "AppService/AppServiceTestSupport.h"
 #include "Common/Ipc/AsyncIpcMessageCoder.h"
 #include "CommonUniversal/AppService/AppServiceConsumerRouter.h"
@@ -18,10 +19,15 @@
 #include "CommonUniversal/AppService/SafeAppServiceConnection.h"
 #include "CommonUniversal/Background/BackgroundTaskKeeper.h"
 #include "CommonUniversal/DI/ClassContainer.h"
+#include "Common/Testing/RecordingLogger.h"
 #include "LinkdeckSession/Configuration/BuildConfig.h"
+#include "LinkdeckSession/Win32IpcUtils/IWin32IpcUtils.h"
+#include "LinkdeckUniversalClient/Background/BackgroundTaskController.h"
+#include "LinkdeckUniversalClient/Background/FgBgSwitcher.h"
 #include "LinkdeckUniversalClient/Container/ShellInstallers.h"
 #include "LinkdeckUniversalClient/Container/b.h"
 #include "LinkdeckUniversalClient/UiContext.h"
+#include "plat/appmodel/ApiInformation.h"
 #include "plat/ioc/Component.h"
 #include "plat/ioc/Container.h"
 
@@ -36,16 +42,38 @@ using LinkdeckPwa::Feature;
 using LinkdeckSession::Configuration::BuildConfig;
 namespace shell = LinkdeckUniversalClient::Container;
 
+namespace background = LinkdeckUniversalClient::Background;
+
+// The hands-free registrations, doing nothing.
+class HandsfreeRegistrationsStandIn final : public background::IHandsfreeTaskRegistrator {
+public:
+    plat::Task<void> RegisterHandsfreeTasks(bool) override { return plat::CompletedTask(); }
+};
+
 // The session's rows the shell's installers rely on.
 class SessionStandIn final : public plat::ioc::IInstaller {
 public:
     void Install(plat::ioc::Container& container) override {
+        using plat::ioc::Component;
+        auto journal = std::make_shared<background::Testing::Journal>();
         container.Register(
-            plat::ioc::Component<Brindlewave::AppService::SafeAppServiceConnection>().LifestyleTransient(),
-            plat::ioc::Component<Brindlewave::Background::BackgroundTaskKeeper>().LifestyleTransient(),
-            plat::ioc::Component<Brindlewave::AppService::AppServiceConsumerRouter>(),
-            plat::ioc::Component<LinkdeckUniversalClient::AppService::Testing::CountingLauncher>()
-                .For<LinkdeckSession::DesktopProcess::IDesktopProcessLauncher>());
+            Component<Brindlewave::AppService::SafeAppServiceConnection>().LifestyleTransient(),
+            Component<Brindlewave::Background::BackgroundTaskKeeper>().LifestyleTransient(),
+            Component<Brindlewave::AppService::AppServiceConsumerRouter>(),
+            Component<LinkdeckUniversalClient::AppService::Testing::CountingLauncher>()
+                .For<LinkdeckSession::DesktopProcess::IDesktopProcessLauncher>(),
+            Component<background::Testing::FakeTaskController>().For<Brindlewave::Background::ITaskController>(),
+            Component<background::Testing::FakeStreamPipe>()
+                .For<Brindlewave::Ipc::IIpcStreamPipe>()
+                .UsingFactory([journal](plat::ioc::Resolver&) {
+                    return std::make_shared<background::Testing::FakeStreamPipe>(*journal);
+                }),
+            Component<background::Testing::FakeSettingsUpdater>().For<LinkdeckPwa::WebObjects::Config::ISettingsUpdater>(),
+            Component<LinkdeckSession::Handsfree::HandsfreeConfig>().UsingFactory([](plat::ioc::Resolver&) {
+                return std::make_shared<LinkdeckSession::Handsfree::HandsfreeConfig>(
+                    plat::appmodel::LinuxApiInformation(), false);
+            }),
+            Component<HandsfreeRegistrationsStandIn>().For<background::IHandsfreeTaskRegistrator>());
     }
 };
 
@@ -99,6 +127,14 @@ TEST_F(ShellContainerTest, OrderNamesAndLifestylesWithTheDesktopProcess) {
         {"appservice.lifecycle.async", "Brindlewave.Ipc.AsyncIpcPipe", false, Lifestyle::Singleton},
         {"appservice.lifecycle.consumer", "Brindlewave.AppService.AppServiceConsumer", false,
          Lifestyle::Singleton},
+        {"LinkdeckUniversalClient.Background.FgBgSwitcher", "LinkdeckUniversalClient.Background.FgBgSwitcher",
+         false, Lifestyle::Singleton},
+        {"LinkdeckUniversalClient.Background.BackgroundTaskController",
+         "LinkdeckUniversalClient.Background.BackgroundTaskController", false, Lifestyle::Singleton},
+        {"BackgroundWork.Settings.BackgroundStateSettings", "BackgroundWork.Settings.BackgroundStateSettings", false,
+         Lifestyle::Singleton},
+        {"LinkdeckSession.Win32IpcUtils.Win32IpcUtilsClient", "LinkdeckSession.Win32IpcUtils.Win32IpcUtilsClient",
+         false, Lifestyle::Singleton},
         {"LinkdeckUniversalClient.LifeCycle.LifeCyclePipeHandler",
          "LinkdeckUniversalClient.LifeCycle.LifeCyclePipeHandler", false, Lifestyle::Singleton},
         {"LinkdeckUniversalClient.AppService.LifeCycleAppServiceStarter",
@@ -128,13 +164,17 @@ TEST_F(ShellContainerTest, OrderNamesAndLifestylesWithTheDesktopProcess) {
     EXPECT_EQ(shell::b::AppServiceLifecycleConsumer, "appservice.lifecycle.consumer");
 }
 
-TEST_F(ShellContainerTest, WithoutTheDesktopProcessOnlyTheUiContextAndTheExternalStarterAreRegistered) {
-    EXPECT_EQ(Install({Feature::Sms}).size(), 1u);
-    Brindlewave::DI::ClassContainer::Unregister();
+TEST_F(ShellContainerTest, WithoutTheDesktopProcessNoPipeOrCompanionRowIsRegistered) {
     const auto rows = Install({Feature::Sms, Feature::ExternalAppServiceProvider});
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0].Name(), "LinkdeckUniversalClient.UiContext");
-    EXPECT_EQ(rows[1].Name(), "LinkdeckUniversalClient.AppService.ExternalAppServiceStarter");
+    std::vector<std::string> names;
+    for (const auto& row : rows) {
+        names.push_back(row.Name());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"LinkdeckUniversalClient.UiContext",
+                                               "LinkdeckUniversalClient.AppService.ExternalAppServiceStarter",
+                                               "LinkdeckUniversalClient.Background.FgBgSwitcher",
+                                               "LinkdeckUniversalClient.Background.BackgroundTaskController",
+                                               "BackgroundWork.Settings.BackgroundStateSettings"}));
     // The window's context answers for the session's UI questions.
     EXPECT_NE(std::dynamic_pointer_cast<LinkdeckUniversalClient::UiContext>(
                   container_->Resolve<LinkdeckSession::UI::IUiContext>()),
@@ -228,6 +268,42 @@ TEST_F(ShellContainerTest, TheWindowsStartersServeTheirOwnPipes) {
     const auto desktop = open(DesktopAppServiceStarter::ServiceName);
     EXPECT_TRUE(desktopPipe->IsConnected());
     EXPECT_TRUE(container_->Resolve<DesktopPipeReconnector>()->IsConnected());
+}
+
+// The worker control resolves over the session's services, and the process killer's request
+// goes over the life-cycle pipe to the companion, whose answer it reads.
+TEST_F(ShellContainerTest, WorkerControlResolvesAndTheProcessKillerUsesTheLifeCyclePipe) {
+    Brindlewave::Testing::ScopedRecordingLogger log;
+    Install({Feature::DesktopProcess});
+    EXPECT_NE(std::dynamic_pointer_cast<background::BackgroundTaskController>(
+                  container_->Resolve<LinkdeckSession::Background::IBackgroundTaskController>()),
+              nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<background::FgBgSwitcher>(container_->Resolve<background::IFgBgSwitcher>()),
+              nullptr);
+
+    auto [client, activation] = bus_.Connect();
+    ui_.Run([&, &activation = activation] {
+        container_->Resolve<AppServiceConsumer>(std::string(shell::b::AppServiceLifecycleConsumer))
+            ->ConsumeAppService(activation.instance, activation.details);
+    });
+    WaitQueue<std::int32_t> asked;
+    std::weak_ptr<plat::appmodel::IAppServiceConnection> weakClient = client;
+    client->AddRequestReceived([&asked, weakClient](const std::shared_ptr<plat::appmodel::AppServiceRequestReceivedEventArgs>& args) {
+        const auto& request = args->Request()->Message();
+        const auto& payload = request.At("payload").AsValueSet();
+        asked.Push(payload.At("param1").AsInt32());
+        (void)args->Request()->SendResponseAsync(Set("status", plat::Value(std::string("ok"))));
+        plat::ValueSet result = Set("type", plat::Value(std::string("result")));
+        result.Insert("payload", plat::Value(Set("Result", plat::Value(true))));
+        result.Insert("id", request.At("id"));
+        if (const auto companion = weakClient.lock()) {
+            (void)companion->SendMessageAsync(std::move(result));
+        }
+    });
+
+    Await(container_->Resolve<LinkdeckSession::Win32IpcUtils::IWin32IpcUtils>()->KillProcess(4321));
+    EXPECT_EQ(asked.Next(), 4321);
+    EXPECT_TRUE(Logged(*log, Brindlewave::UiCommon::level_enum::debug, "Result=True"));
 }
 
 }  // namespace

@@ -27,12 +27,14 @@
 #include "plat/Event.h"
 #include "plat/IDisposable.h"
 #include "plat/Task.h"
+#include "LinkdeckUniversalClient/AppService/IDesktopPipeReconnector.h"
 #include "plat/appmodel/BackgroundTaskInstance.h"
 #include "plat/ioc/Resolver.h"
 
 namespace LinkdeckUniversalClient::AppService {
 
-class DesktopPipeReconnector final : public plat::IDisposable,
+class DesktopPipeReconnector final : public IDesktopPipeReconnector,
+                                     public plat::IDisposable,
                                      public std::enable_shared_from_this<DesktopPipeReconnector> {
 public:
     // Kept for the log: whether a short session should change the relaunch was never settled.
@@ -57,9 +59,9 @@ public:
     // starts a relaunch. A task set before is no longer watched.
     void SetAppServiceTask(std::shared_ptr<plat::appmodel::IBackgroundTaskInstance> task);
     // Launches the companion now.
-    void Reconnect();
+    void Reconnect() override;
     // Cancels the pending relaunch.
-    void Cancel();
+    void Cancel() override;
     // Cancels the pending relaunch and every later one; unsubscribes. Idempotent.
     void Dispose() override;
 
