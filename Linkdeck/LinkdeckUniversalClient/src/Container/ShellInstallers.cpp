@@ -8,6 +8,8 @@
 #include "CommonUniversal/AppService/AppServiceConsumer.h"
 #include "CommonUniversal/AppService/AppServicePipe.h"
 #include "LinkdeckSession/Configuration/BuildConfig.h"
+#include "LinkdeckUniversalClient/Background/HandsfreeTaskRegistrator.h"
+#include "LinkdeckUniversalClient/Background/TaskRegistrator.h"
 #include "LinkdeckUniversalClient/Container/b.h"
 #include "LinkdeckUniversalClient/UiContext.h"
 #include "plat/ioc/Component.h"
@@ -64,9 +66,13 @@ void DesktopAppServiceInstaller::Install(plat::ioc::Container& container) {
 // with ExternalAppServiceProvider only) comes with the starter.
 void ExternalAppServiceInstaller::Install(plat::ioc::Container&) {}
 
-// Its rows come with the start-up chain and the background-task control; those of the desktop
-// pipe follow a DesktopProcess test.
-void LifeCycleInstaller::Install(plat::ioc::Container&) {}
+// Its other rows come with the start-up chain and the background-task control; those of the
+// desktop pipe follow a DesktopProcess test.
+void LifeCycleInstaller::Install(plat::ioc::Container& container) {
+    container.Register(
+        Component<Background::TaskRegistrator>().For<Background::ITaskRegistrator>(),
+        Component<Background::HandsfreeTaskRegistrator>());
+}
 
 std::vector<std::shared_ptr<plat::ioc::IInstaller>> ShellInstallers() {
     return {std::make_shared<UiContextInstaller>(), std::make_shared<PhoneTaskInstaller>(),

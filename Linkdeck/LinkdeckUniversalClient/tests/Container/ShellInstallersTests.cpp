@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,7 +12,10 @@
 #include "CommonUniversal/AppService/SafeAppServiceConnection.h"
 #include "CommonUniversal/Background/BackgroundTaskKeeper.h"
 #include "CommonUniversal/DI/ClassContainer.h"
+#include "LinkdeckPwa/WebObjects/Config/SettingsUpdater.h"
 #include "LinkdeckSession/Configuration/BuildConfig.h"
+#include "LinkdeckUniversalClient/Background/HandsfreeTaskRegistrator.h"
+#include "LinkdeckUniversalClient/Background/TaskRegistrator.h"
 #include "LinkdeckUniversalClient/Container/ShellInstallers.h"
 #include "LinkdeckUniversalClient/Container/b.h"
 #include "LinkdeckUniversalClient/UiContext.h"
@@ -35,7 +39,9 @@ public:
     void Install(plat::ioc::Container& container) override {
         container.Register(
             plat::ioc::Component<Brindlewave::AppService::SafeAppServiceConnection>().LifestyleTransient(),
-            plat::ioc::Component<Brindlewave::Background::BackgroundTaskKeeper>().LifestyleTransient());
+            plat::ioc::Component<Brindlewave::Background::BackgroundTaskKeeper>().LifestyleTransient(),
+            plat::ioc::Component<LinkdeckPwa::WebObjects::Config::SettingsUpdater>()
+                .For<LinkdeckPwa::WebObjects::Config::ISettingsUpdater>());
     }
 };
 
@@ -89,6 +95,10 @@ TEST_F(ShellContainerTest, OrderNamesAndLifestylesWithTheDesktopProcess) {
         {"appservice.lifecycle.async", "Brindlewave.Ipc.AsyncIpcPipe", false, Lifestyle::Singleton},
         {"appservice.lifecycle.consumer", "Brindlewave.AppService.AppServiceConsumer", false,
          Lifestyle::Singleton},
+        {"LinkdeckUniversalClient.Background.TaskRegistrator",
+         "LinkdeckUniversalClient.Background.TaskRegistrator", false, Lifestyle::Singleton},
+        {"LinkdeckUniversalClient.Background.HandsfreeTaskRegistrator",
+         "LinkdeckUniversalClient.Background.HandsfreeTaskRegistrator", false, Lifestyle::Singleton},
     };
     const auto rows = Install({Feature::Sms, Feature::DesktopProcess});
     ASSERT_EQ(rows.size(), std::size(expected));
@@ -108,14 +118,21 @@ TEST_F(ShellContainerTest, OrderNamesAndLifestylesWithTheDesktopProcess) {
     EXPECT_EQ(shell::b::AppServiceLifecycleConsumer, "appservice.lifecycle.consumer");
 }
 
-TEST_F(ShellContainerTest, WithoutTheDesktopProcessOnlyTheUiContextIsRegistered) {
+TEST_F(ShellContainerTest, WithoutTheDesktopProcessNoAppServiceIsRegistered) {
     const auto rows = Install({Feature::Sms, Feature::ExternalAppServiceProvider});
-    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].Name(), "LinkdeckUniversalClient.UiContext");
+    EXPECT_EQ(rows[1].Name(), "LinkdeckUniversalClient.Background.TaskRegistrator");
+    EXPECT_EQ(rows[2].Name(), "LinkdeckUniversalClient.Background.HandsfreeTaskRegistrator");
     // The window's context answers for the session's UI questions.
     EXPECT_NE(std::dynamic_pointer_cast<LinkdeckUniversalClient::UiContext>(
                   container_->Resolve<LinkdeckSession::UI::IUiContext>()),
               nullptr);
+    // The registrator finds its dependencies and gets ready.
+    const auto registrator = std::dynamic_pointer_cast<LinkdeckUniversalClient::Background::TaskRegistrator>(
+        container_->Resolve<LinkdeckUniversalClient::Background::ITaskRegistrator>());
+    ASSERT_NE(registrator, nullptr);
+    EXPECT_TRUE(registrator->WaitReady().WaitFor(std::chrono::seconds(20)));
 }
 
 // Each consumer binds its activation to its own pipe, and each two-phase pipe follows the pipe
