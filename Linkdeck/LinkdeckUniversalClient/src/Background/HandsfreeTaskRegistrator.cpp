@@ -18,9 +18,12 @@ using plat::phoneline::PhoneTriggerType;
 namespace {
 
 plat::Task<void> UnregisterAll(std::shared_ptr<ITaskController> controller) {
-    co_await controller->UnregisterTask(std::string(HandsfreeTaskRegistrator::CallOriginLookupTaskName));
-    co_await controller->UnregisterTask(std::string(HandsfreeTaskRegistrator::CallIncomingTaskName));
-    co_await controller->UnregisterTask(std::string(HandsfreeTaskRegistrator::CallDismissedTaskName));
+    co_await controller->UnregisterTask(
+        std::string(HandsfreeTaskRegistrator::CallOriginLookupTaskName));
+    co_await controller->UnregisterTask(
+        std::string(HandsfreeTaskRegistrator::CallIncomingTaskName));
+    co_await controller->UnregisterTask(
+        std::string(HandsfreeTaskRegistrator::CallDismissedTaskName));
 }
 
 plat::Task<void> RegisterPhoneTask(ITaskController& controller, PhoneTriggerType type,
@@ -45,11 +48,11 @@ plat::Task<void> RegisterAll(std::shared_ptr<ITaskController> controller) {
 }
 
 plat::Task<bool> AreRegistered(std::shared_ptr<ITaskController> controller) {
-    const bool incoming =
-        co_await controller->IsRegistered(std::string(HandsfreeTaskRegistrator::CallIncomingTaskName));
+    const bool incoming = co_await controller->IsRegistered(
+        std::string(HandsfreeTaskRegistrator::CallIncomingTaskName));
     const bool origin = co_await controller->IsRegistered(
         std::string(HandsfreeTaskRegistrator::CallOriginLookupTaskName));
-    co_return incoming && origin;
+    co_return incoming&& origin;
 }
 
 }  // namespace

@@ -31,7 +31,9 @@ using Services = TaskRegistrator::Services;
 
 namespace {
 
-const char* BoolText(bool value) { return value ? "True" : "False"; }
+const char* BoolText(bool value) {
+    return value ? "True" : "False";
+}
 
 bool ShouldRegisterToast(ISettingsUpdater& features) {
     return features.IsFeatureEnabled(Feature::Sms) ||
@@ -90,8 +92,9 @@ plat::Task<void> RegisterForeground(Services services, plat::Task<void> ready) {
 plat::Task<void> RegisterForPreInstall(Services services, plat::Task<void> ready) {
     co_await ready;
     Logger::LogFunction("RegisterPreInstall");
-    (void)co_await services.taskController->RegisterStartupTask<BackgroundWork::Tasks::BackgroundTask>(
-        std::string(BackgroundWork::Constants::StartupTaskName()));
+    (void)co_await services.taskController
+        ->RegisterStartupTask<BackgroundWork::Tasks::BackgroundTask>(
+            std::string(BackgroundWork::Constants::StartupTaskName()));
     if (services.features->IsFeatureEnabled(Feature::WelcomeToast)) {
         co_await RegisterToast(services, ready);
     }
@@ -123,7 +126,7 @@ plat::Task<bool> AreCommonRegistered(Services services, plat::Task<void> ready) 
     }
     Logger::Log(fmt::format("toastsOk={0}, pushOk={1}", BoolText(toastsOk), BoolText(pushOk)),
                 "AreCommonTasksRegistered");
-    co_return toastsOk && pushOk;
+    co_return toastsOk&& pushOk;
 }
 
 plat::Task<void> UnregisterAll(Services services, plat::Task<void> ready) {
@@ -153,8 +156,7 @@ TaskRegistrator::TaskRegistrator(Services services, InitStep init)
 
 std::shared_ptr<TaskRegistrator> TaskRegistrator::Create(plat::ioc::Resolver& resolver) {
     auto controller = std::make_shared<Brindlewave::Background::TaskController>();
-    Services services{controller,
-                      resolver.Component<ISettingsUpdater>("settingsUpdater"),
+    Services services{controller, resolver.Component<ISettingsUpdater>("settingsUpdater"),
                       resolver.Component<HandsfreeTaskRegistrator>("handsfreeTaskRegistrator")};
     // The hands-free configuration is composed with the build's Handsfree feature only.
     if (LinkdeckSession::Configuration::BuildConfig::Instance()->HasFeature(Feature::Handsfree)) {
@@ -166,7 +168,9 @@ std::shared_ptr<TaskRegistrator> TaskRegistrator::Create(plat::ioc::Resolver& re
                                              [controller] { return controller->InitAsync(); });
 }
 
-plat::Task<void> TaskRegistrator::WaitReady() { return ready_; }
+plat::Task<void> TaskRegistrator::WaitReady() {
+    return ready_;
+}
 
 plat::Task<void> TaskRegistrator::RegisterForegroundTriggerTasks() {
     return RegisterForeground(services_, ready_);
@@ -176,7 +180,9 @@ plat::Task<void> TaskRegistrator::RegisterPreInstall() {
     return RegisterForPreInstall(services_, ready_);
 }
 
-plat::Task<void> TaskRegistrator::RegisterToastTask() { return RegisterToast(services_, ready_); }
+plat::Task<void> TaskRegistrator::RegisterToastTask() {
+    return RegisterToast(services_, ready_);
+}
 
 plat::Task<void> TaskRegistrator::RegisterCommonTriggerTasks() {
     return RegisterCommon(services_, ready_);
@@ -186,9 +192,13 @@ plat::Task<bool> TaskRegistrator::AreCommonTasksRegistered() {
     return AreCommonRegistered(services_, ready_);
 }
 
-bool TaskRegistrator::ShouldRegisterToastTasks() { return ShouldRegisterToast(*services_.features); }
+bool TaskRegistrator::ShouldRegisterToastTasks() {
+    return ShouldRegisterToast(*services_.features);
+}
 
-bool TaskRegistrator::ShouldRegisterPushTasks() { return ShouldRegisterPush(*services_.features); }
+bool TaskRegistrator::ShouldRegisterPushTasks() {
+    return ShouldRegisterPush(*services_.features);
+}
 
 plat::Task<void> TaskRegistrator::UnregisterAllTriggerTasks() {
     return UnregisterAll(services_, ready_);

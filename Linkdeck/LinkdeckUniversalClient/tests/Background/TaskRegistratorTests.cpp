@@ -73,11 +73,15 @@ std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<st
 using Operation = std::function<plat::Task<void>(TaskRegistrator&)>;
 
 TEST(TaskRegistrator, FeatureSetsDecideWhatIsRegisteredAndRemovedInOrder) {
-    const Operation foreground = [](TaskRegistrator& r) { return r.RegisterForegroundTriggerTasks(); };
+    const Operation foreground = [](TaskRegistrator& r) {
+        return r.RegisterForegroundTriggerTasks();
+    };
     const Operation common = [](TaskRegistrator& r) { return r.RegisterCommonTriggerTasks(); };
     const Operation preInstall = [](TaskRegistrator& r) { return r.RegisterPreInstall(); };
     const Operation toast = [](TaskRegistrator& r) { return r.RegisterToastTask(); };
-    const Operation unregisterAll = [](TaskRegistrator& r) { return r.UnregisterAllTriggerTasks(); };
+    const Operation unregisterAll = [](TaskRegistrator& r) {
+        return r.UnregisterAllTriggerTasks();
+    };
     const Operation unregisterForeground = [](TaskRegistrator& r) {
         return r.UnregisterForegroundTasks();
     };
@@ -149,8 +153,9 @@ TEST(TaskRegistrator, WithoutPhoneTriggersOnlyTheWarningIsWritten) {
             warnings.push_back(line.line);
         }
     }
-    EXPECT_EQ(warnings, std::vector<std::string>{
-                            "RegisterHandsfreeTasks() Handsfree triggers not supported. Do nothing"});
+    EXPECT_EQ(warnings,
+              std::vector<std::string>{
+                  "RegisterHandsfreeTasks() Handsfree triggers not supported. Do nothing"});
 }
 
 TEST(TaskRegistrator, HandsfreeTasksCountAsRegisteredWithIncomingAndOriginLookup) {

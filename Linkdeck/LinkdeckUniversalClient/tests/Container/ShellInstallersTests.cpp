@@ -98,7 +98,8 @@ TEST_F(ShellContainerTest, OrderNamesAndLifestylesWithTheDesktopProcess) {
         {"LinkdeckUniversalClient.Background.TaskRegistrator",
          "LinkdeckUniversalClient.Background.TaskRegistrator", false, Lifestyle::Singleton},
         {"LinkdeckUniversalClient.Background.HandsfreeTaskRegistrator",
-         "LinkdeckUniversalClient.Background.HandsfreeTaskRegistrator", false, Lifestyle::Singleton},
+         "LinkdeckUniversalClient.Background.HandsfreeTaskRegistrator", false,
+         Lifestyle::Singleton},
     };
     const auto rows = Install({Feature::Sms, Feature::DesktopProcess});
     ASSERT_EQ(rows.size(), std::size(expected));
@@ -129,8 +130,9 @@ TEST_F(ShellContainerTest, WithoutTheDesktopProcessNoAppServiceIsRegistered) {
                   container_->Resolve<LinkdeckSession::UI::IUiContext>()),
               nullptr);
     // The registrator finds its dependencies and gets ready.
-    const auto registrator = std::dynamic_pointer_cast<LinkdeckUniversalClient::Background::TaskRegistrator>(
-        container_->Resolve<LinkdeckUniversalClient::Background::ITaskRegistrator>());
+    namespace background = LinkdeckUniversalClient::Background;
+    const auto registrator = std::dynamic_pointer_cast<background::TaskRegistrator>(
+        container_->Resolve<background::ITaskRegistrator>());
     ASSERT_NE(registrator, nullptr);
     EXPECT_TRUE(registrator->WaitReady().WaitFor(std::chrono::seconds(20)));
 }
