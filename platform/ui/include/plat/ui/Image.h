@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "plat/ui/DependencyObject.h"
 #include "plat/ui/Geometry.h"
 
 namespace plat::ui {
@@ -19,7 +20,7 @@ struct ImageWrite {
     friend bool operator==(const ImageWrite&, const ImageWrite&) = default;
 };
 
-class Image {
+class Image : public DependencyObject {
 public:
     [[nodiscard]] double CanvasLeft() const;
     [[nodiscard]] double CanvasTop() const;
