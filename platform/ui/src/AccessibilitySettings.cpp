@@ -57,10 +57,12 @@ void AccessibilitySettings::SetSystemHighContrast(bool on) {
             }
         }
     }
-    const auto pool = ThreadPool::Default();
-    for (const auto& entry : live) {
-        (void)pool->TryPost([entry] { entry->changed.Raise(); });
-    }
+    // One item raises them all, in the order the objects were made.
+    (void)ThreadPool::Default()->TryPost([live = std::move(live)] {
+        for (const auto& entry : live) {
+            entry->changed.Raise();
+        }
+    });
 }
 
 }  // namespace plat::ui

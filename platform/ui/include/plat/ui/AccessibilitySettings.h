@@ -24,8 +24,9 @@ public:
     [[nodiscard]] bool HighContrast() const;
     [[nodiscard]] Event<>& HighContrastChanged() noexcept;
 
-    // Test control: switches the system setting; a real change posts one raise to each live
-    // object, setting the current value again raises nothing.
+    // Test control: switches the system setting. A real change posts one item to the pool
+    // that raises each live object's event in the order the objects were made; setting the
+    // current value again raises nothing.
     static void SetSystemHighContrast(bool on);
 
     // One object's event, shared with the raises posted to it.
