@@ -9,6 +9,7 @@
 #include "CommonUniversal/AppService/AppServicePipe.h"
 #include "LinkdeckSession/Configuration/BuildConfig.h"
 #include "LinkdeckUniversalClient/Container/b.h"
+#include "LinkdeckUniversalClient/LifeCycle/UiInitializer.h"
 #include "LinkdeckUniversalClient/UiContext.h"
 #include "plat/ioc/Component.h"
 #include "plat/ioc/Container.h"
@@ -64,9 +65,11 @@ void DesktopAppServiceInstaller::Install(plat::ioc::Container& container) {
 // with ExternalAppServiceProvider only) comes with the starter.
 void ExternalAppServiceInstaller::Install(plat::ioc::Container&) {}
 
-// Its rows come with the start-up chain and the background-task control; those of the desktop
-// pipe follow a DesktopProcess test.
-void LifeCycleInstaller::Install(plat::ioc::Container&) {}
+// The rest of its rows come with the start-up chain and the background-task control; those of
+// the desktop pipe follow a DesktopProcess test.
+void LifeCycleInstaller::Install(plat::ioc::Container& container) {
+    container.Register(Component<LifeCycle::UiInitializer>().For<LifeCycle::IUiInitializer>());
+}
 
 std::vector<std::shared_ptr<plat::ioc::IInstaller>> ShellInstallers() {
     return {std::make_shared<UiContextInstaller>(), std::make_shared<PhoneTaskInstaller>(),

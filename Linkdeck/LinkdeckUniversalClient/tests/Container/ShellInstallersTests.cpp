@@ -14,6 +14,7 @@
 #include "LinkdeckSession/Configuration/BuildConfig.h"
 #include "LinkdeckUniversalClient/Container/ShellInstallers.h"
 #include "LinkdeckUniversalClient/Container/b.h"
+#include "LinkdeckUniversalClient/LifeCycle/IUiInitializer.h"
 #include "LinkdeckUniversalClient/UiContext.h"
 #include "plat/ioc/Component.h"
 #include "plat/ioc/Container.h"
@@ -89,6 +90,8 @@ TEST_F(ShellContainerTest, OrderNamesAndLifestylesWithTheDesktopProcess) {
         {"appservice.lifecycle.async", "Brindlewave.Ipc.AsyncIpcPipe", false, Lifestyle::Singleton},
         {"appservice.lifecycle.consumer", "Brindlewave.AppService.AppServiceConsumer", false,
          Lifestyle::Singleton},
+        {"LinkdeckUniversalClient.LifeCycle.UiInitializer", "LinkdeckUniversalClient.LifeCycle.UiInitializer", false,
+         Lifestyle::Singleton},
     };
     const auto rows = Install({Feature::Sms, Feature::DesktopProcess});
     ASSERT_EQ(rows.size(), std::size(expected));
@@ -108,10 +111,12 @@ TEST_F(ShellContainerTest, OrderNamesAndLifestylesWithTheDesktopProcess) {
     EXPECT_EQ(shell::b::AppServiceLifecycleConsumer, "appservice.lifecycle.consumer");
 }
 
-TEST_F(ShellContainerTest, WithoutTheDesktopProcessOnlyTheUiContextIsRegistered) {
+TEST_F(ShellContainerTest, WithoutTheDesktopProcessNoPipeIsRegistered) {
     const auto rows = Install({Feature::Sms, Feature::ExternalAppServiceProvider});
-    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].Name(), "LinkdeckUniversalClient.UiContext");
+    EXPECT_EQ(rows[1].Name(), "LinkdeckUniversalClient.LifeCycle.UiInitializer");
+    EXPECT_TRUE(rows[1].Serves(typeid(LinkdeckUniversalClient::LifeCycle::IUiInitializer)));
     // The window's context answers for the session's UI questions.
     EXPECT_NE(std::dynamic_pointer_cast<LinkdeckUniversalClient::UiContext>(
                   container_->Resolve<LinkdeckSession::UI::IUiContext>()),
