@@ -59,16 +59,19 @@ void UiInitializer::InitOnUiThread() {
     auto page = Pages::Pwa::WebviewHost::Create(webObjects, _makeWebView);
     // The page owns the web view host that raises this: hold the page weakly. A load that
     // is not the web application's own page (the offline page) counts as not successful.
-    _loadedToken = page->Linkdeck()->add_OnWebviewLoaded(
+    const auto loadedToken = page->Linkdeck()->add_OnWebviewLoaded(
         [loadingPage, weakPage = std::weak_ptr(page)](std::optional<bool> externalPageNavSuccess) {
             if (const auto shown = weakPage.lock()) {
                 UI::LoadingPageHandler::DismissLoadingPage(loadingPage, shown, externalPageNavSuccess.value_or(false));
             }
         });
+    // Kept only once started: a page that failed to start goes with this call, and Init may
+    // be tried again.
+    page->Start();
+    _loadedToken = loadedToken;
     _loadingPage = std::move(loadingPage);
     _webObjects = std::move(webObjects);
     _page = std::move(page);
-    _page->Start();
 }
 
 void UiInitializer::TearDownOnUiThread() {

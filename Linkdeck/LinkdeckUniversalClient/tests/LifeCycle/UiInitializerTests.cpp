@@ -11,6 +11,7 @@
 #include <plat/Exception.h>
 #include <plat/ioc/Component.h>
 #include <plat/ioc/Container.h>
+#include <plat/ioc/Exceptions.h>
 #include <plat/ioc/IInstaller.h>
 #include <plat/jsengine/ClassRegistry.h>
 #include <plat/jsengine/ScriptClass.h>
@@ -108,7 +109,7 @@ protected:
         SetFixed("HasAppTransparency", "false");
         savedFeatures_ = BuildConfig::Instance()->Features();
         BuildConfig::Instance()->SetFeaturesForUnitTest({Feature::Sms});
-        Brindlewave::DI::ClassContainer::Register({std::make_shared<Installer>(provider_)});
+        Brindlewave::DI::ClassContainer::Register({std::make_shared<Installer>(provider_, inputListenerMissing_)});
     }
     ~UiInitializerTest() override {
         clock_->Advance(std::chrono::minutes(2));  // lets a navigation attempt's time-out pass
@@ -124,7 +125,8 @@ protected:
 
     class Installer final : public plat::ioc::IInstaller {
     public:
-        explicit Installer(std::shared_ptr<OneObjectProvider> provider) : provider_(std::move(provider)) {}
+        Installer(std::shared_ptr<OneObjectProvider> provider, std::shared_ptr<bool> inputListenerMissing)
+            : provider_(std::move(provider)), inputListenerMissing_(std::move(inputListenerMissing)) {}
         void Install(plat::ioc::Container& container) override {
             using namespace LinkdeckPwa::WebObjects;
             container.Register(
@@ -136,7 +138,15 @@ protected:
                             std::make_shared<NoCertificates>(), "https://app.linkdeck.invalid");
                     }),
                 Component<InitArgsProvider>().For<IInitArgsProvider>(),
-                Component<Container::ContainerInputListener>(),
+                // Required by the host page; the test may take it away.
+                Component<Container::ContainerInputListener>().LifestyleTransient().UsingFactory(
+                    [missing = inputListenerMissing_,
+                     listener = std::make_shared<Container::ContainerInputListener>()](plat::ioc::Resolver&) {
+                        if (*missing) {
+                            throw plat::ioc::ComponentNotFoundException("ContainerInputListener", "");
+                        }
+                        return listener;
+                    }),
                 Component<ResourceProvider>().UsingFactory([](plat::ioc::Resolver&) {
                     return std::make_shared<ResourceProvider>(
                         "LinkdeckSession/Resources", "LinkdeckSession/Resources_Fixed",
@@ -149,6 +159,7 @@ protected:
 
     private:
         std::shared_ptr<OneObjectProvider> provider_;
+        std::shared_ptr<bool> inputListenerMissing_;
     };
 
     // The initializer over in-memory web views that serve the web application's address
@@ -170,6 +181,7 @@ protected:
     std::shared_ptr<LinkdeckPwa::WebObjects::Config::ExternalConfig> config_ =
         std::make_shared<LinkdeckPwa::WebObjects::Config::ExternalConfig>();
     std::vector<Feature> savedFeatures_;
+    std::shared_ptr<bool> inputListenerMissing_ = std::make_shared<bool>(false);
     std::shared_ptr<SilencedObject> object_ = std::make_shared<SilencedObject>();
     std::shared_ptr<OneObjectProvider> provider_ = std::make_shared<OneObjectProvider>(object_);
     std::shared_ptr<InMemoryWebView> view_;
@@ -217,6 +229,20 @@ TEST_F(UiInitializerTest, TearDownSilencesTheWebObjectsBeforeThePageStops) {
     // Once down, a second teardown has nothing to do.
     initializer_->TearDown().Get();
     EXPECT_EQ(object_->offWhileStarted.size(), 1U);
+}
+
+TEST_F(UiInitializerTest, APageThatFailsToStartIsNotKeptAndInitMayBeTriedAgain) {
+    MakeInitializer(true);
+    *inputListenerMissing_ = true;
+    EXPECT_THROW(initializer_->Init().Get(), plat::ioc::ComponentNotFoundException);
+    EXPECT_EQ(initializer_->Page(), nullptr);
+    initializer_->TearDown().Get();
+    EXPECT_TRUE(object_->offWhileStarted.empty());
+
+    *inputListenerMissing_ = false;
+    initializer_->Init().Get();
+    DrainUi();
+    EXPECT_EQ(window_->Content(), initializer_->Page());
 }
 
 TEST_F(UiInitializerTest, InitRefusesASecondUiAndAMissingMainDispatcher) {
