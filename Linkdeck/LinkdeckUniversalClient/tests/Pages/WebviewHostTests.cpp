@@ -282,6 +282,15 @@ TEST_F(WebviewHostTest, FeaturesAreReadAtEveryUse) {
     EXPECT_EQ(uses, (std::vector<Use>{{"input"}}));
 }
 
+TEST_F(WebviewHostTest, NavigatesToTheAddressTheUrlChoiceMade) {
+    config_->SetNavigationUrl("https://beta.linkdeck-staging.invalid/");  // a trusted override
+    Build({Feature::Sms});
+    view->SetRoute("https://beta.linkdeck-staging.invalid", plat::webview::Route::Document("<p>beta</p>"));
+    page->Start();
+    loop->RunUntilIdle();
+    EXPECT_EQ(view->Source(), "https://beta.linkdeck-staging.invalid");
+}
+
 TEST_F(WebviewHostTest, AMissingInputListenerFailsStartBeforeTheHostStarts) {
     Build({Feature::Sms}, /*withInputListener=*/false);
     EXPECT_THROW(page->Start(), plat::ioc::ComponentNotFoundException);
