@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <plat/Clock.h>
+#include <plat/Exception.h>
 #include <plat/ManualLoop.h>
 #include <plat/TaskCompletionSource.h>
 #include <plat/ioc/Component.h>
@@ -281,6 +282,15 @@ TEST_F(WebviewHostTest, FeaturesAreReadAtEveryUse) {
     EXPECT_EQ(uses, (std::vector<Use>{{"input"}}));
 }
 
+TEST_F(WebviewHostTest, NavigatesToTheAddressTheUrlChoiceMade) {
+    config_->SetNavigationUrl("https://beta.linkdeck-staging.invalid/");  // a trusted override
+    Build({Feature::Sms});
+    view->SetRoute("https://beta.linkdeck-staging.invalid", plat::webview::Route::Document("<p>beta</p>"));
+    page->Start();
+    loop->RunUntilIdle();
+    EXPECT_EQ(view->Source(), "https://beta.linkdeck-staging.invalid");
+}
+
 TEST_F(WebviewHostTest, AMissingInputListenerFailsStartBeforeTheHostStarts) {
     Build({Feature::Sms}, /*withInputListener=*/false);
     EXPECT_THROW(page->Start(), plat::ioc::ComponentNotFoundException);
@@ -330,6 +340,25 @@ TEST_F(WebviewHostTest, APlainHttpRequestOfTheWebViewIsAnswered403ByThePinning) 
     EXPECT_EQ(status, 403);
     EXPECT_FALSE(view->Outcomes().empty());
     EXPECT_FALSE(view->Outcomes().back().IsSuccess);
+}
+
+TEST_F(WebviewHostTest, AFailedScriptLoadIsLoggedAndAGonePageLoadsNothing) {
+    Build({Feature::Sms, Feature::BackgroundWorker});
+    args->loaded.Raise();
+    loader->result.SetException(std::make_exception_ptr(plat::InvalidOperationException("no script today")));
+    loop->RunUntilIdle();
+    bool logged = false;
+    for (const auto& line : log->Lines()) {
+        logged |= line.level == Brindlewave::UiCommon::level_enum::err &&
+                  line.line.find("no script today") != std::string::npos;
+    }
+    EXPECT_TRUE(logged);
+
+    page.reset();
+    view.reset();
+    args->loaded.Raise();
+    EXPECT_EQ(loader->loads, 1);
+    EXPECT_FALSE(args->loaded.HasHandlers());
 }
 
 }  // namespace

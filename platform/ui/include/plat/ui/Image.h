@@ -20,6 +20,7 @@ struct ImageWrite {
     friend bool operator==(const ImageWrite&, const ImageWrite&) = default;
 };
 
+// A layout can name it (it is a DependencyObject) without it being a full element.
 class Image : public DependencyObject {
 public:
     [[nodiscard]] double CanvasLeft() const;
