@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <plat/Clock.h>
@@ -242,6 +243,18 @@ TEST_F(UiInitializerTest, APageThatFailsToStartIsNotKeptAndInitMayBeTriedAgain) 
     *inputListenerMissing_ = false;
     initializer_->Init().Get();
     DrainUi();
+    EXPECT_EQ(window_->Content(), initializer_->Page());
+}
+
+TEST_F(UiInitializerTest, InitFromAnotherThreadRunsOnTheMainDispatcher) {
+    MakeInitializer(true);
+    plat::Task<void> init;
+    std::thread([&] { init = initializer_->Init(); }).join();
+    EXPECT_FALSE(init.IsCompleted());
+    EXPECT_EQ(window_->Content(), nullptr);
+    DrainUi();
+    ASSERT_TRUE(init.IsCompleted());
+    init.Get();
     EXPECT_EQ(window_->Content(), initializer_->Page());
 }
 
