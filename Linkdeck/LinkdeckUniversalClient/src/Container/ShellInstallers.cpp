@@ -22,6 +22,7 @@
 #include "LinkdeckUniversalClient/Background/TaskRegistrator.h"
 #include "LinkdeckUniversalClient/Container/b.h"
 #include "LinkdeckUniversalClient/LifeCycle/LifeCyclePipeHandler.h"
+#include "LinkdeckUniversalClient/LifeCycle/UiInitializer.h"
 #include "LinkdeckUniversalClient/UiContext.h"
 #include "plat/ioc/Component.h"
 #include "plat/ioc/Container.h"
@@ -101,12 +102,14 @@ void RegisterDesktopPipeServices(plat::ioc::Container& container) {
 
 }  // namespace
 
-// The task registrations and the background-worker control; the rows of the start-up chain come with it. Those of the
-// companion's process killer and desktop pipe follow a DesktopProcess test.
+// The UI initializer, the task registrations and the background-worker control; the rest of
+// the start-up chain's rows come with it. Those of the companion's process killer and desktop
+// pipe follow a DesktopProcess test.
 void LifeCycleInstaller::Install(plat::ioc::Container& container) {
     using BackgroundWork::Settings::BackgroundStateSettings;
     using BackgroundWork::Settings::IBackgroundStateSettings;
     container.Register(
+        Component<LifeCycle::UiInitializer>().For<LifeCycle::IUiInitializer>(),
         Component<Background::TaskRegistrator>().For<Background::ITaskRegistrator>(),
         Component<Background::HandsfreeTaskRegistrator>().For<Background::HandsfreeTaskRegistrator,
                                                                Background::IHandsfreeTaskRegistrator>(),

@@ -30,6 +30,7 @@
 #include "LinkdeckUniversalClient/Background/TaskRegistrator.h"
 #include "LinkdeckUniversalClient/Container/ShellInstallers.h"
 #include "LinkdeckUniversalClient/Container/b.h"
+#include "LinkdeckUniversalClient/LifeCycle/IUiInitializer.h"
 #include "LinkdeckUniversalClient/UiContext.h"
 #include "plat/appmodel/ApiInformation.h"
 #include "plat/ioc/Component.h"
@@ -125,6 +126,8 @@ TEST_F(ShellContainerTest, OrderNamesAndLifestylesWithTheDesktopProcess) {
         {"appservice.lifecycle.async", "Brindlewave.Ipc.AsyncIpcPipe", false, Lifestyle::Singleton},
         {"appservice.lifecycle.consumer", "Brindlewave.AppService.AppServiceConsumer", false,
          Lifestyle::Singleton},
+        {"LinkdeckUniversalClient.LifeCycle.UiInitializer", "LinkdeckUniversalClient.LifeCycle.UiInitializer", false,
+         Lifestyle::Singleton},
         {"LinkdeckUniversalClient.Background.TaskRegistrator",
          "LinkdeckUniversalClient.Background.TaskRegistrator", false, Lifestyle::Singleton},
         {"LinkdeckUniversalClient.Background.HandsfreeTaskRegistrator",
@@ -175,11 +178,13 @@ TEST_F(ShellContainerTest, WithoutTheDesktopProcessNoPipeOrCompanionRowIsRegiste
     }
     EXPECT_EQ(names, (std::vector<std::string>{"LinkdeckUniversalClient.UiContext",
                                                "LinkdeckUniversalClient.AppService.ExternalAppServiceStarter",
+                                               "LinkdeckUniversalClient.LifeCycle.UiInitializer",
                                                "LinkdeckUniversalClient.Background.TaskRegistrator",
                                                "LinkdeckUniversalClient.Background.HandsfreeTaskRegistrator",
                                                "LinkdeckUniversalClient.Background.FgBgSwitcher",
                                                "LinkdeckUniversalClient.Background.BackgroundTaskController",
                                                "BackgroundWork.Settings.BackgroundStateSettings"}));
+    EXPECT_TRUE(rows[2].Serves(typeid(LinkdeckUniversalClient::LifeCycle::IUiInitializer)));
     // The window's context answers for the session's UI questions.
     EXPECT_NE(std::dynamic_pointer_cast<LinkdeckUniversalClient::UiContext>(
                   container_->Resolve<LinkdeckSession::UI::IUiContext>()),
