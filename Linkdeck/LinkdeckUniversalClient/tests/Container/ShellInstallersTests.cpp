@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "AppService/AppServiceTestSupport.h"
+#include "BackgroundWork/Tasks/PhoneTask.h"
 #include "Common/Ipc/IIpcConnectableDuplexPipe.h"
 #include "CommonUniversal/AppService/AppServiceConsumer.h"
 #include "CommonUniversal/AppService/IAppServicePipe.h"
@@ -77,6 +78,7 @@ TEST_F(ShellContainerTest, OrderNamesAndLifestylesWithTheDesktopProcess) {
     const Row expected[] = {
         {"LinkdeckUniversalClient.UiContext", "LinkdeckUniversalClient.UiContext", false,
          Lifestyle::Singleton},
+        {"BackgroundWork.Tasks.PhoneTask", "BackgroundWork.Tasks.PhoneTask", false, Lifestyle::Transient},
         {"Brindlewave.Ipc.AsyncIpcMessageCoder", "Brindlewave.Ipc.AsyncIpcMessageCoder", false,
          Lifestyle::Singleton},
         {"Brindlewave.Tasks.PendingTasksStore", "Brindlewave.Tasks.PendingTasksStore", false,
@@ -100,18 +102,22 @@ TEST_F(ShellContainerTest, OrderNamesAndLifestylesWithTheDesktopProcess) {
         EXPECT_EQ(rows[i].GetLifestyle(), expected[i].lifestyle);
     }
     // Both stable pipes are also reachable as plain connectable pipes.
-    for (const auto index : {3, 6}) {
+    for (const auto index : {4, 7}) {
         EXPECT_TRUE(rows[index].Serves(typeid(IIpcConnectableDuplexPipe)));
         EXPECT_TRUE(rows[index].Serves(typeid(IAppServicePipe)));
     }
-    EXPECT_TRUE(rows[7].Serves(typeid(IIpcDuplexPipe)));
+    EXPECT_TRUE(rows[8].Serves(typeid(IIpcDuplexPipe)));
     EXPECT_EQ(shell::b::AppServiceLifecycleConsumer, "appservice.lifecycle.consumer");
 }
 
-TEST_F(ShellContainerTest, WithoutTheDesktopProcessOnlyTheUiContextIsRegistered) {
+TEST_F(ShellContainerTest, WithoutTheDesktopProcessOnlyTheUiContextAndThePhoneTaskAreRegistered) {
     const auto rows = Install({Feature::Sms, Feature::ExternalAppServiceProvider});
-    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].Name(), "LinkdeckUniversalClient.UiContext");
+    EXPECT_EQ(rows[1].Name(), "BackgroundWork.Tasks.PhoneTask");
+    // Each activation gets a task of its own.
+    EXPECT_NE(container_->Resolve<BackgroundWork::Tasks::PhoneTask>(),
+              container_->Resolve<BackgroundWork::Tasks::PhoneTask>());
     // The window's context answers for the session's UI questions.
     EXPECT_NE(std::dynamic_pointer_cast<LinkdeckUniversalClient::UiContext>(
                   container_->Resolve<LinkdeckSession::UI::IUiContext>()),
