@@ -164,8 +164,9 @@ protected:
         Brindlewave::DI::ClassContainer::Register({std::make_shared<DoublesInstaller>(consumer, launcher)});
     }
     ~TaskFixture() override {
+        // Lookups still queued on the Bluetooth thread resolve the container: they go first.
+        (void)bluetooth->QuitSafely().WaitFor(kDeadline);
         Brindlewave::DI::ClassContainer::Unregister();
-        (void)bluetooth->Quit().WaitFor(kDeadline);
         lineLoop->Close();  // its queued notices hold the phone line
     }
 
