@@ -9,7 +9,14 @@
 #include "CommonUniversal/AppService/AppServiceConsumer.h"
 #include "CommonUniversal/AppService/AppServicePipe.h"
 #include "LinkdeckSession/Configuration/BuildConfig.h"
+#include "LinkdeckSession/Container/ObjectNames.h"
+#include "LinkdeckUniversalClient/AppService/DesktopAppServiceStarter.h"
+#include "LinkdeckUniversalClient/AppService/DesktopPipeReceivers.h"
+#include "LinkdeckUniversalClient/AppService/DesktopPipeReconnector.h"
+#include "LinkdeckUniversalClient/AppService/ExternalAppServiceStarter.h"
+#include "LinkdeckUniversalClient/AppService/LifeCycleAppServiceStarter.h"
 #include "LinkdeckUniversalClient/Container/b.h"
+#include "LinkdeckUniversalClient/LifeCycle/LifeCyclePipeHandler.h"
 #include "LinkdeckUniversalClient/UiContext.h"
 #include "plat/ioc/Component.h"
 #include "plat/ioc/Container.h"
@@ -63,13 +70,40 @@ void DesktopAppServiceInstaller::Install(plat::ioc::Container& container) {
             .Named(std::string(b::AppServiceLifecycleConsumer)));
 }
 
-// Its one row (ExternalAppServiceStarter, bound to ObjectNames' "appservice.external.consumer",
-// with ExternalAppServiceProvider only) comes with the starter.
-void ExternalAppServiceInstaller::Install(plat::ioc::Container&) {}
+void ExternalAppServiceInstaller::Install(plat::ioc::Container& container) {
+    if (!BuildConfig::Instance()->HasFeature(Feature::ExternalAppServiceProvider)) {
+        return;
+    }
+    container.Register(Component<AppService::ExternalAppServiceStarter>().DependsOn<AppServiceConsumer>(
+        std::string(LinkdeckSession::Container::ObjectNames::ExternalAppServiceConsumer)));
+}
 
-// Its rows come with the start-up chain and the background-task control; those of the desktop
-// pipe follow a DesktopProcess test.
-void LifeCycleInstaller::Install(plat::ioc::Container&) {}
+namespace {
+
+// The companion's life-cycle service and its desktop pipe: the handler listens on the
+// life-cycle two-phase pipe, the reconnector watches the desktop pipe, and the desktop starter
+// takes the default (desktop) consumer and two-phase pipe. The composition adds the pipe's
+// receivers to DesktopPipeReceivers.
+void RegisterDesktopPipeServices(plat::ioc::Container& container) {
+    container.Register(
+        Component<LifeCycle::LifeCyclePipeHandler>().DependsOn<IIpcDuplexPipe>(
+            std::string(b::AppServiceLifecycleAsync)),
+        Component<AppService::LifeCycleAppServiceStarter>().DependsOn<AppServiceConsumer>(
+            std::string(b::AppServiceLifecycleConsumer)),
+        Component<AppService::DesktopPipeReconnector>().DependsOn<IIpcConnectableDuplexPipe>(
+            std::string(b::AppServiceDesktop)),
+        Component<AppService::DesktopPipeReceivers>(), Component<AppService::DesktopAppServiceStarter>());
+}
+
+}  // namespace
+
+// Its rows of the start-up chain and the background-task control come first; those of the
+// desktop pipe follow a DesktopProcess test.
+void LifeCycleInstaller::Install(plat::ioc::Container& container) {
+    if (BuildConfig::Instance()->HasFeature(Feature::DesktopProcess)) {
+        RegisterDesktopPipeServices(container);
+    }
+}
 
 std::vector<std::shared_ptr<plat::ioc::IInstaller>> ShellInstallers() {
     return {std::make_shared<UiContextInstaller>(), std::make_shared<PhoneTaskInstaller>(),

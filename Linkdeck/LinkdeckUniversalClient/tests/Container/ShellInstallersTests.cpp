@@ -4,8 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "../AppService/DesktopCompanionFakes.h"
 #include "AppService/AppServiceTestSupport.h"
 #include "BackgroundWork/Tasks/PhoneTask.h"
+#include "Common/Ipc/AsyncIpcMessageCoder.h"
+#include "CommonUniversal/AppService/AppServiceConsumerRouter.h"
+#include "LinkdeckUniversalClient/AppService/DesktopAppServiceStarter.h"
+#include "LinkdeckUniversalClient/AppService/LifeCycleAppServiceStarter.h"
+#include "LinkdeckUniversalClient/LifeCycle/LifeCyclePipeHandler.h"
+#include "plat/appmodel/PackageFacts.h"
 #include "Common/Ipc/IIpcConnectableDuplexPipe.h"
 #include "CommonUniversal/AppService/AppServiceConsumer.h"
 #include "CommonUniversal/AppService/IAppServicePipe.h"
@@ -36,7 +43,10 @@ public:
     void Install(plat::ioc::Container& container) override {
         container.Register(
             plat::ioc::Component<Brindlewave::AppService::SafeAppServiceConnection>().LifestyleTransient(),
-            plat::ioc::Component<Brindlewave::Background::BackgroundTaskKeeper>().LifestyleTransient());
+            plat::ioc::Component<Brindlewave::Background::BackgroundTaskKeeper>().LifestyleTransient(),
+            plat::ioc::Component<Brindlewave::AppService::AppServiceConsumerRouter>(),
+            plat::ioc::Component<LinkdeckUniversalClient::AppService::Testing::CountingLauncher>()
+                .For<LinkdeckSession::DesktopProcess::IDesktopProcessLauncher>());
     }
 };
 
@@ -91,6 +101,16 @@ TEST_F(ShellContainerTest, OrderNamesAndLifestylesWithTheDesktopProcess) {
         {"appservice.lifecycle.async", "Brindlewave.Ipc.AsyncIpcPipe", false, Lifestyle::Singleton},
         {"appservice.lifecycle.consumer", "Brindlewave.AppService.AppServiceConsumer", false,
          Lifestyle::Singleton},
+        {"LinkdeckUniversalClient.LifeCycle.LifeCyclePipeHandler",
+         "LinkdeckUniversalClient.LifeCycle.LifeCyclePipeHandler", false, Lifestyle::Singleton},
+        {"LinkdeckUniversalClient.AppService.LifeCycleAppServiceStarter",
+         "LinkdeckUniversalClient.AppService.LifeCycleAppServiceStarter", false, Lifestyle::Singleton},
+        {"LinkdeckUniversalClient.AppService.DesktopPipeReconnector",
+         "LinkdeckUniversalClient.AppService.DesktopPipeReconnector", false, Lifestyle::Singleton},
+        {"LinkdeckUniversalClient.AppService.DesktopPipeReceivers",
+         "LinkdeckUniversalClient.AppService.DesktopPipeReceivers", false, Lifestyle::Singleton},
+        {"LinkdeckUniversalClient.AppService.DesktopAppServiceStarter",
+         "LinkdeckUniversalClient.AppService.DesktopAppServiceStarter", false, Lifestyle::Singleton},
     };
     const auto rows = Install({Feature::Sms, Feature::DesktopProcess});
     ASSERT_EQ(rows.size(), std::size(expected));
@@ -110,11 +130,14 @@ TEST_F(ShellContainerTest, OrderNamesAndLifestylesWithTheDesktopProcess) {
     EXPECT_EQ(shell::b::AppServiceLifecycleConsumer, "appservice.lifecycle.consumer");
 }
 
-TEST_F(ShellContainerTest, WithoutTheDesktopProcessOnlyTheUiContextAndThePhoneTaskAreRegistered) {
+TEST_F(ShellContainerTest, WithoutTheDesktopProcessOnlyTheUiContextThePhoneTaskAndTheExternalStarterAreRegistered) {
+    EXPECT_EQ(Install({Feature::Sms}).size(), 2u);
+    Brindlewave::DI::ClassContainer::Unregister();
     const auto rows = Install({Feature::Sms, Feature::ExternalAppServiceProvider});
-    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].Name(), "LinkdeckUniversalClient.UiContext");
     EXPECT_EQ(rows[1].Name(), "BackgroundWork.Tasks.PhoneTask");
+    EXPECT_EQ(rows[2].Name(), "LinkdeckUniversalClient.AppService.ExternalAppServiceStarter");
     // Each activation gets a task of its own.
     EXPECT_NE(container_->Resolve<BackgroundWork::Tasks::PhoneTask>(),
               container_->Resolve<BackgroundWork::Tasks::PhoneTask>());
@@ -161,6 +184,56 @@ TEST_F(ShellContainerTest, ConsumersAndTwoPhasePipesFollowTheirNamedPipes) {
               container_->Resolve<AppServiceConsumer>("appservice.lifecycle.consumer").get());
     EXPECT_EQ(container_->Resolve<AppServiceConsumer>().get(),
               container_->Resolve<AppServiceConsumer>().get());
+}
+
+// The window's two private services, started from the container: each one's activations
+// reach its own pipe, the life-cycle handler hears the life-cycle two-phase pipe, and the
+// reconnector follows the desktop pipe.
+TEST_F(ShellContainerTest, TheWindowsStartersServeTheirOwnPipes) {
+    using LinkdeckUniversalClient::AppService::DesktopAppServiceStarter;
+    using LinkdeckUniversalClient::AppService::DesktopPipeReconnector;
+    using LinkdeckUniversalClient::AppService::LifeCycleAppServiceStarter;
+    Install({Feature::DesktopProcess});
+    const auto router = container_->Resolve<Brindlewave::AppService::AppServiceConsumerRouter>();
+    for (const auto service : {LifeCycleAppServiceStarter::ServiceName, DesktopAppServiceStarter::ServiceName}) {
+        bus_.bus->RegisterProvider(kApp, std::string(service), [router](auto instance) {
+            router->HandleAppServiceActivation(
+                instance, std::dynamic_pointer_cast<const plat::appmodel::AppServiceTriggerDetails>(
+                              instance->TriggerDetails()));
+        });
+    }
+    plat::TaskCompletionSource<void> quit;
+    ui_.Run([&] {
+        (void)container_->Resolve<LinkdeckUniversalClient::LifeCycle::LifeCyclePipeHandler>()
+            ->QuitRequested()
+            .Add([quit] { quit.TrySetResult(); });
+        container_->Resolve<LifeCycleAppServiceStarter>()->Start();
+        container_->Resolve<DesktopAppServiceStarter>()->Start();
+    });
+    const auto open = [&](std::string_view service) {
+        auto client = bus_.bus->CreateConnection(std::string(plat::appmodel::PackageFamilyName()));
+        client->SetAppServiceName(std::string(service));
+        client->SetPackageFamilyName(kApp);
+        (void)client->AddRequestReceived([](const auto&) {});
+        EXPECT_EQ(Await(client->OpenAsync()), plat::appmodel::AppServiceConnectionStatus::Success);
+        Await(bus_.bus->Flush());
+        return client;
+    };
+    const auto desktopPipe = container_->Resolve<IAppServicePipe>(std::string(shell::b::AppServiceDesktop));
+    const auto lifecyclePipe = container_->Resolve<IAppServicePipe>(std::string(shell::b::AppServiceLifecycle));
+
+    const auto lifecycle = open(LifeCycleAppServiceStarter::ServiceName);
+    EXPECT_TRUE(lifecyclePipe->IsConnected());
+    EXPECT_FALSE(desktopPipe->IsConnected());
+    plat::ValueSet command;
+    command.Insert("class", "LifeCycle");
+    command.Insert("command", "quit");
+    (void)Await(lifecycle->SendMessageAsync(Brindlewave::Ipc::AsyncIpcMessageCoder().BuildMessageRequest(command)));
+    Await(quit.GetTask());
+
+    const auto desktop = open(DesktopAppServiceStarter::ServiceName);
+    EXPECT_TRUE(desktopPipe->IsConnected());
+    EXPECT_TRUE(container_->Resolve<DesktopPipeReconnector>()->IsConnected());
 }
 
 }  // namespace
