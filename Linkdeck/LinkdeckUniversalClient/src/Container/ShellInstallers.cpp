@@ -3,6 +3,7 @@
 #include <string>
 
 #include "BackgroundWork/Settings/BackgroundStateSettings.h"
+#include "BackgroundWork/Tasks/PhoneTask.h"
 #include "Common/Ipc/AsyncIpcMessageCoder.h"
 #include "Common/Ipc/AsyncIpcPipe.h"
 #include "Common/Tasks/PendingTasksStore.h"
@@ -45,8 +46,10 @@ void UiContextInstaller::Install(plat::ioc::Container& container) {
     container.Register(Component<UiContext>().For<LinkdeckSession::UI::IUiContext>());
 }
 
-// Its row (PhoneTask) comes with the phone-call tasks.
-void PhoneTaskInstaller::Install(plat::ioc::Container&) {}
+// One task per activation: an instance keeps its activation's deferral and call list.
+void PhoneTaskInstaller::Install(plat::ioc::Container& container) {
+    container.Register(Component<BackgroundWork::Tasks::PhoneTask>().LifestyleTransient());
+}
 
 void DesktopAppServiceInstaller::Install(plat::ioc::Container& container) {
     if (!BuildConfig::Instance()->HasFeature(Feature::DesktopProcess)) {
