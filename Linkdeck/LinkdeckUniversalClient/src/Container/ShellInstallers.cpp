@@ -18,6 +18,8 @@
 #include "LinkdeckSession/Win32IpcUtils/Win32IpcUtilsClient.h"
 #include "LinkdeckUniversalClient/Background/BackgroundTaskController.h"
 #include "LinkdeckUniversalClient/Background/FgBgSwitcher.h"
+#include "LinkdeckUniversalClient/Background/HandsfreeTaskRegistrator.h"
+#include "LinkdeckUniversalClient/Background/TaskRegistrator.h"
 #include "LinkdeckUniversalClient/Container/b.h"
 #include "LinkdeckUniversalClient/LifeCycle/LifeCyclePipeHandler.h"
 #include "LinkdeckUniversalClient/UiContext.h"
@@ -99,12 +101,15 @@ void RegisterDesktopPipeServices(plat::ioc::Container& container) {
 
 }  // namespace
 
-// The background-worker control; the rows of the start-up chain come with it. Those of the
+// The task registrations and the background-worker control; the rows of the start-up chain come with it. Those of the
 // companion's process killer and desktop pipe follow a DesktopProcess test.
 void LifeCycleInstaller::Install(plat::ioc::Container& container) {
     using BackgroundWork::Settings::BackgroundStateSettings;
     using BackgroundWork::Settings::IBackgroundStateSettings;
     container.Register(
+        Component<Background::TaskRegistrator>().For<Background::ITaskRegistrator>(),
+        Component<Background::HandsfreeTaskRegistrator>().For<Background::HandsfreeTaskRegistrator,
+                                                               Background::IHandsfreeTaskRegistrator>(),
         Component<Background::FgBgSwitcher>().For<Background::IFgBgSwitcher>(),
         // The window's one controller of the background workers, over the shared worker state.
         Component<Background::BackgroundTaskController>().For<LinkdeckSession::Background::IBackgroundTaskController>(),

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,10 +21,13 @@
 #include "CommonUniversal/Background/BackgroundTaskKeeper.h"
 #include "CommonUniversal/DI/ClassContainer.h"
 #include "Common/Testing/RecordingLogger.h"
+#include "LinkdeckPwa/WebObjects/Config/SettingsUpdater.h"
 #include "LinkdeckSession/Configuration/BuildConfig.h"
 #include "LinkdeckSession/Win32IpcUtils/IWin32IpcUtils.h"
 #include "LinkdeckUniversalClient/Background/BackgroundTaskController.h"
 #include "LinkdeckUniversalClient/Background/FgBgSwitcher.h"
+#include "LinkdeckUniversalClient/Background/HandsfreeTaskRegistrator.h"
+#include "LinkdeckUniversalClient/Background/TaskRegistrator.h"
 #include "LinkdeckUniversalClient/Container/ShellInstallers.h"
 #include "LinkdeckUniversalClient/Container/b.h"
 #include "LinkdeckUniversalClient/UiContext.h"
@@ -44,11 +48,6 @@ namespace shell = LinkdeckUniversalClient::Container;
 
 namespace background = LinkdeckUniversalClient::Background;
 
-// The hands-free registrations, doing nothing.
-class HandsfreeRegistrationsStandIn final : public background::IHandsfreeTaskRegistrator {
-public:
-    plat::Task<void> RegisterHandsfreeTasks(bool) override { return plat::CompletedTask(); }
-};
 
 // The session's rows the shell's installers rely on.
 class SessionStandIn final : public plat::ioc::IInstaller {
@@ -72,8 +71,7 @@ public:
             Component<LinkdeckSession::Handsfree::HandsfreeConfig>().UsingFactory([](plat::ioc::Resolver&) {
                 return std::make_shared<LinkdeckSession::Handsfree::HandsfreeConfig>(
                     plat::appmodel::LinuxApiInformation(), false);
-            }),
-            Component<HandsfreeRegistrationsStandIn>().For<background::IHandsfreeTaskRegistrator>());
+            }));
     }
 };
 
@@ -127,6 +125,11 @@ TEST_F(ShellContainerTest, OrderNamesAndLifestylesWithTheDesktopProcess) {
         {"appservice.lifecycle.async", "Brindlewave.Ipc.AsyncIpcPipe", false, Lifestyle::Singleton},
         {"appservice.lifecycle.consumer", "Brindlewave.AppService.AppServiceConsumer", false,
          Lifestyle::Singleton},
+        {"LinkdeckUniversalClient.Background.TaskRegistrator",
+         "LinkdeckUniversalClient.Background.TaskRegistrator", false, Lifestyle::Singleton},
+        {"LinkdeckUniversalClient.Background.HandsfreeTaskRegistrator",
+         "LinkdeckUniversalClient.Background.HandsfreeTaskRegistrator", false,
+         Lifestyle::Singleton},
         {"LinkdeckUniversalClient.Background.FgBgSwitcher", "LinkdeckUniversalClient.Background.FgBgSwitcher",
          false, Lifestyle::Singleton},
         {"LinkdeckUniversalClient.Background.BackgroundTaskController",
@@ -172,6 +175,8 @@ TEST_F(ShellContainerTest, WithoutTheDesktopProcessNoPipeOrCompanionRowIsRegiste
     }
     EXPECT_EQ(names, (std::vector<std::string>{"LinkdeckUniversalClient.UiContext",
                                                "LinkdeckUniversalClient.AppService.ExternalAppServiceStarter",
+                                               "LinkdeckUniversalClient.Background.TaskRegistrator",
+                                               "LinkdeckUniversalClient.Background.HandsfreeTaskRegistrator",
                                                "LinkdeckUniversalClient.Background.FgBgSwitcher",
                                                "LinkdeckUniversalClient.Background.BackgroundTaskController",
                                                "BackgroundWork.Settings.BackgroundStateSettings"}));
@@ -179,6 +184,12 @@ TEST_F(ShellContainerTest, WithoutTheDesktopProcessNoPipeOrCompanionRowIsRegiste
     EXPECT_NE(std::dynamic_pointer_cast<LinkdeckUniversalClient::UiContext>(
                   container_->Resolve<LinkdeckSession::UI::IUiContext>()),
               nullptr);
+    // The registrator finds its dependencies and gets ready.
+    namespace background = LinkdeckUniversalClient::Background;
+    const auto registrator = std::dynamic_pointer_cast<background::TaskRegistrator>(
+        container_->Resolve<background::ITaskRegistrator>());
+    ASSERT_NE(registrator, nullptr);
+    EXPECT_TRUE(registrator->WaitReady().WaitFor(std::chrono::seconds(20)));
 }
 
 // Each consumer binds its activation to its own pipe, and each two-phase pipe follows the pipe
