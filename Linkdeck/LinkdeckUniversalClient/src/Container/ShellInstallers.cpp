@@ -3,6 +3,7 @@
 #include <string>
 
 #include "BackgroundWork/Settings/BackgroundStateSettings.h"
+#include "BackgroundWork/Tasks/PhoneTask.h"
 #include "Common/Ipc/AsyncIpcMessageCoder.h"
 #include "Common/Ipc/AsyncIpcPipe.h"
 #include "Common/Tasks/PendingTasksStore.h"
@@ -22,6 +23,7 @@
 #include "LinkdeckUniversalClient/Background/TaskRegistrator.h"
 #include "LinkdeckUniversalClient/Container/b.h"
 #include "LinkdeckUniversalClient/LifeCycle/LifeCyclePipeHandler.h"
+#include "LinkdeckUniversalClient/LifeCycle/UiInitializer.h"
 #include "LinkdeckUniversalClient/UiContext.h"
 #include "plat/ioc/Component.h"
 #include "plat/ioc/Container.h"
@@ -44,8 +46,10 @@ void UiContextInstaller::Install(plat::ioc::Container& container) {
     container.Register(Component<UiContext>().For<LinkdeckSession::UI::IUiContext>());
 }
 
-// Its row (PhoneTask) comes with the phone-call tasks.
-void PhoneTaskInstaller::Install(plat::ioc::Container&) {}
+// One task per activation: an instance keeps its activation's deferral and call list.
+void PhoneTaskInstaller::Install(plat::ioc::Container& container) {
+    container.Register(Component<BackgroundWork::Tasks::PhoneTask>().LifestyleTransient());
+}
 
 void DesktopAppServiceInstaller::Install(plat::ioc::Container& container) {
     if (!BuildConfig::Instance()->HasFeature(Feature::DesktopProcess)) {
@@ -101,12 +105,14 @@ void RegisterDesktopPipeServices(plat::ioc::Container& container) {
 
 }  // namespace
 
-// The task registrations and the background-worker control; the rows of the start-up chain come with it. Those of the
-// companion's process killer and desktop pipe follow a DesktopProcess test.
+// The UI initializer, the task registrations and the background-worker control; the rest of
+// the start-up chain's rows come with it. Those of the companion's process killer and desktop
+// pipe follow a DesktopProcess test.
 void LifeCycleInstaller::Install(plat::ioc::Container& container) {
     using BackgroundWork::Settings::BackgroundStateSettings;
     using BackgroundWork::Settings::IBackgroundStateSettings;
     container.Register(
+        Component<LifeCycle::UiInitializer>().For<LifeCycle::IUiInitializer>(),
         Component<Background::TaskRegistrator>().For<Background::ITaskRegistrator>(),
         Component<Background::HandsfreeTaskRegistrator>().For<Background::HandsfreeTaskRegistrator,
                                                                Background::IHandsfreeTaskRegistrator>(),

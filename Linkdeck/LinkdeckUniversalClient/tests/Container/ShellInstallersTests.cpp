@@ -8,6 +8,7 @@
 #include "../AppService/DesktopCompanionFakes.h"
 #include "../Background/BackgroundFakes.h"
 #include "AppService/AppServiceTestSupport.h"
+#include "BackgroundWork/Tasks/PhoneTask.h"
 #include "Common/Ipc/AsyncIpcMessageCoder.h"
 #include "CommonUniversal/AppService/AppServiceConsumerRouter.h"
 #include "LinkdeckUniversalClient/AppService/DesktopAppServiceStarter.h"
@@ -30,6 +31,7 @@
 #include "LinkdeckUniversalClient/Background/TaskRegistrator.h"
 #include "LinkdeckUniversalClient/Container/ShellInstallers.h"
 #include "LinkdeckUniversalClient/Container/b.h"
+#include "LinkdeckUniversalClient/LifeCycle/IUiInitializer.h"
 #include "LinkdeckUniversalClient/UiContext.h"
 #include "plat/appmodel/ApiInformation.h"
 #include "plat/ioc/Component.h"
@@ -113,6 +115,7 @@ TEST_F(ShellContainerTest, OrderNamesAndLifestylesWithTheDesktopProcess) {
     const Row expected[] = {
         {"LinkdeckUniversalClient.UiContext", "LinkdeckUniversalClient.UiContext", false,
          Lifestyle::Singleton},
+        {"BackgroundWork.Tasks.PhoneTask", "BackgroundWork.Tasks.PhoneTask", false, Lifestyle::Transient},
         {"Brindlewave.Ipc.AsyncIpcMessageCoder", "Brindlewave.Ipc.AsyncIpcMessageCoder", false,
          Lifestyle::Singleton},
         {"Brindlewave.Tasks.PendingTasksStore", "Brindlewave.Tasks.PendingTasksStore", false,
@@ -124,6 +127,8 @@ TEST_F(ShellContainerTest, OrderNamesAndLifestylesWithTheDesktopProcess) {
         {"appservice.lifecycle", "Brindlewave.AppService.AppServicePipe", false, Lifestyle::Singleton},
         {"appservice.lifecycle.async", "Brindlewave.Ipc.AsyncIpcPipe", false, Lifestyle::Singleton},
         {"appservice.lifecycle.consumer", "Brindlewave.AppService.AppServiceConsumer", false,
+         Lifestyle::Singleton},
+        {"LinkdeckUniversalClient.LifeCycle.UiInitializer", "LinkdeckUniversalClient.LifeCycle.UiInitializer", false,
          Lifestyle::Singleton},
         {"LinkdeckUniversalClient.Background.TaskRegistrator",
          "LinkdeckUniversalClient.Background.TaskRegistrator", false, Lifestyle::Singleton},
@@ -159,11 +164,11 @@ TEST_F(ShellContainerTest, OrderNamesAndLifestylesWithTheDesktopProcess) {
         EXPECT_EQ(rows[i].GetLifestyle(), expected[i].lifestyle);
     }
     // Both stable pipes are also reachable as plain connectable pipes.
-    for (const auto index : {3, 6}) {
+    for (const auto index : {4, 7}) {
         EXPECT_TRUE(rows[index].Serves(typeid(IIpcConnectableDuplexPipe)));
         EXPECT_TRUE(rows[index].Serves(typeid(IAppServicePipe)));
     }
-    EXPECT_TRUE(rows[7].Serves(typeid(IIpcDuplexPipe)));
+    EXPECT_TRUE(rows[8].Serves(typeid(IIpcDuplexPipe)));
     EXPECT_EQ(shell::b::AppServiceLifecycleConsumer, "appservice.lifecycle.consumer");
 }
 
@@ -174,12 +179,18 @@ TEST_F(ShellContainerTest, WithoutTheDesktopProcessNoPipeOrCompanionRowIsRegiste
         names.push_back(row.Name());
     }
     EXPECT_EQ(names, (std::vector<std::string>{"LinkdeckUniversalClient.UiContext",
+                                               "BackgroundWork.Tasks.PhoneTask",
                                                "LinkdeckUniversalClient.AppService.ExternalAppServiceStarter",
+                                               "LinkdeckUniversalClient.LifeCycle.UiInitializer",
                                                "LinkdeckUniversalClient.Background.TaskRegistrator",
                                                "LinkdeckUniversalClient.Background.HandsfreeTaskRegistrator",
                                                "LinkdeckUniversalClient.Background.FgBgSwitcher",
                                                "LinkdeckUniversalClient.Background.BackgroundTaskController",
                                                "BackgroundWork.Settings.BackgroundStateSettings"}));
+    EXPECT_TRUE(rows[3].Serves(typeid(LinkdeckUniversalClient::LifeCycle::IUiInitializer)));
+    // Each activation gets a task of its own.
+    EXPECT_NE(container_->Resolve<BackgroundWork::Tasks::PhoneTask>(),
+              container_->Resolve<BackgroundWork::Tasks::PhoneTask>());
     // The window's context answers for the session's UI questions.
     EXPECT_NE(std::dynamic_pointer_cast<LinkdeckUniversalClient::UiContext>(
                   container_->Resolve<LinkdeckSession::UI::IUiContext>()),
