@@ -174,6 +174,9 @@ void WebviewHost::SubscribeColourRule() {
     // The change arrives on a pool thread; the web view is touched on its own thread only.
     std::weak_ptr<WebviewHost> weak = std::static_pointer_cast<WebviewHost>(shared_from_this());
     highContrastToken_ = accessibility_.HighContrastChanged().Add([weak, context = uiContext_] {
+        if (!context) {
+            return;
+        }
         (void)context->TryPost([weak] {
             if (auto page = weak.lock()) {
                 page->ApplyColourRule();
