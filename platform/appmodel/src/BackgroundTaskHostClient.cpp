@@ -24,6 +24,7 @@
 
 #include "plat/Exception.h"
 #include "plat/PosixFile.h"
+#include "plat/TaskCompletionSource.h"
 #include "plat/TaskHooks.h"
 #include "plat/appmodel/BackgroundTaskHostFrames.h"
 #include "PrivateFolder.h"
@@ -64,7 +65,10 @@ struct CancelCommand {
     Guid task;
     BackgroundTaskCancellationReason reason;
 };
-using Command = std::variant<hostframes::Activate, CancelCommand>;
+struct SyncCommand {
+    TaskCompletionSource<void> done{TaskCreationOptions::RunContinuationsAsynchronously};
+};
+using Command = std::variant<hostframes::Activate, CancelCommand, SyncCommand>;
 
 }  // namespace
 
@@ -175,6 +179,9 @@ private:
         }
         connection_.Reset();
         host_pidfd_.Reset();
+        for (auto& sync : std::exchange(syncs_, {})) {
+            sync.TrySetResult();
+        }
         ReapChildren();
     }
 
@@ -201,6 +208,18 @@ private:
             }
             instances_[activation->instance] = Tracked{activation->task, std::nullopt};
             Send(*activation);
+            return;
+        }
+        if (auto* sync = std::get_if<SyncCommand>(&command)) {
+            std::string why;
+            if (!Connect(false, why)) {
+                sync->done.TrySetResult();
+                return;
+            }
+            // Only syncs cancel single instances, so their answers come back in this order.
+            syncs_.push_back(sync->done);
+            Send(hostframes::Cancel{Guid::NewGuid(), std::nullopt,
+                                    BackgroundTaskCancellationReason::Abort});
             return;
         }
         const auto& cancel = std::get<CancelCommand>(command);
@@ -267,6 +286,10 @@ private:
             }
         } else if (const auto* canceled = std::get_if<hostframes::Canceled>(&frame)) {
             if (!canceled->task) {
+                if (!syncs_.empty()) {
+                    syncs_.front().TrySetResult();
+                    syncs_.pop_front();
+                }
                 return;
             }
             const auto pending = pending_cancels_.find(*canceled->task);
@@ -338,6 +361,7 @@ private:
         reader_ = std::make_unique<hostframes::Reader>();
         std::lock_guard guard(mutex_);
         host_pid_ = peer.pid;
+        record_.push_back("connected " + std::to_string(peer.pid));
         return true;
     }
 
@@ -412,6 +436,9 @@ private:
         host_pidfd_.Reset();
         reader_.reset();
         pending_cancels_.clear();
+        for (auto& sync : std::exchange(syncs_, {})) {
+            sync.TrySetResult();
+        }
         {
             std::lock_guard lock(mutex_);
             host_pid_.reset();
@@ -490,6 +517,7 @@ private:
     std::unique_ptr<hostframes::Reader> reader_;
     std::map<Guid, Tracked> instances_;
     std::map<Guid, SteadyClock::time_point> pending_cancels_;
+    std::deque<TaskCompletionSource<void>> syncs_;
     std::vector<Child> children_;
 
     std::thread thread_;  // last: starts once everything above exists
@@ -537,5 +565,12 @@ std::vector<std::string> BackgroundTaskHostClient::FrameRecord() const {
 }
 
 std::optional<pid_t> BackgroundTaskHostClient::HostPid() const { return impl_->HostPid(); }
+
+Task<void> BackgroundTaskHostClient::SyncWithHost() {
+    SyncCommand command;
+    auto done = command.done.GetTask();
+    impl_->Enqueue(std::move(command));
+    return done;
+}
 
 }  // namespace plat::appmodel

@@ -29,7 +29,7 @@ int RunTaskHost(int argc, char** argv, TaskHostSetup setup) {
         server = BackgroundTaskHostServer::Start(
             {*runtime, setup.io, setup.platform, std::move(setup.run)});
         if (setup.listening) {
-            setup.listening(*server);
+            setup.listening(server);
         }
     } catch (const PlatformException& error) {
         std::fprintf(stderr, "bgtaskhost: %s\n", error.what());

@@ -108,12 +108,13 @@ public:
     Instance(std::weak_ptr<BackgroundTaskPlatform> platform, Guid id,
              std::shared_ptr<BackgroundTaskRegistration> registration,
              std::shared_ptr<const IBackgroundTriggerDetails> details,
-             std::function<void(std::exception_ptr)> ended = {})
+             std::function<void(std::exception_ptr)> ended = {}, bool hosted = false)
         : platform_(std::move(platform)),
           id_(id),
           registration_(std::move(registration)),
           details_(std::move(details)),
-          ended_hook_(std::move(ended)) {}
+          ended_hook_(std::move(ended)),
+          hosted_(hosted) {}
 
     Guid InstanceId() const override { return id_; }
     std::shared_ptr<BackgroundTaskRegistration> Task() const override { return registration_; }
@@ -145,12 +146,33 @@ public:
     }
 
     void HandlerReturned(std::exception_ptr failure) {
+        std::optional<BackgroundTaskCancellationReason> held;
         {
             std::lock_guard lock(mutex_);
             handler_running_ = false;
             failure_ = std::move(failure);
+            held = std::exchange(held_cancel_, std::nullopt);
+        }
+        if (held) {
+            PostCanceled(*held);
         }
         EndIfDone();
+    }
+
+    // Raises Canceled on a pool thread. A hosted instance's task subscribes while its handler
+    // runs, and a cancel from another process may arrive before it did: that one is held until
+    // the handler has returned, so it cannot be missed.
+    void Cancel(BackgroundTaskCancellationReason reason) {
+        {
+            std::lock_guard lock(mutex_);
+            if (hosted_ && handler_running_) {
+                if (!held_cancel_) {
+                    held_cancel_ = reason;
+                }
+                return;
+            }
+        }
+        PostCanceled(reason);
     }
 
 private:
@@ -182,12 +204,18 @@ private:
     const std::shared_ptr<BackgroundTaskRegistration> registration_;
     const std::shared_ptr<const IBackgroundTriggerDetails> details_;
     const std::function<void(std::exception_ptr)> ended_hook_;
+    const bool hosted_;
     CanceledEvent canceled_;
     mutable std::mutex mutex_;
     int pending_deferrals_ = 0;
     bool handler_running_ = true;
     bool ended_ = false;
     std::exception_ptr failure_;
+    std::optional<BackgroundTaskCancellationReason> held_cancel_;
+
+    void PostCanceled(BackgroundTaskCancellationReason reason) {
+        PostToPool([self = shared_from_this(), reason] { self->canceled_.Raise(*self, reason); });
+    }
 };
 
 BackgroundTaskPlatform::BackgroundTaskPlatform(std::shared_ptr<IJsonDocument> registrations)
@@ -391,9 +419,7 @@ void BackgroundTaskPlatform::Unregister(const BackgroundTaskRegistration& regist
         }
     }
     for (auto& instance : to_cancel) {
-        PostToPool([instance] {
-            instance->Canceled().Raise(*instance, BackgroundTaskCancellationReason::Abort);
-        });
+        instance->Cancel(BackgroundTaskCancellationReason::Abort);
     }
     if (host) {
         host->CancelTask(registration.TaskId(), BackgroundTaskCancellationReason::Abort);
@@ -528,7 +554,7 @@ std::shared_ptr<IBackgroundTaskInstance> BackgroundTaskPlatform::RunHosted(
         record.name = activation.name;
         instance = std::make_shared<Instance>(weak_from_this(), activation.instance,
                                               LiveRegistration(record), std::move(details),
-                                              std::move(ended));
+                                              std::move(ended), true);
         running_.emplace(instance->InstanceId(), instance);
     }
     RunHandler(instance, std::move(handler));
@@ -667,7 +693,7 @@ bool BackgroundTaskPlatform::CancelInstance(const Guid& instanceId,
         }
         instance = found->second;
     }
-    PostToPool([instance, reason] { instance->Canceled().Raise(*instance, reason); });
+    instance->Cancel(reason);
     return true;
 }
 

@@ -280,6 +280,8 @@ TEST_F(HostProcessTest, StartsOneHostOnDemandAndCancelsFromAnyProcess) {
     auto other_trigger = std::make_shared<ApplicationTrigger>();
     auto other_task = Register(*other.platform, "Other", "Stub.UntilCanceled", other_trigger);
     EXPECT_EQ(Await(other_trigger->RequestAsync()), ApplicationTriggerResult::Allowed);
+    // The host has handled the window's activation before the other process cancels it.
+    Await(window.link->SyncWithHost());
 
     // The other process unregisters the window's task: the host cancels it, and the end is
     // heard in both processes.
@@ -294,11 +296,13 @@ TEST_F(HostProcessTest, StartsOneHostOnDemandAndCancelsFromAnyProcess) {
     EXPECT_EQ(window.link->HostPid(), other.link->HostPid()) << "one host per user";
 
     const auto record = window.link->FrameRecord();
-    ASSERT_FALSE(record.empty());
-    EXPECT_NE(record.front().find(R"("kind":"activate")"), std::string::npos);
-    EXPECT_NE(record.front().find(R"("name":"Worker","entryPoint":"Stub.UntilCanceled")"),
+    ASSERT_GE(record.size(), 2u);
+    EXPECT_EQ(record[0], "connected " + std::to_string(*window.link->HostPid()));
+    const auto& activate = record[1];
+    EXPECT_EQ(activate.rfind(R"(sent {"kind":"activate")", 0), 0u) << activate;
+    EXPECT_NE(activate.find(R"("name":"Worker","entryPoint":"Stub.UntilCanceled")"),
               std::string::npos);
-    EXPECT_NE(record.front().find(R"("reason":{"type":"int32")"), std::string::npos) << record.front();
+    EXPECT_NE(activate.find(R"("reason":{"type":"int32")"), std::string::npos) << activate;
     EXPECT_TRUE(Contains(other.link->FrameRecord(), R"("kind":"canceled")"));
 
     auto last = NextCompleted(*other_task);

@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "plat/Task.h"
 #include "plat/appmodel/BackgroundTaskPlatform.h"
 
 namespace plat::appmodel {
@@ -70,9 +71,12 @@ public:
     void CancelTask(const Guid& task, BackgroundTaskCancellationReason reason) override;
 
     // ---- Test controls ----
-    // Every frame sent ("sent <json>") and received ("received <json>"), and each kill of the
-    // host ("killed <pid>"), in order.
+    // Every connection to a host ("connected <pid>"), frame sent ("sent <json>") and received
+    // ("received <json>"), and each kill of the host ("killed <pid>"), in order.
     [[nodiscard]] std::vector<std::string> FrameRecord() const;
+    // Completes once the host has handled everything the link sent before (it answers a
+    // cancel of no instance); at once when no host runs.
+    [[nodiscard]] Task<void> SyncWithHost();
     // The process id of the host the link is connected to; none while unconnected.
     [[nodiscard]] std::optional<pid_t> HostPid() const;
 

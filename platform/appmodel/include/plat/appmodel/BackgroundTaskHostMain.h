@@ -15,7 +15,7 @@ struct TaskHostSetup {
     std::shared_ptr<net::IoService> io;
     BackgroundTaskHostServer::Runner run;
     // Called once the host listens, before it says so (to provide app services); may be empty.
-    std::function<void(BackgroundTaskHostServer&)> listening;
+    std::function<void(const std::shared_ptr<BackgroundTaskHostServer>&)> listening;
 };
 
 // Exit codes of RunTaskHost.

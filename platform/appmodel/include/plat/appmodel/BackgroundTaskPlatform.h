@@ -107,6 +107,7 @@ public:
     // for, with `handler` on a pool thread. Its registration is this platform's object for the
     // task (one made from the frame's id and name when the task is no longer registered).
     // `ended` runs once, on a pool thread, when the instance has ended, after its Completed.
+    // A cancellation that arrives while `handler` still runs is raised once it has returned.
     [[nodiscard]] std::shared_ptr<IBackgroundTaskInstance> RunHosted(
         const hostframes::Activate& activation, ActivationHandler handler,
         std::function<void(std::exception_ptr)> ended);
