@@ -63,6 +63,10 @@ public:
         sent.Push(std::move(message));
         return plat::CompletedTask();
     }
+    plat::Task<void> Start() override { return plat::CompletedTask(); }
+    plat::Task<void> Stop() override { return plat::CompletedTask(); }
+    plat::Task<std::int32_t> GetProcessId() override { return plat::FromResult(std::int32_t{-1}); }
+    plat::Task<bool> RegisterStartupTaskSafely() override { return plat::FromResult(true); }
     Sequence<plat::ValueSet> sent;
 };
 

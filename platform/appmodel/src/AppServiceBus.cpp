@@ -10,10 +10,10 @@
 #include "AppServiceEndpoint.h"
 #include "plat/EventLoop.h"
 #include "plat/TaskCompletionSource.h"
-#include "plat/appmodel/AppServiceTaskInstance.h"
 
 namespace plat::appmodel {
 
+using detail::ActivateProvider;
 using detail::AppServiceEndpoint;
 using detail::EndpointConnection;
 
@@ -251,8 +251,9 @@ Task<AppServiceConnectionStatus> AppServiceBus::Impl::Open(
         TaskCreationOptions::RunContinuationsAsynchronously);
     auto details = std::make_shared<AppServiceTriggerDetails>(
         std::move(serviceName), std::move(caller), std::move(providerConnection));
-    Post([handler = std::move(handler), details = std::move(details), opened]() mutable {
-        AppServiceTaskInstance::Activate(std::move(details), handler);
+    Post([handler = std::move(handler), details = std::move(details), provider,
+          opened]() mutable {
+        ActivateProvider(provider, std::move(details), handler);
         opened.TrySetResult(AppServiceConnectionStatus::Success);
     });
     return opened.GetTask();

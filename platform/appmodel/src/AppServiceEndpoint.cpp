@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "plat/TaskHooks.h"
+#include "plat/appmodel/AppServiceTaskInstance.h"
 
 namespace plat::appmodel {
 
@@ -180,6 +181,7 @@ bool AppServiceEndpoint::DeliverResponse(std::int32_t id, AppServiceResponse res
 
 void AppServiceEndpoint::DeliverClosed(AppServiceClosedStatus status) {
     Pending pending;
+    std::function<void(AppServiceClosedStatus)> observer;
     {
         std::lock_guard lock(mutex_);
         if (state_ != State::Open) {
@@ -189,9 +191,31 @@ void AppServiceEndpoint::DeliverClosed(AppServiceClosedStatus status) {
         link_.reset();
         pending = TakePendingLocked();
         inbox_.push_back({true, 0, {}, status});
+        observer = std::exchange(endedObserver_, nullptr);
     }
     FailAll(pending);
+    // Before the ServiceClosed it leads to: a provider that ends its task on that close must
+    // still see the task canceled first, as the platform cancels it.
+    if (observer) {
+        auto notify = [observer = std::move(observer), status] {
+            try {
+                observer(status);
+            } catch (...) {
+                ReportUnhandledException(std::current_exception());
+            }
+        };
+        if (delivery_->HasThreadAccess()) {
+            notify();
+        } else {
+            (void)delivery_->TryPost(std::move(notify));
+        }
+    }
     ScheduleDrain();
+}
+
+void AppServiceEndpoint::SetEndedObserver(std::function<void(AppServiceClosedStatus)> observer) {
+    std::lock_guard lock(mutex_);
+    endedObserver_ = std::move(observer);
 }
 
 Task<AppServiceResponseStatus> AppServiceEndpoint::Respond(std::int32_t id,
@@ -340,6 +364,18 @@ void EndpointConnection::RemoveServiceClosed(EventToken token) {
 
 void EndpointConnection::Close() {
     endpoint_->Close();
+}
+
+void ActivateProvider(const std::shared_ptr<AppServiceEndpoint>& endpoint,
+                      std::shared_ptr<AppServiceTriggerDetails> details,
+                      const AppServiceActivationHandler& handler) {
+    auto instance = AppServiceTaskInstance::Create(std::move(details));
+    endpoint->SetEndedObserver([weak = std::weak_ptr(instance)](AppServiceClosedStatus) {
+        if (const auto running = weak.lock(); running && !running->IsEnded()) {
+            running->Cancel(BackgroundTaskCancellationReason::ResourceRevocation);
+        }
+    });
+    instance->RunHandler(handler);
 }
 
 }  // namespace detail

@@ -71,6 +71,10 @@ public:
     // The connection ended from the other side or under us: pending sends fail, and the close
     // is raised after the requests that arrived before it.
     void DeliverClosed(AppServiceClosedStatus status);
+    // `observer` runs once on the delivery context when the connection ends other than by this
+    // end's Close (the peer closed or vanished, or the platform ended it), before ServiceClosed
+    // and whether or not a handler is there to hear that. Set before the endpoint is handed out.
+    void SetEndedObserver(std::function<void(AppServiceClosedStatus)> observer);
 
     // From a received request: answers the peer's request `id` (Failure, without sending,
     // once the connection has closed).
@@ -105,6 +109,7 @@ private:
     bool draining_ = false;
     Event<const std::shared_ptr<AppServiceRequestReceivedEventArgs>&> requestReceived_;
     Event<AppServiceClosedStatus> serviceClosed_;
+    std::function<void(AppServiceClosedStatus)> endedObserver_;
 };
 
 // An IAppServiceConnection over an endpoint. A client's connection opens through `opener`;
@@ -142,5 +147,12 @@ private:
     std::string serviceName_;
     std::string familyName_;
 };
+
+// Hands a provider's end of a new connection to `handler` as an AppServiceTaskInstance, which
+// the platform cancels (ResourceRevocation) when the connection ends from the other side
+// while the instance runs; the instance still ends only by its handler and its deferrals.
+void ActivateProvider(const std::shared_ptr<AppServiceEndpoint>& endpoint,
+                      std::shared_ptr<AppServiceTriggerDetails> details,
+                      const AppServiceActivationHandler& handler);
 
 }  // namespace plat::appmodel::detail

@@ -12,15 +12,18 @@ AppServiceTaskInstance::AppServiceTaskInstance(Passkey,
 
 void AppServiceTaskInstance::Activate(std::shared_ptr<AppServiceTriggerDetails> details,
                                       const AppServiceActivationHandler& handler) {
-    auto instance = Create(std::move(details));
+    Create(std::move(details))->RunHandler(handler);
+}
+
+void AppServiceTaskInstance::RunHandler(const AppServiceActivationHandler& handler) {
     if (handler) {
         try {
-            handler(instance);
+            handler(shared_from_this());
         } catch (...) {
             ReportUnhandledException(std::current_exception());
         }
     }
-    instance->HandlerReturned();
+    HandlerReturned();
 }
 
 std::shared_ptr<AppServiceTaskInstance> AppServiceTaskInstance::Create(

@@ -6,4 +6,6 @@ namespace plat::appmodel {
 
 std::string_view PackageDisplayName() noexcept { return build::kPackageDisplayName; }
 
+std::string_view PackageFamilyName() noexcept { return build::kPackageFamilyName; }
+
 }  // namespace plat::appmodel

@@ -11,11 +11,11 @@
 #include "AppServiceEndpoint.h"
 #include "AppServiceFrames.h"
 #include "plat/EventLoop.h"
-#include "plat/appmodel/AppServiceTaskInstance.h"
 #include "plat/net/UnixSockets.h"
 
 namespace plat::appmodel {
 
+using detail::ActivateProvider;
 using detail::AppServiceEndpoint;
 using detail::AppServiceFrame;
 using detail::EndpointConnection;
@@ -255,8 +255,9 @@ struct UnixAppServiceTransport::Impl : std::enable_shared_from_this<UnixAppServi
         (void)endpoint->Attach(link);
         link->Start();
         auto connection =
-            std::make_shared<EndpointConnection>(std::move(endpoint), nullptr, serviceName, caller);
-        AppServiceTaskInstance::Activate(
+            std::make_shared<EndpointConnection>(endpoint, nullptr, serviceName, caller);
+        ActivateProvider(
+            endpoint,
             std::make_shared<AppServiceTriggerDetails>(serviceName, caller, std::move(connection)),
             handler);
     }

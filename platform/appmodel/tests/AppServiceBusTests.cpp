@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "plat/TaskCompletionSource.h"
+#include "AppServiceTestSupport.h"
 #include "plat/appmodel/AppServiceBus.h"
+#include "plat/appmodel/AppServiceTaskInstance.h"
 
 namespace plat::appmodel {
 namespace {
@@ -279,6 +281,61 @@ TEST_F(AppServiceBusTest, ControlsFailAndHoldWhatThePlatformWouldCarry) {
 
 namespace plat::appmodel {
 namespace {
+
+// As the socket transport does: a connection ended from the other side while the provider's
+// task runs cancels that task once, on the bus's thread, and the task still ends only by its
+// deferrals. A provider that closes its own end is not canceled, and a provider without a
+// RequestReceived handler (which would hold the close back) is canceled too.
+TEST(AppServiceTaskInstance, ThePlatformCancelsTheProvidersTaskWhenTheOtherSideEndsIt) {
+    testing::Activations activations;
+    std::atomic<bool> offThread{false};
+    auto bus = AppServiceBus::Create();  // gone first: no delivery outlives what it reaches
+    bus->RegisterProvider(kApp, kService,
+                          [&, handler = activations.Handler()](
+                              std::shared_ptr<IBackgroundTaskInstance> instance) {
+                              (void)instance->Canceled().Add(
+                                  [&, bus = bus.get()](const auto&, auto) {
+                                      offThread = offThread ||
+                                                  !bus->DeliveryContext()->HasThreadAccess();
+                                  });
+                              handler(instance);
+                          });
+    const auto open = [&] {
+        auto client = bus->CreateConnection("Caller_1");
+        client->SetAppServiceName(kService);
+        client->SetPackageFamilyName(kApp);
+        EXPECT_EQ(Await(client->OpenAsync()), AppServiceConnectionStatus::Success);
+        (void)activations.Next();
+        return std::pair(client, std::dynamic_pointer_cast<AppServiceTaskInstance>(
+                                     activations.NextInstance()));
+    };
+
+    {
+        auto [client, instance] = open();
+        instance->Details()->AppServiceConnection()->Close();
+        Await(bus->Flush());
+    }
+    enum class End { ClientCloses, ClientDropped, PlatformCloses };
+    for (const auto end : {End::ClientCloses, End::ClientDropped, End::PlatformCloses}) {
+        auto [client, instance] = open();
+        switch (end) {
+            case End::ClientCloses: client->Close(); break;
+            case End::ClientDropped: client.reset(); break;
+            case End::PlatformCloses:
+                bus->CloseConnection(*client, AppServiceClosedStatus::Unknown);
+                break;
+        }
+        const auto canceled = activations.Cancellations().Next();
+        EXPECT_EQ(canceled.instanceId, instance->InstanceId()) << static_cast<int>(end);
+        EXPECT_EQ(canceled.reason, BackgroundTaskCancellationReason::ResourceRevocation);
+        EXPECT_FALSE(instance->IsEnded());
+        activations.Release(*instance);
+        EXPECT_TRUE(instance->IsEnded());
+    }
+    Await(bus->Flush());
+    EXPECT_EQ(activations.Cancellations().Size(), 0U);
+    EXPECT_FALSE(offThread);
+}
 
 TEST(AppServiceTaskInstance, TheConnectionLivesAsLongAsTheActivationsTask) {
     auto bus = AppServiceBus::Create();

@@ -11,10 +11,12 @@
 #include <mutex>
 #include <source_location>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plat/TaskCompletionSource.h"
 #include "plat/appmodel/AppServiceConnection.h"
+#include "plat/appmodel/AppServiceTaskInstance.h"
 
 namespace plat::appmodel::testing {
 
@@ -71,10 +73,18 @@ public:
     void Push(const std::shared_ptr<IBackgroundTaskInstance>& instance) {
         auto details =
             std::dynamic_pointer_cast<const AppServiceTriggerDetails>(instance->TriggerDetails());
+        auto deferral = instance->GetDeferral();
+        // Subscribed before the handler returns, as a provider does: nothing can be missed.
+        (void)instance->Canceled().Add(
+            [records = cancellations_](const IBackgroundTaskInstance& canceled,
+                                       BackgroundTaskCancellationReason reason) {
+                records->Push({canceled.InstanceId(), reason});
+            });
         {
             std::lock_guard lock(mutex_);
-            kept_.push_back({instance, instance->GetDeferral()});
+            kept_.push_back({instance, deferral});
         }
+        instances_.Push(instance);
         details_.Push(std::const_pointer_cast<AppServiceTriggerDetails>(std::move(details)));
     }
     [[nodiscard]] AppServiceActivationHandler Handler() {
@@ -84,6 +94,33 @@ public:
     }
     // The next activation's details; throws TimeoutException when none arrives.
     [[nodiscard]] std::shared_ptr<AppServiceTriggerDetails> Next() { return details_.Next(); }
+    // The instances in the same order (taken separately from Next()).
+    [[nodiscard]] std::shared_ptr<IBackgroundTaskInstance> NextInstance() {
+        return instances_.Next();
+    }
+    struct Cancellation {
+        Guid instanceId;
+        BackgroundTaskCancellationReason reason;
+    };
+    // Every Canceled raised on any of the activations, in order.
+    [[nodiscard]] WaitQueue<Cancellation>& Cancellations() {
+        return *cancellations_;
+    }
+    // Completes the deferral kept for `instance`, so its task may end.
+    void Release(const IBackgroundTaskInstance& instance) {
+        std::shared_ptr<BackgroundTaskDeferral> deferral;
+        {
+            std::lock_guard lock(mutex_);
+            for (auto& kept : kept_) {
+                if (kept.instance.get() == &instance) {
+                    deferral = std::exchange(kept.deferral, nullptr);
+                }
+            }
+        }
+        if (deferral) {
+            deferral->Complete();
+        }
+    }
 
 private:
     struct Kept {
@@ -93,6 +130,9 @@ private:
     std::mutex mutex_;
     std::vector<Kept> kept_;
     WaitQueue<std::shared_ptr<AppServiceTriggerDetails>> details_;
+    WaitQueue<std::shared_ptr<IBackgroundTaskInstance>> instances_;
+    std::shared_ptr<WaitQueue<Cancellation>> cancellations_ =
+        std::make_shared<WaitQueue<Cancellation>>();
 };
 
 // Holds a connection, answers every request with its own message plus "answered": true, and

@@ -10,6 +10,7 @@
 #include "plat/ThreadPool.h"
 #include "plat/appmodel/BackgroundTaskBuilder.h"
 #include "plat/appmodel/BackgroundTaskPlatform.h"
+#include "plat/appmodel/NotificationTriggers.h"
 
 namespace plat::appmodel {
 namespace {
@@ -114,6 +115,26 @@ TEST(BackgroundTaskPlatformTest, DescribedTriggersKeepTheirFieldsAndStartWithGiv
     auto [instance, deferral] = Await(activations.next.GetTask());
     EXPECT_EQ(instance->Task()->Name(), "DeviceTask");
     EXPECT_EQ(instance->TriggerDetails(), details);
+    deferral->Complete();
+}
+
+TEST(BackgroundTaskPlatformTest, NotificationTriggersAreKindsOfTheirOwn) {
+    testing::TempFolder folder;
+    auto platform = BackgroundTaskPlatform::OpenFile(folder.Path());
+    Activations activations(platform);
+    ASSERT_NE(RegisterTask(platform, "PushTask", std::make_shared<PushNotificationTrigger>()),
+              nullptr);
+    ASSERT_NE(RegisterTask(platform, "Toast", std::make_shared<ToastNotificationActionTrigger>()),
+              nullptr);
+
+    auto reopened = BackgroundTaskPlatform::OpenFile(folder.Path());
+    EXPECT_EQ(reopened->DescribedTriggerFields("PushTask"), std::optional<ValueSet>(ValueSet()));
+    EXPECT_EQ(reopened->DescribedTriggerFields("Toast"), std::optional<ValueSet>(ValueSet()));
+
+    EXPECT_EQ(platform->FireDescribedTrigger(ToastNotificationActionTrigger::kKindName, nullptr),
+              1U);
+    auto [instance, deferral] = Await(activations.next.GetTask());
+    EXPECT_EQ(instance->Task()->Name(), "Toast");
     deferral->Complete();
 }
 

@@ -189,6 +189,52 @@ TEST_F(UnixTransport, APeerThatVanishesIsSeenAsUnknownAndPendingSendsFail) {
     EXPECT_EQ(Await(pending).Status, AppServiceResponseStatus::Failure);
 }
 
+// The platform revokes a provider's task when the connection ends from the other side; the
+// task then ends only by its deferrals. A provider that closes its own end is not canceled.
+TEST_F(UnixTransport, TheProvidersTaskIsCanceledWhenItsPeerClosesOrVanishes) {
+    auto transport = MakeTransport(OwnBinaryDirectory());
+    transport->Provide(kService, activations_.Handler());
+
+    const auto ownClose = Open(*transport);
+    (void)activations_.Next();
+    const auto quietInstance = activations_.NextInstance();
+    TaskCompletionSource<AppServiceClosedStatus> clientSaw;
+    (void)ownClose->AddRequestReceived([](const auto&) {});
+    (void)ownClose->AddServiceClosed(
+        [clientSaw](AppServiceClosedStatus s) { clientSaw.TrySetResult(s); });
+    std::dynamic_pointer_cast<AppServiceTriggerDetails>(
+        std::const_pointer_cast<IBackgroundTriggerDetails>(quietInstance->TriggerDetails()))
+        ->AppServiceConnection()
+        ->Close();
+    EXPECT_EQ(Await(clientSaw.GetTask()), AppServiceClosedStatus::Completed);
+
+    for (const bool vanishes : {false, true}) {
+        std::shared_ptr<IAppServiceConnection> client;
+        std::shared_ptr<net::IByteStream> raw;
+        if (vanishes) {
+            raw = RawClient(*transport, {});
+        } else {
+            client = Open(*transport);
+        }
+        (void)activations_.Next();
+        const auto instance =
+            std::dynamic_pointer_cast<AppServiceTaskInstance>(activations_.NextInstance());
+        ASSERT_TRUE(instance);
+        if (vanishes) {
+            raw->Close();
+        } else {
+            client->Close();
+        }
+        const auto canceled = activations_.Cancellations().Next();
+        EXPECT_EQ(canceled.instanceId, instance->InstanceId()) << "only the peer's end counts";
+        EXPECT_EQ(canceled.reason, BackgroundTaskCancellationReason::ResourceRevocation);
+        EXPECT_FALSE(instance->IsEnded()) << "the deferral still holds it";
+        activations_.Release(*instance);
+        EXPECT_TRUE(instance->IsEnded());
+    }
+    EXPECT_EQ(activations_.Cancellations().Size(), 0U);
+}
+
 TEST_F(UnixTransport, ALiveProviderIsRefusedAndAStaleSocketReplaced) {
     auto first = MakeTransport(OwnBinaryDirectory());
     first->Provide(kService, [](auto) {});

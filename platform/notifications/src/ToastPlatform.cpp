@@ -1,6 +1,7 @@
 #include "plat/notifications/ToastPlatform.h"
 
 #include "plat/AtomicSharedPtr.h"
+#include "plat/Exception.h"
 #include "plat/notifications/InMemoryToastPlatform.h"
 
 namespace plat::notifications {
@@ -32,6 +33,19 @@ XmlDocument BadgeUpdateManager::GetTemplateContent(BadgeTemplateType /*type*/) {
 
 std::shared_ptr<IBadgeUpdater> BadgeUpdateManager::CreateBadgeUpdaterForApplication() {
     return ToastPlatform::Current()->CreateBadgeUpdaterForApplication();
+}
+
+XmlDocument ToastNotificationManager::GetTemplateContent(ToastTemplateType type) {
+    if (type != ToastTemplateType::ToastText01) {
+        throw ArgumentOutOfRangeException("type");
+    }
+    XmlDocument document;
+    document.LoadXml(R"(<toast><visual><binding template="ToastText01"><text id="1"></text></binding></visual></toast>)");
+    return document;
+}
+
+std::shared_ptr<IToastNotifier> ToastNotificationManager::CreateToastNotifier() {
+    return ToastPlatform::Current()->CreateToastNotifier();
 }
 
 }  // namespace plat::notifications

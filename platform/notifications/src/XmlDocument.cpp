@@ -50,6 +50,14 @@ void XmlNode::SetAttribute(std::string_view name, std::string_view value) {
     attribute.set_value(std::string(value).c_str());
 }
 
+void XmlNode::AppendText(std::string_view text) {
+    pugi::xml_node node(node_);
+    if (node.type() != pugi::node_element) {
+        throw PlatformException(kInvalidArgumentHResult, "The node is not an element.");
+    }
+    node.append_child(pugi::node_pcdata).set_value(std::string(text).c_str());
+}
+
 XmlDocument::XmlDocument() : state_(std::make_shared<detail::XmlDocumentState>()) {}
 
 void XmlDocument::LoadXml(std::string_view xml) {

@@ -194,4 +194,22 @@ TEST(ToastPlatformTest, CurrentIsReplaceableAndNeverNull) {
     ToastPlatform::SetCurrent(previous);
 }
 
+TEST(ToastPlatformTest, TheSingleTextTemplateTakesEscapedTextAndShowsThroughTheCurrentPlatform) {
+    const auto mine = std::make_shared<InMemoryToastPlatform>();
+    const auto previous = ToastPlatform::SetCurrent(mine);
+    XmlDocument content = ToastNotificationManager::GetTemplateContent(ToastTemplateType::ToastText01);
+    auto text = content.SelectSingleNode("//text");
+    ASSERT_TRUE(text.has_value());
+    text->AppendText("a <b> & c");
+    ToastNotificationManager::CreateToastNotifier()->Show(std::make_shared<ToastNotification>(content));
+    ASSERT_EQ(mine->Shown().size(), 1U);
+    EXPECT_EQ(mine->Shown()[0].xml,
+              R"(<toast><visual><binding template="ToastText01"><text id="1">a &lt;b&gt; &amp; c</text></binding></visual></toast>)");
+    EXPECT_THROW((void)ToastNotificationManager::GetTemplateContent(static_cast<ToastTemplateType>(0)),
+                 plat::ArgumentOutOfRangeException);
+    EXPECT_EQ(HResultOf([&] { content.SelectSingleNode("//text/text()")->AppendText("x"); }),
+              kInvalidArgumentHResult);
+    ToastPlatform::SetCurrent(previous);
+}
+
 }  // namespace

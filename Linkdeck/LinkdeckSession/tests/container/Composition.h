@@ -54,6 +54,10 @@ public:
 class DiscardingBackgroundTaskController final : public Background::IBackgroundTaskController {
 public:
     plat::Task<void> Send(plat::ValueSet) override { co_return; }
+    plat::Task<void> Start() override { co_return; }
+    plat::Task<void> Stop() override { co_return; }
+    plat::Task<std::int32_t> GetProcessId() override { co_return -1; }
+    plat::Task<bool> RegisterStartupTaskSafely() override { co_return true; }
 };
 
 // A whole process's container: the session's installers, the package's strings, and fakes for

@@ -52,6 +52,10 @@ public:
         sent.push_back(std::move(message));
         co_return;
     }
+    [[nodiscard]] plat::Task<void> Start() override { co_return; }
+    [[nodiscard]] plat::Task<void> Stop() override { co_return; }
+    [[nodiscard]] plat::Task<std::int32_t> GetProcessId() override { co_return -1; }
+    [[nodiscard]] plat::Task<bool> RegisterStartupTaskSafely() override { co_return true; }
     std::vector<plat::ValueSet> sent;
 };
 

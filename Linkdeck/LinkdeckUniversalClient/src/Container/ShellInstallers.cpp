@@ -2,13 +2,28 @@
 
 #include <string>
 
+#include "BackgroundWork/Settings/BackgroundStateSettings.h"
+#include "BackgroundWork/Tasks/PhoneTask.h"
 #include "Common/Ipc/AsyncIpcMessageCoder.h"
 #include "Common/Ipc/AsyncIpcPipe.h"
 #include "Common/Tasks/PendingTasksStore.h"
 #include "CommonUniversal/AppService/AppServiceConsumer.h"
 #include "CommonUniversal/AppService/AppServicePipe.h"
 #include "LinkdeckSession/Configuration/BuildConfig.h"
+#include "LinkdeckSession/Container/ObjectNames.h"
+#include "LinkdeckUniversalClient/AppService/DesktopAppServiceStarter.h"
+#include "LinkdeckUniversalClient/AppService/DesktopPipeReceivers.h"
+#include "LinkdeckUniversalClient/AppService/DesktopPipeReconnector.h"
+#include "LinkdeckUniversalClient/AppService/ExternalAppServiceStarter.h"
+#include "LinkdeckUniversalClient/AppService/LifeCycleAppServiceStarter.h"
+#include "LinkdeckSession/Win32IpcUtils/Win32IpcUtilsClient.h"
+#include "LinkdeckUniversalClient/Background/BackgroundTaskController.h"
+#include "LinkdeckUniversalClient/Background/FgBgSwitcher.h"
+#include "LinkdeckUniversalClient/Background/HandsfreeTaskRegistrator.h"
+#include "LinkdeckUniversalClient/Background/TaskRegistrator.h"
 #include "LinkdeckUniversalClient/Container/b.h"
+#include "LinkdeckUniversalClient/LifeCycle/LifeCyclePipeHandler.h"
+#include "LinkdeckUniversalClient/LifeCycle/UiInitializer.h"
 #include "LinkdeckUniversalClient/UiContext.h"
 #include "plat/ioc/Component.h"
 #include "plat/ioc/Container.h"
@@ -31,8 +46,10 @@ void UiContextInstaller::Install(plat::ioc::Container& container) {
     container.Register(Component<UiContext>().For<LinkdeckSession::UI::IUiContext>());
 }
 
-// Its row (PhoneTask) comes with the phone-call tasks.
-void PhoneTaskInstaller::Install(plat::ioc::Container&) {}
+// One task per activation: an instance keeps its activation's deferral and call list.
+void PhoneTaskInstaller::Install(plat::ioc::Container& container) {
+    container.Register(Component<BackgroundWork::Tasks::PhoneTask>().LifestyleTransient());
+}
 
 void DesktopAppServiceInstaller::Install(plat::ioc::Container& container) {
     if (!BuildConfig::Instance()->HasFeature(Feature::DesktopProcess)) {
@@ -60,13 +77,58 @@ void DesktopAppServiceInstaller::Install(plat::ioc::Container& container) {
             .Named(std::string(b::AppServiceLifecycleConsumer)));
 }
 
-// Its one row (ExternalAppServiceStarter, bound to ObjectNames' "appservice.external.consumer",
-// with ExternalAppServiceProvider only) comes with the starter.
-void ExternalAppServiceInstaller::Install(plat::ioc::Container&) {}
+void ExternalAppServiceInstaller::Install(plat::ioc::Container& container) {
+    if (!BuildConfig::Instance()->HasFeature(Feature::ExternalAppServiceProvider)) {
+        return;
+    }
+    container.Register(Component<AppService::ExternalAppServiceStarter>().DependsOn<AppServiceConsumer>(
+        std::string(LinkdeckSession::Container::ObjectNames::ExternalAppServiceConsumer)));
+}
 
-// Its rows come with the start-up chain and the background-task control; those of the desktop
+namespace {
+
+// The companion's life-cycle service and its desktop pipe: the handler listens on the
+// life-cycle two-phase pipe, the reconnector watches the desktop pipe, and the desktop starter
+// takes the default (desktop) consumer and two-phase pipe. The composition adds the pipe's
+// receivers to DesktopPipeReceivers.
+void RegisterDesktopPipeServices(plat::ioc::Container& container) {
+    container.Register(
+        Component<LifeCycle::LifeCyclePipeHandler>().DependsOn<IIpcDuplexPipe>(
+            std::string(b::AppServiceLifecycleAsync)),
+        Component<AppService::LifeCycleAppServiceStarter>().DependsOn<AppServiceConsumer>(
+            std::string(b::AppServiceLifecycleConsumer)),
+        Component<AppService::DesktopPipeReconnector>()
+            .For<AppService::DesktopPipeReconnector, AppService::IDesktopPipeReconnector>()
+            .DependsOn<IIpcConnectableDuplexPipe>(std::string(b::AppServiceDesktop)),
+        Component<AppService::DesktopPipeReceivers>(), Component<AppService::DesktopAppServiceStarter>());
+}
+
+}  // namespace
+
+// The UI initializer, the task registrations and the background-worker control; the rest of
+// the start-up chain's rows come with it. Those of the companion's process killer and desktop
 // pipe follow a DesktopProcess test.
-void LifeCycleInstaller::Install(plat::ioc::Container&) {}
+void LifeCycleInstaller::Install(plat::ioc::Container& container) {
+    using BackgroundWork::Settings::BackgroundStateSettings;
+    using BackgroundWork::Settings::IBackgroundStateSettings;
+    container.Register(
+        Component<LifeCycle::UiInitializer>().For<LifeCycle::IUiInitializer>(),
+        Component<Background::TaskRegistrator>().For<Background::ITaskRegistrator>(),
+        Component<Background::HandsfreeTaskRegistrator>().For<Background::HandsfreeTaskRegistrator,
+                                                               Background::IHandsfreeTaskRegistrator>(),
+        Component<Background::FgBgSwitcher>().For<Background::IFgBgSwitcher>(),
+        // The window's one controller of the background workers, over the shared worker state.
+        Component<Background::BackgroundTaskController>().For<LinkdeckSession::Background::IBackgroundTaskController>(),
+        Component<BackgroundStateSettings>().For<IBackgroundStateSettings>());
+    if (!BuildConfig::Instance()->HasFeature(Feature::DesktopProcess)) {
+        return;
+    }
+    using LinkdeckSession::Win32IpcUtils::IWin32IpcUtils;
+    using LinkdeckSession::Win32IpcUtils::Win32IpcUtilsClient;
+    container.Register(Component<Win32IpcUtilsClient>().For<IWin32IpcUtils>().DependsOn<IIpcDuplexPipe>(
+        std::string(b::AppServiceLifecycleAsync)));
+    RegisterDesktopPipeServices(container);
+}
 
 std::vector<std::shared_ptr<plat::ioc::IInstaller>> ShellInstallers() {
     return {std::make_shared<UiContextInstaller>(), std::make_shared<PhoneTaskInstaller>(),

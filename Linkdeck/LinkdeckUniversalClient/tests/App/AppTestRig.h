@@ -164,6 +164,10 @@ public:
     plat::Task<void> Send(plat::ValueSet) override {
         return Step(f_->journal, "router to worker", Outcome::Complete, f_->hung);
     }
+    plat::Task<void> Start() override { return plat::CompletedTask(); }
+    plat::Task<void> Stop() override { return plat::CompletedTask(); }
+    plat::Task<std::int32_t> GetProcessId() override { return plat::FromResult(std::int32_t{-1}); }
+    plat::Task<bool> RegisterStartupTaskSafely() override { return plat::FromResult(true); }
     plat::Task<void> OnPhoneCallActivated() override {
         return Step(f_->journal, "router to window", Outcome::Complete, f_->hung);
     }

@@ -1,20 +1,39 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "../AppService/DesktopCompanionFakes.h"
+#include "../Background/BackgroundFakes.h"
 #include "AppService/AppServiceTestSupport.h"
+#include "BackgroundWork/Tasks/PhoneTask.h"
+#include "Common/Ipc/AsyncIpcMessageCoder.h"
+#include "CommonUniversal/AppService/AppServiceConsumerRouter.h"
+#include "LinkdeckUniversalClient/AppService/DesktopAppServiceStarter.h"
+#include "LinkdeckUniversalClient/AppService/LifeCycleAppServiceStarter.h"
+#include "LinkdeckUniversalClient/LifeCycle/LifeCyclePipeHandler.h"
+#include "plat/appmodel/PackageFacts.h"
 #include "Common/Ipc/IIpcConnectableDuplexPipe.h"
 #include "CommonUniversal/AppService/AppServiceConsumer.h"
 #include "CommonUniversal/AppService/IAppServicePipe.h"
 #include "CommonUniversal/AppService/SafeAppServiceConnection.h"
 #include "CommonUniversal/Background/BackgroundTaskKeeper.h"
 #include "CommonUniversal/DI/ClassContainer.h"
+#include "Common/Testing/RecordingLogger.h"
+#include "LinkdeckPwa/WebObjects/Config/SettingsUpdater.h"
 #include "LinkdeckSession/Configuration/BuildConfig.h"
+#include "LinkdeckSession/Win32IpcUtils/IWin32IpcUtils.h"
+#include "LinkdeckUniversalClient/Background/BackgroundTaskController.h"
+#include "LinkdeckUniversalClient/Background/FgBgSwitcher.h"
+#include "LinkdeckUniversalClient/Background/HandsfreeTaskRegistrator.h"
+#include "LinkdeckUniversalClient/Background/TaskRegistrator.h"
 #include "LinkdeckUniversalClient/Container/ShellInstallers.h"
 #include "LinkdeckUniversalClient/Container/b.h"
+#include "LinkdeckUniversalClient/LifeCycle/IUiInitializer.h"
 #include "LinkdeckUniversalClient/UiContext.h"
+#include "plat/appmodel/ApiInformation.h"
 #include "plat/ioc/Component.h"
 #include "plat/ioc/Container.h"
 
@@ -29,13 +48,32 @@ using LinkdeckPwa::Feature;
 using LinkdeckSession::Configuration::BuildConfig;
 namespace shell = LinkdeckUniversalClient::Container;
 
+namespace background = LinkdeckUniversalClient::Background;
+
+
 // The session's rows the shell's installers rely on.
 class SessionStandIn final : public plat::ioc::IInstaller {
 public:
     void Install(plat::ioc::Container& container) override {
+        using plat::ioc::Component;
+        auto journal = std::make_shared<background::Testing::Journal>();
         container.Register(
-            plat::ioc::Component<Brindlewave::AppService::SafeAppServiceConnection>().LifestyleTransient(),
-            plat::ioc::Component<Brindlewave::Background::BackgroundTaskKeeper>().LifestyleTransient());
+            Component<Brindlewave::AppService::SafeAppServiceConnection>().LifestyleTransient(),
+            Component<Brindlewave::Background::BackgroundTaskKeeper>().LifestyleTransient(),
+            Component<Brindlewave::AppService::AppServiceConsumerRouter>(),
+            Component<LinkdeckUniversalClient::AppService::Testing::CountingLauncher>()
+                .For<LinkdeckSession::DesktopProcess::IDesktopProcessLauncher>(),
+            Component<background::Testing::FakeTaskController>().For<Brindlewave::Background::ITaskController>(),
+            Component<background::Testing::FakeStreamPipe>()
+                .For<Brindlewave::Ipc::IIpcStreamPipe>()
+                .UsingFactory([journal](plat::ioc::Resolver&) {
+                    return std::make_shared<background::Testing::FakeStreamPipe>(*journal);
+                }),
+            Component<background::Testing::FakeSettingsUpdater>().For<LinkdeckPwa::WebObjects::Config::ISettingsUpdater>(),
+            Component<LinkdeckSession::Handsfree::HandsfreeConfig>().UsingFactory([](plat::ioc::Resolver&) {
+                return std::make_shared<LinkdeckSession::Handsfree::HandsfreeConfig>(
+                    plat::appmodel::LinuxApiInformation(), false);
+            }));
     }
 };
 
@@ -77,6 +115,7 @@ TEST_F(ShellContainerTest, OrderNamesAndLifestylesWithTheDesktopProcess) {
     const Row expected[] = {
         {"LinkdeckUniversalClient.UiContext", "LinkdeckUniversalClient.UiContext", false,
          Lifestyle::Singleton},
+        {"BackgroundWork.Tasks.PhoneTask", "BackgroundWork.Tasks.PhoneTask", false, Lifestyle::Transient},
         {"Brindlewave.Ipc.AsyncIpcMessageCoder", "Brindlewave.Ipc.AsyncIpcMessageCoder", false,
          Lifestyle::Singleton},
         {"Brindlewave.Tasks.PendingTasksStore", "Brindlewave.Tasks.PendingTasksStore", false,
@@ -89,6 +128,31 @@ TEST_F(ShellContainerTest, OrderNamesAndLifestylesWithTheDesktopProcess) {
         {"appservice.lifecycle.async", "Brindlewave.Ipc.AsyncIpcPipe", false, Lifestyle::Singleton},
         {"appservice.lifecycle.consumer", "Brindlewave.AppService.AppServiceConsumer", false,
          Lifestyle::Singleton},
+        {"LinkdeckUniversalClient.LifeCycle.UiInitializer", "LinkdeckUniversalClient.LifeCycle.UiInitializer", false,
+         Lifestyle::Singleton},
+        {"LinkdeckUniversalClient.Background.TaskRegistrator",
+         "LinkdeckUniversalClient.Background.TaskRegistrator", false, Lifestyle::Singleton},
+        {"LinkdeckUniversalClient.Background.HandsfreeTaskRegistrator",
+         "LinkdeckUniversalClient.Background.HandsfreeTaskRegistrator", false,
+         Lifestyle::Singleton},
+        {"LinkdeckUniversalClient.Background.FgBgSwitcher", "LinkdeckUniversalClient.Background.FgBgSwitcher",
+         false, Lifestyle::Singleton},
+        {"LinkdeckUniversalClient.Background.BackgroundTaskController",
+         "LinkdeckUniversalClient.Background.BackgroundTaskController", false, Lifestyle::Singleton},
+        {"BackgroundWork.Settings.BackgroundStateSettings", "BackgroundWork.Settings.BackgroundStateSettings", false,
+         Lifestyle::Singleton},
+        {"LinkdeckSession.Win32IpcUtils.Win32IpcUtilsClient", "LinkdeckSession.Win32IpcUtils.Win32IpcUtilsClient",
+         false, Lifestyle::Singleton},
+        {"LinkdeckUniversalClient.LifeCycle.LifeCyclePipeHandler",
+         "LinkdeckUniversalClient.LifeCycle.LifeCyclePipeHandler", false, Lifestyle::Singleton},
+        {"LinkdeckUniversalClient.AppService.LifeCycleAppServiceStarter",
+         "LinkdeckUniversalClient.AppService.LifeCycleAppServiceStarter", false, Lifestyle::Singleton},
+        {"LinkdeckUniversalClient.AppService.DesktopPipeReconnector",
+         "LinkdeckUniversalClient.AppService.DesktopPipeReconnector", false, Lifestyle::Singleton},
+        {"LinkdeckUniversalClient.AppService.DesktopPipeReceivers",
+         "LinkdeckUniversalClient.AppService.DesktopPipeReceivers", false, Lifestyle::Singleton},
+        {"LinkdeckUniversalClient.AppService.DesktopAppServiceStarter",
+         "LinkdeckUniversalClient.AppService.DesktopAppServiceStarter", false, Lifestyle::Singleton},
     };
     const auto rows = Install({Feature::Sms, Feature::DesktopProcess});
     ASSERT_EQ(rows.size(), std::size(expected));
@@ -100,22 +164,43 @@ TEST_F(ShellContainerTest, OrderNamesAndLifestylesWithTheDesktopProcess) {
         EXPECT_EQ(rows[i].GetLifestyle(), expected[i].lifestyle);
     }
     // Both stable pipes are also reachable as plain connectable pipes.
-    for (const auto index : {3, 6}) {
+    for (const auto index : {4, 7}) {
         EXPECT_TRUE(rows[index].Serves(typeid(IIpcConnectableDuplexPipe)));
         EXPECT_TRUE(rows[index].Serves(typeid(IAppServicePipe)));
     }
-    EXPECT_TRUE(rows[7].Serves(typeid(IIpcDuplexPipe)));
+    EXPECT_TRUE(rows[8].Serves(typeid(IIpcDuplexPipe)));
     EXPECT_EQ(shell::b::AppServiceLifecycleConsumer, "appservice.lifecycle.consumer");
 }
 
-TEST_F(ShellContainerTest, WithoutTheDesktopProcessOnlyTheUiContextIsRegistered) {
+TEST_F(ShellContainerTest, WithoutTheDesktopProcessNoPipeOrCompanionRowIsRegistered) {
     const auto rows = Install({Feature::Sms, Feature::ExternalAppServiceProvider});
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].Name(), "LinkdeckUniversalClient.UiContext");
+    std::vector<std::string> names;
+    for (const auto& row : rows) {
+        names.push_back(row.Name());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"LinkdeckUniversalClient.UiContext",
+                                               "BackgroundWork.Tasks.PhoneTask",
+                                               "LinkdeckUniversalClient.AppService.ExternalAppServiceStarter",
+                                               "LinkdeckUniversalClient.LifeCycle.UiInitializer",
+                                               "LinkdeckUniversalClient.Background.TaskRegistrator",
+                                               "LinkdeckUniversalClient.Background.HandsfreeTaskRegistrator",
+                                               "LinkdeckUniversalClient.Background.FgBgSwitcher",
+                                               "LinkdeckUniversalClient.Background.BackgroundTaskController",
+                                               "BackgroundWork.Settings.BackgroundStateSettings"}));
+    EXPECT_TRUE(rows[3].Serves(typeid(LinkdeckUniversalClient::LifeCycle::IUiInitializer)));
+    // Each activation gets a task of its own.
+    EXPECT_NE(container_->Resolve<BackgroundWork::Tasks::PhoneTask>(),
+              container_->Resolve<BackgroundWork::Tasks::PhoneTask>());
     // The window's context answers for the session's UI questions.
     EXPECT_NE(std::dynamic_pointer_cast<LinkdeckUniversalClient::UiContext>(
                   container_->Resolve<LinkdeckSession::UI::IUiContext>()),
               nullptr);
+    // The registrator finds its dependencies and gets ready.
+    namespace background = LinkdeckUniversalClient::Background;
+    const auto registrator = std::dynamic_pointer_cast<background::TaskRegistrator>(
+        container_->Resolve<background::ITaskRegistrator>());
+    ASSERT_NE(registrator, nullptr);
+    EXPECT_TRUE(registrator->WaitReady().WaitFor(std::chrono::seconds(20)));
 }
 
 // Each consumer binds its activation to its own pipe, and each two-phase pipe follows the pipe
@@ -155,6 +240,92 @@ TEST_F(ShellContainerTest, ConsumersAndTwoPhasePipesFollowTheirNamedPipes) {
               container_->Resolve<AppServiceConsumer>("appservice.lifecycle.consumer").get());
     EXPECT_EQ(container_->Resolve<AppServiceConsumer>().get(),
               container_->Resolve<AppServiceConsumer>().get());
+}
+
+// The window's two private services, started from the container: each one's activations
+// reach its own pipe, the life-cycle handler hears the life-cycle two-phase pipe, and the
+// reconnector follows the desktop pipe.
+TEST_F(ShellContainerTest, TheWindowsStartersServeTheirOwnPipes) {
+    using LinkdeckUniversalClient::AppService::DesktopAppServiceStarter;
+    using LinkdeckUniversalClient::AppService::DesktopPipeReconnector;
+    using LinkdeckUniversalClient::AppService::LifeCycleAppServiceStarter;
+    Install({Feature::DesktopProcess});
+    const auto router = container_->Resolve<Brindlewave::AppService::AppServiceConsumerRouter>();
+    for (const auto service : {LifeCycleAppServiceStarter::ServiceName, DesktopAppServiceStarter::ServiceName}) {
+        bus_.bus->RegisterProvider(kApp, std::string(service), [router](auto instance) {
+            router->HandleAppServiceActivation(
+                instance, std::dynamic_pointer_cast<const plat::appmodel::AppServiceTriggerDetails>(
+                              instance->TriggerDetails()));
+        });
+    }
+    plat::TaskCompletionSource<void> quit;
+    ui_.Run([&] {
+        (void)container_->Resolve<LinkdeckUniversalClient::LifeCycle::LifeCyclePipeHandler>()
+            ->QuitRequested()
+            .Add([quit] { quit.TrySetResult(); });
+        container_->Resolve<LifeCycleAppServiceStarter>()->Start();
+        container_->Resolve<DesktopAppServiceStarter>()->Start();
+    });
+    const auto open = [&](std::string_view service) {
+        auto client = bus_.bus->CreateConnection(std::string(plat::appmodel::PackageFamilyName()));
+        client->SetAppServiceName(std::string(service));
+        client->SetPackageFamilyName(kApp);
+        (void)client->AddRequestReceived([](const auto&) {});
+        EXPECT_EQ(Await(client->OpenAsync()), plat::appmodel::AppServiceConnectionStatus::Success);
+        Await(bus_.bus->Flush());
+        return client;
+    };
+    const auto desktopPipe = container_->Resolve<IAppServicePipe>(std::string(shell::b::AppServiceDesktop));
+    const auto lifecyclePipe = container_->Resolve<IAppServicePipe>(std::string(shell::b::AppServiceLifecycle));
+
+    const auto lifecycle = open(LifeCycleAppServiceStarter::ServiceName);
+    EXPECT_TRUE(lifecyclePipe->IsConnected());
+    EXPECT_FALSE(desktopPipe->IsConnected());
+    plat::ValueSet command;
+    command.Insert("class", "LifeCycle");
+    command.Insert("command", "quit");
+    (void)Await(lifecycle->SendMessageAsync(Brindlewave::Ipc::AsyncIpcMessageCoder().BuildMessageRequest(command)));
+    Await(quit.GetTask());
+
+    const auto desktop = open(DesktopAppServiceStarter::ServiceName);
+    EXPECT_TRUE(desktopPipe->IsConnected());
+    EXPECT_TRUE(container_->Resolve<DesktopPipeReconnector>()->IsConnected());
+}
+
+// The worker control resolves over the session's services, and the process killer's request
+// goes over the life-cycle pipe to the companion, whose answer it reads.
+TEST_F(ShellContainerTest, WorkerControlResolvesAndTheProcessKillerUsesTheLifeCyclePipe) {
+    Brindlewave::Testing::ScopedRecordingLogger log;
+    Install({Feature::DesktopProcess});
+    EXPECT_NE(std::dynamic_pointer_cast<background::BackgroundTaskController>(
+                  container_->Resolve<LinkdeckSession::Background::IBackgroundTaskController>()),
+              nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<background::FgBgSwitcher>(container_->Resolve<background::IFgBgSwitcher>()),
+              nullptr);
+
+    auto [client, activation] = bus_.Connect();
+    ui_.Run([&, &activation = activation] {
+        container_->Resolve<AppServiceConsumer>(std::string(shell::b::AppServiceLifecycleConsumer))
+            ->ConsumeAppService(activation.instance, activation.details);
+    });
+    WaitQueue<std::int32_t> asked;
+    std::weak_ptr<plat::appmodel::IAppServiceConnection> weakClient = client;
+    client->AddRequestReceived([&asked, weakClient](const std::shared_ptr<plat::appmodel::AppServiceRequestReceivedEventArgs>& args) {
+        const auto& request = args->Request()->Message();
+        const auto& payload = request.At("payload").AsValueSet();
+        asked.Push(payload.At("param1").AsInt32());
+        (void)args->Request()->SendResponseAsync(Set("status", plat::Value(std::string("ok"))));
+        plat::ValueSet result = Set("type", plat::Value(std::string("result")));
+        result.Insert("payload", plat::Value(Set("Result", plat::Value(true))));
+        result.Insert("id", request.At("id"));
+        if (const auto companion = weakClient.lock()) {
+            (void)companion->SendMessageAsync(std::move(result));
+        }
+    });
+
+    Await(container_->Resolve<LinkdeckSession::Win32IpcUtils::IWin32IpcUtils>()->KillProcess(4321));
+    EXPECT_EQ(asked.Next(), 4321);
+    EXPECT_TRUE(Logged(*log, Brindlewave::UiCommon::level_enum::debug, "Result=True"));
 }
 
 }  // namespace

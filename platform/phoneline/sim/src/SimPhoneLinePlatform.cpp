@@ -74,6 +74,7 @@ struct SimPhoneLinePlatform::State : std::enable_shared_from_this<State> {
     PhoneCallStatus nextDialedStatus = PhoneCallStatus::Dialing;
     PhoneLineOperationStatus nextEnumerationStatus = PhoneLineOperationStatus::Succeeded;
     int nextOrigin = 0;
+    std::vector<SimPhoneLinePlatform::CallOriginRecord> callOrigins;
     bool storeNull = false;
     bool watcherNull = false;
     std::vector<std::weak_ptr<SimLineWatcher>> lineWatchers;
@@ -764,6 +765,14 @@ std::shared_ptr<SimPhoneLinePlatform> SimPhoneLinePlatform::Create(Options optio
     return std::shared_ptr<SimPhoneLinePlatform>(new SimPhoneLinePlatform(std::move(state)));
 }
 
+void SimPhoneLinePlatform::FireTriggerTasksOn(
+    const std::shared_ptr<appmodel::BackgroundTaskPlatform>& tasks) {
+    relay_.reset();
+    if (tasks) {
+        relay_ = std::make_unique<PhoneTriggerRelay>(*this, tasks);
+    }
+}
+
 SimPhoneLinePlatform::SimPhoneLinePlatform(std::shared_ptr<State> state)
     : state_(std::move(state)) {}
 
@@ -1278,6 +1287,18 @@ SimPhoneLinePlatform::CallDismissedNotice() {
 
 Event<const std::string&, const std::string&>& SimPhoneLinePlatform::CallOriginNotice() {
     return state_->origin;
+}
+
+void SimPhoneLinePlatform::SetCallOrigin(const std::string& requestId,
+                                         const PhoneCallOrigin& origin) {
+    std::lock_guard lock(state_->mutex);
+    state_->journal.push_back("SetCallOrigin " + requestId);
+    state_->callOrigins.push_back({requestId, origin});
+}
+
+std::vector<SimPhoneLinePlatform::CallOriginRecord> SimPhoneLinePlatform::CallOrigins() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->callOrigins;
 }
 
 }  // namespace plat::phoneline::sim

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,8 +11,12 @@
 #include "plat/Clock.h"
 #include "plat/Exception.h"
 #include "plat/ManualLoop.h"
+#include "plat/TaskCompletionSource.h"
+#include "plat/appmodel/BackgroundTaskBuilder.h"
 #include "plat/bluetooth/sim/SimBluetoothPlatform.h"
 #include "plat/bluetooth/sim/SimPhone.h"
+#include "plat/phoneline/PhoneCallOrigin.h"
+#include "plat/phoneline/PhoneTrigger.h"
 #include "plat/phoneline/sim/SimPhoneLinePlatform.h"
 
 namespace plat::phoneline::sim {
@@ -481,6 +488,105 @@ TEST_F(AttachedPhoneTest, TheTransportDeviceFollowsTheLinkAndTheHandsfreeSwitch)
     sim->SetHandsfreeEnabled(transport, true);
     Advance(std::chrono::seconds(1));
     EXPECT_TRUE(Connected());
+}
+
+// The phone-trigger tasks of an app, one per trigger type, each recording what it received.
+class PhoneTriggerTasksTest : public SimPhoneLineTest {
+protected:
+    std::shared_ptr<appmodel::BackgroundTaskPlatform> tasks =
+        appmodel::BackgroundTaskPlatform::CreateInMemory();
+    std::mutex mutex;
+    std::vector<std::string> started;  // "<task> <what its details carried>"
+    TaskCompletionSource<void> all_started;
+    std::size_t expected = 0;
+
+    PhoneTriggerTasksTest() {
+        sim->FireTriggerTasksOn(tasks);
+        Register("Incoming", PhoneTriggerType::IncomingCallNotification);
+        Register("Dismissed", PhoneTriggerType::IncomingCallDismissed);
+        Register("Origin", PhoneTriggerType::CallOriginDataRequest);
+        tasks->SetActivationHandler([this](std::shared_ptr<appmodel::IBackgroundTaskInstance> run) {
+            Record(run->Task()->Name(), *run->TriggerDetails());
+        });
+    }
+
+    void Register(const std::string& name, PhoneTriggerType type) {
+        appmodel::BackgroundTaskBuilder builder(tasks);
+        builder.Name(name);
+        builder.SetTrigger(std::make_shared<PhoneTrigger>(type, false));
+        ASSERT_NE(builder.Register(), nullptr);
+    }
+
+    void Record(const std::string& task, const appmodel::IBackgroundTriggerDetails& details) {
+        std::string seen = task;
+        if (const auto* incoming =
+                dynamic_cast<const PhoneIncomingCallNotificationTriggerDetails*>(&details)) {
+            seen += " " + incoming->CallId() + " " + incoming->LineId().ToString();
+        } else if (const auto* dismissed =
+                       dynamic_cast<const PhoneIncomingCallDismissedTriggerDetails*>(&details)) {
+            seen += " " + std::string(ToString(dismissed->Reason())) + " " +
+                    dismissed->PhoneNumber() + " " + dismissed->DisplayName() + " " +
+                    dismissed->TextReplyMessage();
+        } else if (const auto* origin =
+                       dynamic_cast<const PhoneCallOriginDataRequestTriggerDetails*>(&details)) {
+            seen += " " + origin->RequestId() + " " + origin->PhoneNumber();
+        }
+        bool all = false;
+        {
+            std::lock_guard lock(mutex);
+            started.push_back(seen);
+            all = started.size() == expected;
+        }
+        if (all) {
+            (void)all_started.TrySetResult();  // the last touch of the fixture
+        }
+    }
+};
+
+TEST_F(PhoneTriggerTasksTest, EachNoticeStartsOnlyTheTasksOfItsTriggerType) {
+    EXPECT_EQ(PhoneTrigger::KindNameOf(PhoneTriggerType::IncomingCallNotification),
+              "phoneIncomingCallNotification");
+    const auto fields = tasks->DescribedTriggerFields("Origin");
+    ASSERT_TRUE(fields.has_value());
+    EXPECT_EQ(*fields->Find("triggerType")->TryGet<std::int32_t>(), 4);
+    EXPECT_FALSE(*fields->Find("oneShot")->TryGet<bool>());
+    Connect();
+    expected = 3;
+    const auto id = sim->Ring("+15550100", "Ann");
+    loop->RunUntilIdle();
+    sim->DismissIncoming(id, 2, "Can't talk now");
+    loop->RunUntilIdle();
+    const auto request = sim->RequestCallOrigin(id);
+    loop->RunUntilIdle();
+    ASSERT_TRUE(all_started.GetTask().WaitFor(std::chrono::seconds(20)));
+    const auto line = sim->Lines().at(0).ToString();
+    std::lock_guard lock(mutex);
+    std::sort(started.begin(), started.end());
+    EXPECT_EQ(started, (std::vector<std::string>{
+                           "Dismissed TextReply +15550100 Ann Can't talk now",
+                           "Incoming " + id + " " + line,
+                           "Origin " + request + " +15550100"}));
+}
+
+TEST_F(PhoneTriggerTasksTest, ACallOnALineWithoutTheAppStartsNothingAndOriginsAreRecorded) {
+    // The transport device is connected but the app never registered with it.
+    sim->SetConnected(transport, true);
+    (void)sim->Ring("+15550100", "Ann");
+    loop->RunUntilIdle();
+    EXPECT_TRUE(tasks->RunningInstances().empty());
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_TRUE(started.empty());
+    }
+
+    ScopedPhoneLinePlatform installed(sim);
+    EXPECT_TRUE(PhoneCallManager::IsCallIncoming());
+    EXPECT_FALSE(PhoneCallManager::IsCallActive());
+    PhoneCallOriginManager::SetCallOrigin("origin-9", {"Ann (mobile)", nullptr});
+    const auto origins = sim->CallOrigins();
+    ASSERT_EQ(origins.size(), 1U);
+    EXPECT_EQ(origins[0].RequestId, "origin-9");
+    EXPECT_EQ(origins[0].Origin.DisplayName, "Ann (mobile)");
 }
 
 }  // namespace

@@ -8,8 +8,14 @@
 // deferral keeps its instance alive; one dropped uncompleted lets the instance, and with it the
 // connection, go.
 //
+// When the connection ends from the other side (the peer closed it or vanished, or the
+// platform ended it) while the instance runs, the transports raise Canceled once with
+// ResourceRevocation, before the connection's ServiceClosed; the instance still ends only when its handler has returned and its
+// deferrals are complete (a BackgroundTaskKeeper completes its deferral on that cancellation).
+//
 // Threads: every member is safe from any thread; the end runs on the thread of the last
-// deferral's completion, or the activation's.
+// deferral's completion, or the activation's. The transports raise Canceled on their
+// delivery thread.
 
 #include <memory>
 #include <mutex>
@@ -44,6 +50,9 @@ public:
     [[nodiscard]] const std::shared_ptr<AppServiceTriggerDetails>& Details() const noexcept {
         return details_;
     }
+    // Runs `handler` with this instance on the calling thread (a failure goes to the
+    // unhandled-exception hook), then HandlerReturned().
+    void RunHandler(const AppServiceActivationHandler& handler);
     void HandlerReturned();
     [[nodiscard]] bool IsEnded() const;
     // Raised once, on the ending thread, when the instance has ended (before its connection

@@ -152,4 +152,19 @@ public:
     [[nodiscard]] static std::shared_ptr<IBadgeUpdater> CreateBadgeUpdaterForApplication();
 };
 
+// The toast templates the app uses, with the platform's numbers.
+enum class ToastTemplateType : std::int32_t {
+    ToastText01 = 4,  // one text element, wrapped over up to three lines
+};
+
+class ToastNotificationManager {
+public:
+    ToastNotificationManager() = delete;
+    // A fresh document of the template, its text elements empty. Throws
+    // plat::ArgumentOutOfRangeException for a template this layer does not know.
+    [[nodiscard]] static XmlDocument GetTemplateContent(ToastTemplateType type);
+    // The application's default notifier of the current platform.
+    [[nodiscard]] static std::shared_ptr<IToastNotifier> CreateToastNotifier();
+};
+
 }  // namespace plat::notifications

@@ -37,6 +37,9 @@ public:
     // Adds or replaces the attribute. Throws PlatformException (kInvalidArgumentHResult) on a
     // node that is no element.
     void SetAttribute(std::string_view name, std::string_view value);
+    // Appends `text` as the element's last child, as a text node (escaped when written out).
+    // Throws PlatformException (kInvalidArgumentHResult) on a node that is no element.
+    void AppendText(std::string_view text);
 
 private:
     friend class XmlDocument;

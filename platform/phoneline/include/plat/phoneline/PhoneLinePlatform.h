@@ -10,6 +10,7 @@
 #include "plat/Event.h"
 #include "plat/Guid.h"
 #include "plat/Task.h"
+#include "plat/phoneline/PhoneCallOrigin.h"
 #include "plat/phoneline/PhoneLine.h"
 
 namespace plat::phoneline {
@@ -51,6 +52,10 @@ public:
     CallDismissedNotice() = 0;
     // (request id, number).
     [[nodiscard]] virtual Event<const std::string&, const std::string&>& CallOriginNotice() = 0;
+    // The answer to a CallOriginNotice's request (PhoneCallOriginManager's); a root without a
+    // call UI drops it.
+    virtual void SetCallOrigin(const std::string& /*requestId*/,
+                               const PhoneCallOrigin& /*origin*/) {}
 };
 
 // The process's phone-line platform; null until one is installed (Linux has no phone line).

@@ -101,6 +101,11 @@ public:
 
     // Absolute path of an app folder's or a granted item's file.
     static Task<std::shared_ptr<StorageFile>> GetFileFromPathAsync(std::string path);
+    // A file of the package ("ms-appx:///<relative path>") or of the local folder
+    // ("ms-appdata:///local/<relative path>"), schemes in any case; the path is resolved inside
+    // that folder under the relative-path rules of StorageFolder::GetFileAsync, so no name,
+    // link or "..", can lead out of it. Other URIs: ArgumentException.
+    static Task<std::shared_ptr<StorageFile>> GetFileFromApplicationUriAsync(std::string uri);
 
     Task<std::shared_ptr<StorageFile>> CopyAsync(
         std::shared_ptr<StorageFolder> destination, std::string desiredName,

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "plat/ui/DependencyObject.h"
 #include "plat/ui/Geometry.h"
 
 namespace plat::ui {
@@ -19,7 +20,8 @@ struct ImageWrite {
     friend bool operator==(const ImageWrite&, const ImageWrite&) = default;
 };
 
-class Image {
+// A layout can name it (it is a DependencyObject) without it being a full element.
+class Image : public DependencyObject {
 public:
     [[nodiscard]] double CanvasLeft() const;
     [[nodiscard]] double CanvasTop() const;

@@ -1,6 +1,6 @@
 #pragma once
 
-// The application's requested theme and the system's theme-change notification.
+// The application's requested theme and resources, and the system's theme-change notification.
 //
 // `Application::Current()` is the process's application object; its theme is set by the test
 // (or the shell) and read from any thread. A `ThemeListener` is made on a thread with a
@@ -13,6 +13,7 @@
 
 #include "plat/Event.h"
 #include "plat/SyncContext.h"
+#include "plat/ui/ResourceDictionary.h"
 
 namespace plat::ui {
 
@@ -25,9 +26,12 @@ public:
 
     [[nodiscard]] ApplicationTheme RequestedTheme() const noexcept { return theme_.load(); }
     void SetRequestedTheme(ApplicationTheme theme) noexcept { theme_.store(theme); }
+    // The application's resources, the system's colours among them.
+    [[nodiscard]] ResourceDictionary& Resources() noexcept { return resources_; }
 
 private:
     std::atomic<ApplicationTheme> theme_{ApplicationTheme::Light};
+    ResourceDictionary resources_;
 };
 
 class ThemeListener {

@@ -19,6 +19,7 @@
 #include "plat/datatransfer/DragDrop.h"
 #include "plat/ui/Color.h"
 #include "plat/ui/CoreWindow.h"
+#include "plat/ui/DependencyObject.h"
 #include "plat/ui/Geometry.h"
 
 namespace plat::ui {
@@ -86,15 +87,12 @@ private:
     VirtualKey key_;
 };
 
-class UIElement : public std::enable_shared_from_this<UIElement> {
+class UIElement : public DependencyObject, public std::enable_shared_from_this<UIElement> {
 public:
     // Drag arguments are shared: a handler may settle the accepted operation on a later turn.
     using DragHandler = Event<const std::shared_ptr<UIElement>&, const std::shared_ptr<datatransfer::DragEventArgs>&>;
 
     UIElement();
-    virtual ~UIElement() = default;
-    UIElement(const UIElement&) = delete;
-    UIElement& operator=(const UIElement&) = delete;
 
     [[nodiscard]] Visibility GetVisibility() const;
     void SetVisibility(Visibility value);

@@ -20,7 +20,9 @@
 #include "plat/SyncContext.h"
 #include "plat/bluetooth/sim/SimPhone.h"
 #include "plat/devices/InMemoryDeviceStore.h"
+#include "plat/appmodel/BackgroundTaskPlatform.h"
 #include "plat/phoneline/PhoneLinePlatform.h"
+#include "plat/phoneline/PhoneTriggerRelay.h"
 
 namespace plat::phoneline::sim {
 
@@ -102,6 +104,16 @@ public:
     // request id ("" for an unknown call).
     std::string RequestCallOrigin(const std::string& id);
 
+    // From now on the trigger notices start the phone-trigger tasks registered on `tasks`, as
+    // the platform does (null: no longer). Not while a notice is being raised.
+    void FireTriggerTasksOn(const std::shared_ptr<appmodel::BackgroundTaskPlatform>& tasks);
+    // Every origin set for a request, in order.
+    struct CallOriginRecord {
+        std::string RequestId;
+        PhoneCallOrigin Origin;
+    };
+    [[nodiscard]] std::vector<CallOriginRecord> CallOrigins() const;
+
     // --- Controls.
     void SetAccessStatus(bluetooth::DeviceAccessStatus status);
     void SetCapabilityStatus(AppCapabilityAccessStatus status);
@@ -142,12 +154,15 @@ public:
     [[nodiscard]] Event<std::int32_t, const std::string&, const std::string&, const std::string&>&
     CallDismissedNotice() override;
     [[nodiscard]] Event<const std::string&, const std::string&>& CallOriginNotice() override;
+    void SetCallOrigin(const std::string& requestId, const PhoneCallOrigin& origin) override;
 
     struct State;
 
 private:
     explicit SimPhoneLinePlatform(std::shared_ptr<State> state);
     std::shared_ptr<State> state_;
+    // Subscribed to the notices in state_, so it goes first.
+    std::unique_ptr<PhoneTriggerRelay> relay_;
 };
 
 }  // namespace plat::phoneline::sim
