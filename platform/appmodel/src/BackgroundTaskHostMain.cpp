@@ -43,7 +43,11 @@ int RunTaskHost(int argc, char** argv, TaskHostSetup setup) {
         (void)!::write(BackgroundTaskHostClient::kReadyDescriptor, &ready, 1);
         ::close(BackgroundTaskHostClient::kReadyDescriptor);
     }
-    server->AllEnded().Wait();
+    const auto all_ended = server->AllEnded();
+    if (!all_ended.WaitFor(setup.unusedLifetime) && server->CloseIfUnused()) {
+        return kTaskHostDone;
+    }
+    all_ended.Wait();
     server->Close();
     return kTaskHostDone;
 }

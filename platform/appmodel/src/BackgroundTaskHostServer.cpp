@@ -188,12 +188,13 @@ struct BackgroundTaskHostServer::State : std::enable_shared_from_this<State> {
         state->all_ended.TrySetResult();
     }
 
-    void Close() {
+    // `only_unused`: close only when no instance has run.
+    bool Close(bool only_unused = false) {
         std::vector<std::shared_ptr<net::IByteStream>> open;
         {
             std::lock_guard guard(mutex);
-            if (closed) {
-                return;
+            if (closed || (only_unused && started)) {
+                return false;
             }
             closed = true;
             open.swap(connections);
@@ -204,6 +205,7 @@ struct BackgroundTaskHostServer::State : std::enable_shared_from_this<State> {
             connection->Close();
         }
         lock.Reset();
+        return true;
     }
 };
 
@@ -248,6 +250,8 @@ void BackgroundTaskHostServer::Untrack(const Guid& instance) { state_->Ended(ins
 
 Task<void> BackgroundTaskHostServer::AllEnded() const { return state_->all_ended.GetTask(); }
 
-void BackgroundTaskHostServer::Close() { state_->Close(); }
+bool BackgroundTaskHostServer::CloseIfUnused() { return state_->Close(true); }
+
+void BackgroundTaskHostServer::Close() { (void)state_->Close(); }
 
 }  // namespace plat::appmodel

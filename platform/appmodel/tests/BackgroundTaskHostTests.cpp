@@ -193,6 +193,20 @@ TEST_F(HostServerTest, RunsByEntryPointReportsEndsAndAnswersCancels) {
     Await(server->AllEnded());
 }
 
+TEST_F(HostServerTest, AnUnusedHostClosesAndAUsedOneDoesNot) {
+    auto unused = StartServer();
+    EXPECT_TRUE(unused->CloseIfUnused());
+    EXPECT_THROW(RawPeer{Socket()}, IOException) << "it no longer listens";
+    unused.reset();
+
+    auto used = StartServer();
+    RawPeer peer(Socket());
+    const auto instance = Guid::NewGuid();
+    peer.Send(hf::Encode(hf::Activate{instance, Guid::NewGuid(), "Worker", "Quick", std::nullopt}));
+    EXPECT_EQ(std::get<hf::Ended>(*peer.Next()).instance, instance);
+    EXPECT_FALSE(used->CloseIfUnused());
+}
+
 TEST_F(HostServerTest, AMalformedOrOversizedFrameClosesOnlyItsConnection) {
     auto server = StartServer();
     RawPeer good(Socket());

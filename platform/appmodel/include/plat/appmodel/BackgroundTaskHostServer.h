@@ -56,6 +56,10 @@ public:
     // has been handed to the connections.
     [[nodiscard]] Task<void> AllEnded() const;
 
+    // Closes, when no instance has run yet; true when it did. An activation that arrives
+    // afterwards is not run.
+    bool CloseIfUnused();
+
     // Stops listening, closes every connection and releases the host lock. Instances still
     // running go on. Idempotent.
     void Close();
