@@ -11,8 +11,10 @@
 #include "plat/EventLoop.h"
 #include "plat/ThreadPool.h"
 #include "plat/appmodel/AppDataPaths.h"
+#include "plat/appmodel/BackgroundTaskHostClient.h"
 #include "plat/appmodel/BackgroundTaskPlatform.h"
 #include "plat/appmodel/LocalSettings.h"
+#include "plat/appmodel/UnixAppServiceTransport.h"
 #include "ObexLib/Testing/PhoneMapService.h"
 #include "plat/bluetooth/sim/SimScenario.h"
 
@@ -61,8 +63,14 @@ int main() {
     const auto data_root = plat::appmodel::AppDataPaths::Root();
     plat::appmodel::ApplicationData::SetLocalSettings(
         plat::appmodel::ApplicationData::OpenLocalSettingsFile(data_root));
-    plat::appmodel::BackgroundTaskPlatform::SetDefault(
-        plat::appmodel::BackgroundTaskPlatform::OpenFile(data_root));
+    auto background_tasks = plat::appmodel::BackgroundTaskPlatform::OpenFile(data_root);
+    // Tasks with an entry point run in the background task host, started from this
+    // program's directory on demand; without a runtime directory they run in this process.
+    if (const auto runtime = plat::appmodel::UnixAppServiceTransport::DefaultRuntimeDirectory()) {
+        background_tasks->SetOutOfProcessHost(plat::appmodel::BackgroundTaskHostClient::Create(
+            {*runtime, plat::appmodel::BackgroundTaskHostClient::DefaultHostExecutable()}));
+    }
+    plat::appmodel::BackgroundTaskPlatform::SetDefault(std::move(background_tasks));
     auto ui_loop = plat::EventLoop::OnCurrentThread("MainThread");
     (void)plat::ThreadPool::Default();
     auto watcher = stop_signals.WatchFor(*ui_loop);

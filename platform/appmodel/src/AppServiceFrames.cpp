@@ -43,15 +43,7 @@ std::int32_t Int32Member(const Json& body, const char* name) {
 }
 
 AppServiceFrame Parse(std::string_view text) {
-    Json body;
-    try {
-        body = Json::parse(text);
-    } catch (const Json::exception& error) {
-        throw FormatException(std::string("The frame is not JSON: ") + error.what());
-    }
-    if (!body.is_object()) {
-        throw FormatException("The frame is not a JSON object.");
-    }
+    const Json body = ParseJsonObject(text);
     AppServiceFrame frame;
     const auto kind = body.find("kind");
     if (kind == body.end() || !kind->is_string()) {
@@ -94,39 +86,19 @@ std::optional<std::vector<std::uint8_t>> EncodeFrame(const AppServiceFrame& fram
     if (text.size() > kMaxFrameBytes) {
         return std::nullopt;
     }
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(4 + text.size());
-    const auto length = static_cast<std::uint32_t>(text.size());
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        bytes.push_back(static_cast<std::uint8_t>(length >> shift));
-    }
-    bytes.insert(bytes.end(), text.begin(), text.end());
-    return bytes;
+    return PrefixWithLength(text);
 }
 
 void FrameReader::Append(const std::vector<std::uint8_t>& bytes) {
-    buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+    reader_.Append(bytes.data(), bytes.size());
 }
 
 std::optional<AppServiceFrame> FrameReader::Next() {
-    if (buffer_.size() < 4) {
+    auto body = reader_.Next(kMaxFrameBytes);
+    if (!body) {
         return std::nullopt;
     }
-    std::uint32_t length = 0;
-    for (std::size_t i = 0; i < 4; ++i) {
-        length = (length << 8) | buffer_[i];
-    }
-    if (length > kMaxFrameBytes) {
-        throw FormatException("The frame announces " + std::to_string(length) +
-                              " bytes, more than a frame may carry.");
-    }
-    if (buffer_.size() < 4 + std::size_t{length}) {
-        return std::nullopt;
-    }
-    const std::string_view text(reinterpret_cast<const char*>(buffer_.data()) + 4, length);
-    auto frame = Parse(text);
-    buffer_.erase(buffer_.begin(), buffer_.begin() + 4 + static_cast<long>(length));
-    return frame;
+    return Parse(*body);
 }
 
 }  // namespace plat::appmodel::detail

@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "LengthPrefixedFrames.h"
 #include "plat/ValueSet.h"
 
 namespace plat::appmodel::detail {
@@ -41,10 +42,10 @@ public:
     // kMaxFrameBytes (at once, before the body arrives) and for a body that is no valid frame.
     [[nodiscard]] std::optional<AppServiceFrame> Next();
     // True when part of a frame has arrived.
-    [[nodiscard]] bool MidFrame() const noexcept { return !buffer_.empty(); }
+    [[nodiscard]] bool MidFrame() const noexcept { return reader_.MidFrame(); }
 
 private:
-    std::vector<std::uint8_t> buffer_;
+    LengthPrefixedReader reader_;
 };
 
 }  // namespace plat::appmodel::detail

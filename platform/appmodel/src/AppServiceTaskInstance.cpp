@@ -80,6 +80,7 @@ void AppServiceTaskInstance::EndIfDone() {
         }
         ended_ = true;
     }
+    ended_event_.Raise();
     if (details_ && details_->AppServiceConnection()) {
         details_->AppServiceConnection()->Close();
     }

@@ -8,6 +8,7 @@
 #include "plat/ThreadPool.h"
 #include "plat/appmodel/AtomicJsonFile.h"
 #include "plat/appmodel/BackgroundTaskBuilder.h"
+#include "plat/appmodel/BackgroundTaskHostFrames.h"
 
 namespace plat::appmodel {
 
@@ -104,13 +105,16 @@ class BackgroundTaskPlatform::Instance final
     : public IBackgroundTaskInstance,
       public std::enable_shared_from_this<BackgroundTaskPlatform::Instance> {
 public:
-    Instance(std::weak_ptr<BackgroundTaskPlatform> platform,
+    Instance(std::weak_ptr<BackgroundTaskPlatform> platform, Guid id,
              std::shared_ptr<BackgroundTaskRegistration> registration,
-             std::shared_ptr<const IBackgroundTriggerDetails> details)
+             std::shared_ptr<const IBackgroundTriggerDetails> details,
+             std::function<void(std::exception_ptr)> ended = {}, bool hosted = false)
         : platform_(std::move(platform)),
-          id_(Guid::NewGuid()),
+          id_(id),
           registration_(std::move(registration)),
-          details_(std::move(details)) {}
+          details_(std::move(details)),
+          ended_hook_(std::move(ended)),
+          hosted_(hosted) {}
 
     Guid InstanceId() const override { return id_; }
     std::shared_ptr<BackgroundTaskRegistration> Task() const override { return registration_; }
@@ -137,14 +141,38 @@ public:
     [[nodiscard]] const std::shared_ptr<BackgroundTaskRegistration>& Registration() const {
         return registration_;
     }
+    [[nodiscard]] const std::function<void(std::exception_ptr)>& EndedHook() const {
+        return ended_hook_;
+    }
 
     void HandlerReturned(std::exception_ptr failure) {
+        std::optional<BackgroundTaskCancellationReason> held;
         {
             std::lock_guard lock(mutex_);
             handler_running_ = false;
             failure_ = std::move(failure);
+            held = std::exchange(held_cancel_, std::nullopt);
+        }
+        if (held) {
+            PostCanceled(*held);
         }
         EndIfDone();
+    }
+
+    // Raises Canceled on a pool thread. A hosted instance's task subscribes while its handler
+    // runs, and a cancel from another process may arrive before it did: that one is held until
+    // the handler has returned, so it cannot be missed.
+    void Cancel(BackgroundTaskCancellationReason reason) {
+        {
+            std::lock_guard lock(mutex_);
+            if (hosted_ && handler_running_) {
+                if (!held_cancel_) {
+                    held_cancel_ = reason;
+                }
+                return;
+            }
+        }
+        PostCanceled(reason);
     }
 
 private:
@@ -175,12 +203,19 @@ private:
     const Guid id_;
     const std::shared_ptr<BackgroundTaskRegistration> registration_;
     const std::shared_ptr<const IBackgroundTriggerDetails> details_;
+    const std::function<void(std::exception_ptr)> ended_hook_;
+    const bool hosted_;
     CanceledEvent canceled_;
     mutable std::mutex mutex_;
     int pending_deferrals_ = 0;
     bool handler_running_ = true;
     bool ended_ = false;
     std::exception_ptr failure_;
+    std::optional<BackgroundTaskCancellationReason> held_cancel_;
+
+    void PostCanceled(BackgroundTaskCancellationReason reason) {
+        PostToPool([self = shared_from_this(), reason] { self->canceled_.Raise(*self, reason); });
+    }
 };
 
 BackgroundTaskPlatform::BackgroundTaskPlatform(std::shared_ptr<IJsonDocument> registrations)
@@ -365,8 +400,15 @@ void BackgroundTaskPlatform::Unregister(const BackgroundTaskRegistration& regist
         return list.size() != before;
     });
     std::vector<std::shared_ptr<Instance>> to_cancel;
+    std::shared_ptr<IOutOfProcessTaskHost> host;
     {
         std::lock_guard lock(mutex_);
+        if (cancel && host_) {
+            host = host_;
+            if (auto live = live_.find(registration.TaskId()); live != live_.end()) {
+                canceled_in_host_[registration.TaskId()] = live->second;
+            }
+        }
         live_.erase(registration.TaskId());
         if (cancel) {
             for (const auto& [instance_id, instance] : running_) {
@@ -377,21 +419,52 @@ void BackgroundTaskPlatform::Unregister(const BackgroundTaskRegistration& regist
         }
     }
     for (auto& instance : to_cancel) {
-        PostToPool([instance] {
-            instance->Canceled().Raise(*instance, BackgroundTaskCancellationReason::Abort);
-        });
+        instance->Cancel(BackgroundTaskCancellationReason::Abort);
+    }
+    if (host) {
+        host->CancelTask(registration.TaskId(), BackgroundTaskCancellationReason::Abort);
     }
 }
 
 void BackgroundTaskPlatform::Start(const std::shared_ptr<BackgroundTaskRegistration>& registration,
+                                   const std::optional<std::string>& entry_point,
                                    std::shared_ptr<const IBackgroundTriggerDetails> details) {
-    auto instance = std::make_shared<Instance>(weak_from_this(), registration, std::move(details));
+    std::shared_ptr<IOutOfProcessTaskHost> host;
+    {
+        std::lock_guard lock(mutex_);
+        host = host_;
+    }
+    if (host && entry_point) {
+        hostframes::Activate activation;
+        activation.instance = Guid::NewGuid();
+        activation.task = registration->TaskId();
+        activation.name = registration->Name();
+        activation.entryPoint = *entry_point;
+        // Only an application trigger's arguments can cross to another process.
+        if (const auto* application =
+                dynamic_cast<const ApplicationTriggerDetails*>(details.get())) {
+            activation.applicationArguments = application->Arguments();
+        }
+        {
+            std::lock_guard lock(mutex_);
+            remote_running_.emplace(activation.instance, registration);
+        }
+        host->Activate(activation);
+        return;
+    }
+    auto instance = std::make_shared<Instance>(weak_from_this(), Guid::NewGuid(), registration,
+                                               std::move(details));
     ActivationHandler handler;
     {
         std::lock_guard lock(mutex_);
         running_.emplace(instance->InstanceId(), instance);
         handler = handler_;
     }
+    RunHandler(instance, std::move(handler));
+}
+
+void BackgroundTaskPlatform::RunHandler(std::shared_ptr<Instance> instance,
+                                        ActivationHandler handler) {
     PostToPool([instance, handler = std::move(handler)] {
         std::exception_ptr failure;
         if (handler) {
@@ -421,18 +494,83 @@ void BackgroundTaskPlatform::Ended(const Guid& instance_id, std::exception_ptr f
         const auto& registration = ended->Registration();
         registration->Completed().Raise(
             *registration, BackgroundTaskCompletedEventArgs{ended->InstanceId(), failure});
+        if (ended->EndedHook()) {
+            ended->EndedHook()(failure);
+        }
     });
+}
+
+void BackgroundTaskPlatform::SetOutOfProcessHost(std::shared_ptr<IOutOfProcessTaskHost> host) {
+    if (host) {
+        // Hops to the pool first: the host's thread must never hold the last reference to
+        // the platform, which owns the host.
+        host->SetEndedHandler([weak = weak_from_this()](const Guid& instance, const Guid& task,
+                                                        std::exception_ptr failure) {
+            PostToPool([weak, instance, task, failure] {
+                if (auto platform = weak.lock()) {
+                    platform->RemoteEnded(instance, task, failure);
+                }
+            });
+        });
+    }
+    std::lock_guard lock(mutex_);
+    host_ = std::move(host);
+}
+
+void BackgroundTaskPlatform::RemoteEnded(const Guid& instance_id, const Guid& task_id,
+                                         std::exception_ptr failure) {
+    std::shared_ptr<BackgroundTaskRegistration> registration;
+    {
+        std::lock_guard lock(mutex_);
+        if (auto found = remote_running_.find(instance_id); found != remote_running_.end()) {
+            registration = std::move(found->second);
+            remote_running_.erase(found);
+        } else if (auto canceled = canceled_in_host_.find(task_id);
+                   canceled != canceled_in_host_.end()) {
+            registration = canceled->second;
+        }
+    }
+    if (!registration) {
+        return;
+    }
+    PostToPool([registration, instance_id, failure] {
+        registration->Completed().Raise(*registration,
+                                        BackgroundTaskCompletedEventArgs{instance_id, failure});
+    });
+}
+
+std::shared_ptr<IBackgroundTaskInstance> BackgroundTaskPlatform::RunHosted(
+    const hostframes::Activate& activation, ActivationHandler handler,
+    std::function<void(std::exception_ptr)> ended) {
+    std::shared_ptr<const IBackgroundTriggerDetails> details;
+    if (activation.applicationArguments) {
+        details = std::make_shared<const ApplicationTriggerDetails>(*activation.applicationArguments);
+    }
+    std::shared_ptr<Instance> instance;
+    {
+        std::lock_guard lock(mutex_);
+        Record record;
+        record.task_id = activation.task;
+        record.name = activation.name;
+        instance = std::make_shared<Instance>(weak_from_this(), activation.instance,
+                                              LiveRegistration(record), std::move(details),
+                                              std::move(ended), true);
+        running_.emplace(instance->InstanceId(), instance);
+    }
+    RunHandler(instance, std::move(handler));
+    return instance;
 }
 
 std::size_t BackgroundTaskPlatform::FireSystemTrigger(SystemTriggerType type) {
     std::vector<Guid> one_shots;
-    std::vector<std::shared_ptr<BackgroundTaskRegistration>> fired;
+    std::vector<std::pair<std::shared_ptr<BackgroundTaskRegistration>, std::optional<std::string>>>
+        fired;
     {
         const auto records = ReadRecords();
         std::lock_guard lock(mutex_);
         for (const auto& record : records) {
             if (record.trigger_kind == "system" && record.system_type == type && !record.fired) {
-                fired.push_back(LiveRegistration(record));
+                fired.emplace_back(LiveRegistration(record), record.entry_point);
                 if (record.one_shot) {
                     one_shots.push_back(record.task_id);
                 }
@@ -450,26 +588,27 @@ std::size_t BackgroundTaskPlatform::FireSystemTrigger(SystemTriggerType type) {
             return true;
         });
     }
-    for (const auto& registration : fired) {
-        Start(registration, nullptr);
+    for (const auto& [registration, entry_point] : fired) {
+        Start(registration, entry_point, nullptr);
     }
     return fired.size();
 }
 
 std::size_t BackgroundTaskPlatform::FireDescribedTrigger(
     const std::string& kind, std::shared_ptr<const IBackgroundTriggerDetails> details) {
-    std::vector<std::shared_ptr<BackgroundTaskRegistration>> fired;
+    std::vector<std::pair<std::shared_ptr<BackgroundTaskRegistration>, std::optional<std::string>>>
+        fired;
     {
         const auto records = ReadRecords();
         std::lock_guard lock(mutex_);
         for (const auto& record : records) {
             if (record.trigger_kind == kind && kind != "system" && kind != "application") {
-                fired.push_back(LiveRegistration(record));
+                fired.emplace_back(LiveRegistration(record), record.entry_point);
             }
         }
     }
-    for (const auto& registration : fired) {
-        Start(registration, details);
+    for (const auto& [registration, entry_point] : fired) {
+        Start(registration, entry_point, details);
     }
     return fired.size();
 }
@@ -494,19 +633,28 @@ std::optional<std::string> BackgroundTaskPlatform::EntryPointOf(const std::strin
 ApplicationTriggerResult BackgroundTaskPlatform::FireApplicationTrigger(const Guid& trigger_id,
                                                                         ValueSet arguments) {
     const auto records = ReadRecords();
-    std::vector<std::shared_ptr<BackgroundTaskRegistration>> targets;
+    std::vector<std::pair<std::shared_ptr<BackgroundTaskRegistration>, std::optional<std::string>>>
+        targets;
     {
         std::lock_guard lock(mutex_);
         for (const auto& record : records) {
             if (record.application_trigger == trigger_id) {
-                targets.push_back(LiveRegistration(record));
+                targets.emplace_back(LiveRegistration(record), record.entry_point);
             }
         }
+        const auto runs = [&targets](const BackgroundTaskRegistration& running) {
+            return std::any_of(targets.begin(), targets.end(), [&running](const auto& target) {
+                return target.first->TaskId() == running.TaskId();
+            });
+        };
         for (const auto& [instance_id, instance] : running_) {
-            for (const auto& target : targets) {
-                if (instance->Registration()->TaskId() == target->TaskId()) {
-                    return ApplicationTriggerResult::CurrentlyRunning;
-                }
+            if (runs(*instance->Registration())) {
+                return ApplicationTriggerResult::CurrentlyRunning;
+            }
+        }
+        for (const auto& [instance_id, registration] : remote_running_) {
+            if (runs(*registration)) {
+                return ApplicationTriggerResult::CurrentlyRunning;
             }
         }
     }
@@ -514,8 +662,8 @@ ApplicationTriggerResult BackgroundTaskPlatform::FireApplicationTrigger(const Gu
         return ApplicationTriggerResult::UnknownError;
     }
     auto details = std::make_shared<const ApplicationTriggerDetails>(std::move(arguments));
-    for (const auto& target : targets) {
-        Start(target, details);
+    for (const auto& [target, entry_point] : targets) {
+        Start(target, entry_point, details);
     }
     return ApplicationTriggerResult::Allowed;
 }
@@ -545,7 +693,7 @@ bool BackgroundTaskPlatform::CancelInstance(const Guid& instanceId,
         }
         instance = found->second;
     }
-    PostToPool([instance, reason] { instance->Canceled().Raise(*instance, reason); });
+    instance->Cancel(reason);
     return true;
 }
 

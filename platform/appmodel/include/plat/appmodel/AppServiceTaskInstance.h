@@ -55,6 +55,9 @@ public:
     void RunHandler(const AppServiceActivationHandler& handler);
     void HandlerReturned();
     [[nodiscard]] bool IsEnded() const;
+    // Raised once, on the ending thread, when the instance has ended (before its connection
+    // closes). A handler added while the activation handler runs cannot miss it.
+    [[nodiscard]] Event<>& Ended() noexcept { return ended_event_; }
     [[nodiscard]] std::size_t PendingDeferrals() const;
 
     // ---- Test control ----
@@ -73,6 +76,7 @@ private:
     const Guid id_;
     const std::shared_ptr<AppServiceTriggerDetails> details_;
     CanceledEvent canceled_;
+    Event<> ended_event_;
     mutable std::mutex mutex_;
     int pendingDeferrals_ = 0;
     bool handlerRunning_ = true;

@@ -5,8 +5,10 @@
 // the data root, so every process of the user sees the same ones and they outlive a run), and
 // running an instance of every registration whose trigger fires.
 //
-// On Linux, application triggers and the test controls below fire, in-process; nothing else
-// does (no system event starts a task, and no other process is activated).
+// On Linux, application triggers and the test controls below fire; nothing else does (no
+// system event starts a task). With an out-of-process host installed, an instance of a
+// registration with an entry point runs there (the background task host program); otherwise,
+// and always for registrations without one, it runs in this process.
 //
 // Threads: every member is safe from any thread. Activation handlers, Canceled and Completed
 // run on the kernel's thread pool, never inside the call that caused them.
@@ -31,6 +33,34 @@
 #include "plat/appmodel/JsonDocument.h"
 
 namespace plat::appmodel {
+
+namespace hostframes {
+struct Activate;
+}
+
+// Where instances of registrations with an entry point run, outside this process. The host
+// reports each instance's end, once, through the handler the platform installs.
+class IOutOfProcessTaskHost {
+public:
+    // Called once per instance handed to Activate, and once per instance a CancelTask reached
+    // in the host, when it ended there (or the host went away: `failure` then says so). Any
+    // thread.
+    using EndedHandler =
+        std::function<void(const Guid& instance, const Guid& task, std::exception_ptr failure)>;
+
+    IOutOfProcessTaskHost() = default;
+    IOutOfProcessTaskHost(const IOutOfProcessTaskHost&) = delete;
+    IOutOfProcessTaskHost& operator=(const IOutOfProcessTaskHost&) = delete;
+    virtual ~IOutOfProcessTaskHost() = default;
+
+    virtual void SetEndedHandler(EndedHandler handler) = 0;
+    // Starts `activation` in the host (starting the host first when none runs). Returns at
+    // once; a failure to start it is reported as its end.
+    virtual void Activate(const hostframes::Activate& activation) = 0;
+    // Raises Canceled(reason) on the task's instances in the host, when a host runs (none is
+    // started for it). Returns at once.
+    virtual void CancelTask(const Guid& task, BackgroundTaskCancellationReason reason) = 0;
+};
 
 class BackgroundTaskPlatform : public std::enable_shared_from_this<BackgroundTaskPlatform> {
 public:
@@ -68,6 +98,19 @@ public:
     // The process's one activation handler, called on a pool thread with each new instance.
     // Without one, an instance ends at once.
     void SetActivationHandler(ActivationHandler handler);
+
+    // Runs instances of registrations with an entry point in `host` from now on (null: in this
+    // process again).
+    void SetOutOfProcessHost(std::shared_ptr<IOutOfProcessTaskHost> host);
+
+    // The host's side: runs, in this process, the instance another process asked the host
+    // for, with `handler` on a pool thread. Its registration is this platform's object for the
+    // task (one made from the frame's id and name when the task is no longer registered).
+    // `ended` runs once, on a pool thread, when the instance has ended, after its Completed.
+    // A cancellation that arrives while `handler` still runs is raised once it has returned.
+    [[nodiscard]] std::shared_ptr<IBackgroundTaskInstance> RunHosted(
+        const hostframes::Activate& activation, ActivationHandler handler,
+        std::function<void(std::exception_ptr)> ended);
 
     // The task controller's "access granted" flag: once per process in production, and per
     // platform object, so that every test's controller starts uninitialized.
@@ -120,8 +163,11 @@ private:
     [[nodiscard]] std::shared_ptr<BackgroundTaskRegistration> LiveRegistration(
         const Record& record);
     void Start(const std::shared_ptr<BackgroundTaskRegistration>& registration,
+               const std::optional<std::string>& entry_point,
                std::shared_ptr<const IBackgroundTriggerDetails> details);
+    void RunHandler(std::shared_ptr<Instance> instance, ActivationHandler handler);
     void Ended(const Guid& instance_id, std::exception_ptr failure);
+    void RemoteEnded(const Guid& instance_id, const Guid& task_id, std::exception_ptr failure);
 
     std::shared_ptr<IJsonDocument> registrations_;
     std::atomic<BackgroundAccessStatus> access_status_{
@@ -132,6 +178,11 @@ private:
     ActivationHandler handler_;
     std::map<Guid, std::shared_ptr<BackgroundTaskRegistration>> live_;
     std::map<Guid, std::shared_ptr<Instance>> running_;
+    std::shared_ptr<IOutOfProcessTaskHost> host_;
+    // Instances this process started in the host, until they end there.
+    std::map<Guid, std::shared_ptr<BackgroundTaskRegistration>> remote_running_;
+    // Tasks this process canceled in the host: their instances' ends raise Completed here.
+    std::map<Guid, std::shared_ptr<BackgroundTaskRegistration>> canceled_in_host_;
     bool refuse_next_register_ = false;
     std::int32_t fail_next_register_ = 0;
 };
