@@ -6,15 +6,68 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Common/Ipc/IIpcConnectableDuplexPipe.h"
 #include "CommonUniversal/Background/ITaskController.h"
+#include "LinkdeckSession/JavascriptEngine/IJsEngineController.h"
+#include "plat/TaskCompletionSource.h"
 #include "plat/Exception.h"
 #include "plat/Task.h"
 
 namespace BackgroundWork::Testing {
+
+// The order of what the doubles were asked, one line each; safe from any thread.
+class Journal {
+public:
+    void Add(std::string line) {
+        std::lock_guard lock(mutex_);
+        lines_.push_back(std::move(line));
+    }
+    [[nodiscard]] std::vector<std::string> Lines() const {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+// Records "engine start <n objects>", "engine halt", "engine stop" when each call begins;
+// HoldStart makes the next Start wait for ReleaseStart, FailStart makes it fail.
+class FakeEngine final : public LinkdeckSession::JavascriptEngine::IJsEngineController {
+public:
+    explicit FakeEngine(std::shared_ptr<Journal> journal) : journal_(std::move(journal)) {}
+    void HoldStart() { held_.emplace(); }
+    void ReleaseStart() { held_->SetResult(); }
+    void FailStart() { failStart_ = true; }
+
+    plat::Task<void> Start(plat::jsengine::NativeObjectDictionary webObjects) override {
+        journal_->Add("engine start " + std::to_string(webObjects.size()));
+        if (held_) {
+            co_await held_->GetTask();
+        }
+        if (failStart_) {
+            throw plat::InvalidOperationException("script broke");
+        }
+    }
+    plat::Task<void> Stop() override {
+        journal_->Add("engine stop");
+        return plat::CompletedTask();
+    }
+    plat::Task<void> Halt() override {
+        journal_->Add("engine halt");
+        return plat::CompletedTask();
+    }
+
+private:
+    std::shared_ptr<Journal> journal_;
+    std::optional<plat::TaskCompletionSource<void>> held_;
+    bool failStart_ = false;
+};
 
 class FakePipe final : public Brindlewave::Ipc::IIpcConnectableDuplexPipe {
 public:
