@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "BackgroundWork/Session.h"
 #include "Common/Testing/RecordingLogger.h"
 #include "SessionFakes.h"
+#include "LinkdeckBtPwa/IConnectableService.h"
+#include "LinkdeckBtPwa/ScriptClasses.h"
 #include "plat/Clock.h"
+#include "plat/jsengine/ScriptClass.h"
 
 namespace {
 
@@ -20,12 +24,51 @@ using Lines = std::vector<std::string>;
 
 constexpr auto kDeadline = 30s;
 
+// A phone link whose disconnection ends only when the test lets it (the abandoned walk would
+// otherwise keep the link alive for ever).
+class StuckLink final : public LinkdeckBtPwa::IConnectableService, public CommonComponent::Subscribable {
+public:
+    plat::Event<LinkdeckBtPwa::common::ProfileConnState>& ConnectionStateChanged() override { return changed_; }
+    plat::Task<std::int32_t> SetOs(bool) override { return plat::FromResult<std::int32_t>(0); }
+    plat::Task<std::int32_t> Connect(std::string) override { return plat::FromResult<std::int32_t>(0); }
+    plat::Task<std::int32_t> Disconnect() override { return pending_.GetTask(); }
+    plat::Task<std::int32_t> ForceDisconnect() override { return plat::FromResult<std::int32_t>(0); }
+    void LetDisconnect() { (void)pending_.TrySetResult(0); }
+
+private:
+    plat::Event<LinkdeckBtPwa::common::ProfileConnState> changed_;
+    plat::TaskCompletionSource<std::int32_t> pending_;
+};
+
+class StuckLinkProvider final : public LinkdeckSession::IWebObjectProvider {
+public:
+    explicit StuckLinkProvider(std::shared_ptr<StuckLink> link) : link_(std::move(link)) {
+        static std::once_flag once;
+        std::call_once(once, [] {
+            auto& registry = plat::jsengine::ClassRegistry::Instance();
+            LinkdeckBtPwa::RegisterScriptClasses(registry);
+            plat::jsengine::ScriptClass<StuckLink>(registry, "SessionTests.StuckLink")
+                .Implements<LinkdeckBtPwa::IConnectableService>();
+        });
+    }
+    plat::jsengine::NativeObjectDictionary Provide() override {
+        plat::jsengine::NativeObjectDictionary objects;
+        objects.Insert("link", plat::jsengine::NativeObject::Of(link_));
+        return objects;
+    }
+
+private:
+    std::shared_ptr<StuckLink> link_;
+};
+
 class SessionTest : public testing::Test {
 protected:
-    std::shared_ptr<Session> MakeSession() {
+    std::shared_ptr<Session> MakeSession(std::shared_ptr<LinkdeckSession::IWebObjectProvider> provider = {}) {
+        if (!provider) {
+            provider = std::make_shared<FakeWebObjectProvider>(journal_);
+        }
         return std::make_shared<Session>(Session::Dependencies{
-            [this](const std::string&) { journal_->Add("registry"); },
-            std::make_shared<FakeWebObjectProvider>(journal_), js_, launcher_,
+            [this](const std::string&) { journal_->Add("registry"); }, std::move(provider), js_, launcher_,
             appService_, server_, suspendHandler_, clock_});
     }
     void Await(plat::Task<void> work) {
@@ -104,6 +147,22 @@ TEST_F(SessionTest, AScriptThatDoesNotFinishSuspendingIsGivenThreeSeconds) {
     EXPECT_TRUE(Logged("JS failed to perform service teardown. performing in container."));
     EXPECT_EQ(journal_->Lines().back(), "js halt");
     suspendHandler_->remove_SuspendingApp(token);
+}
+
+TEST_F(SessionTest, AConnectableThatDoesNotDisconnectIsGivenFiveSeconds) {
+    auto link = std::make_shared<StuckLink>();
+    auto session = MakeSession(std::make_shared<StuckLinkProvider>(link));
+    Await(session->Start());
+    auto stop = session->Stop();
+    EXPECT_FALSE(link->IsInvocable());
+    clock_->Advance(4999ms);
+    EXPECT_FALSE(stop.IsCompleted());
+    EXPECT_NE(journal_->Lines().back(), "js halt");
+    clock_->Advance(1ms);
+    Await(stop);
+    EXPECT_TRUE(Logged("timeout disconnecting connectables properly"));
+    EXPECT_EQ(journal_->Lines().back(), "js halt");
+    link->LetDisconnect();
 }
 
 }  // namespace
