@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <utility>
 
 #include <fmt/format.h>
@@ -110,6 +111,20 @@ std::string RunLine(const plat::appmodel::IBackgroundTaskInstance& taskInstance,
                     std::string_view ending) {
     return fmt::format("Run Started: {0} TaskInstance = {1} Pid = {2} {3}", RegistrationName(taskInstance),
                        taskInstance.InstanceId().ToString(), pid, ending);
+}
+
+// Runs one teardown step; its failure is logged and the teardown goes on.
+plat::Task<void> LoggedStep(const char* name, std::function<plat::Task<void>()> step) {
+    std::exception_ptr failure;
+    try {
+        co_await step();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        Logger::Log(level_enum::err, fmt::format("{0} failed: {1}", name, ExceptionUtils::ToStringNoStack(failure)),
+                    "Teardown");
+    }
 }
 
 std::string RefCountLine(std::int64_t count) { return "RefCount: " + std::to_string(count); }
@@ -253,35 +268,11 @@ plat::Task<void> BackgroundBootstrap::LastTeardown() {
     const auto started = std::chrono::steady_clock::now();
     Logger::Log("************* tearing down started *************", "Teardown");
     const auto threading = std::make_shared<LinkdeckSession::Threads::SessionThreading>();
-    const auto step = [](const char* name, std::exception_ptr failure) {
-        Logger::Log(level_enum::err,
-                    fmt::format("{0} failed: {1}", name, ExceptionUtils::ToStringNoStack(failure)), "Teardown");
-    };
-    std::exception_ptr failure;
-    try {
-        co_await threading->WaitForIdle();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        step("WaitForIdle", std::exchange(failure, nullptr));
-    }
-    try {
-        co_await TeardownContainer();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        step("TeardownContainer", std::exchange(failure, nullptr));
-    }
-    try {
-        co_await threading->WaitForIdle();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        step("WaitForIdle", std::exchange(failure, nullptr));
-    }
+    auto waitForIdle = [threading] { return threading->WaitForIdle(); };
+    auto teardownContainer = [] { return TeardownContainer(); };
+    co_await LoggedStep("WaitForIdle", waitForIdle);
+    co_await LoggedStep("TeardownContainer", teardownContainer);
+    co_await LoggedStep("WaitForIdle", waitForIdle);
 
     const auto took =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
