@@ -4,10 +4,17 @@
 // only record (a fresh recording logger per process set-up, like the real log set-up), an
 // installer that can be told to fail, worker state in memory, and the main dispatcher put back
 // afterwards.
+//
+// The set-up's loggers see everything from the first set-up to the last teardown, which swaps
+// in a discarding one.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <string_view>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -58,6 +65,52 @@ public:
     }
 };
 
+// Records its lines and lets a test wait for one; safe from any thread.
+class WaitingLogger final : public Brindlewave::UiCommon::ILogger {
+public:
+    void Log(Brindlewave::UiCommon::level_enum, std::string_view, std::string_view line) override { Add(line); }
+    void LogPrivate(Brindlewave::UiCommon::level_enum, std::string_view, std::string_view line,
+                    std::string_view) override {
+        Add(line);
+    }
+    void Dispose() override {
+        std::lock_guard lock(mutex_);
+        disposed_ = true;
+    }
+    [[nodiscard]] std::vector<std::string> Texts() const {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+    [[nodiscard]] bool Disposed() const {
+        std::lock_guard lock(mutex_);
+        return disposed_;
+    }
+    // Waits, within a generous deadline, for a line holding `text`.
+    [[nodiscard]] bool WaitFor(std::string_view text) const {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(30), [&] {
+            for (const auto& line : lines_) {
+                if (line.find(text) != std::string::npos) {
+                    return true;
+                }
+            }
+            return false;
+        });
+    }
+
+private:
+    void Add(std::string_view line) {
+        std::lock_guard lock(mutex_);
+        lines_.emplace_back(line);
+        changed_.notify_all();
+    }
+
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    std::vector<std::string> lines_;
+    bool disposed_ = false;
+};
+
 class BootstrapFixture : public ::testing::Test {
 protected:
     static constexpr std::int32_t kPid = 4242;
@@ -69,7 +122,7 @@ protected:
         };
         setup.configure = [this] { ++configureRuns; };
         setup.initProcess = [this] {
-            auto logger = std::make_shared<Brindlewave::Testing::RecordingLogger>();
+            auto logger = std::make_shared<WaitingLogger>();
             {
                 std::lock_guard lock(mutex_);
                 loggers_.push_back(logger);
@@ -94,7 +147,7 @@ protected:
     }
 
     // The recording loggers the process set-ups installed, in order.
-    [[nodiscard]] std::vector<std::shared_ptr<Brindlewave::Testing::RecordingLogger>> Loggers() const {
+    [[nodiscard]] std::vector<std::shared_ptr<WaitingLogger>> Loggers() const {
         std::lock_guard lock(mutex_);
         return loggers_;
     }
@@ -125,7 +178,7 @@ protected:
 
 private:
     mutable std::mutex mutex_;
-    std::vector<std::shared_ptr<Brindlewave::Testing::RecordingLogger>> loggers_;
+    std::vector<std::shared_ptr<WaitingLogger>> loggers_;
 };
 
 }  // namespace BackgroundWork::Testing
