@@ -25,6 +25,8 @@
 #include "LinkdeckSession/Log/LoggerInitializer.h"
 #include "LinkdeckSession/Resources.h"
 #include "LinkdeckSession/Threads/SessionThreading.h"
+#include "plat/TaskCombinators.h"
+#include "plat/ThreadPool.h"
 #include "plat/appmodel/BackgroundTaskRegistration.h"
 
 namespace BackgroundWork {
@@ -115,6 +117,9 @@ std::string RunLine(const plat::appmodel::IBackgroundTaskInstance& taskInstance,
 
 // Runs one teardown step; its failure is logged and the teardown goes on.
 plat::Task<void> LoggedStep(const char* name, std::function<plat::Task<void>()> step) {
+    // Each step starts on the pool: a step that ended on the main dispatcher's thread would
+    // have the next idle wait skipped there (it cannot wait for itself).
+    co_await plat::SwitchTo(plat::ThreadPool::Default());
     std::exception_ptr failure;
     try {
         co_await step();
@@ -125,6 +130,15 @@ plat::Task<void> LoggedStep(const char* name, std::function<plat::Task<void>()> 
         Logger::Log(level_enum::err, fmt::format("{0} failed: {1}", name, ExceptionUtils::ToStringNoStack(failure)),
                     "Teardown");
     }
+}
+
+plat::Task<void> PostToMain(std::function<void()> work) {
+    const auto dispatcher = MainThreadDispatcher::Dispatcher();
+    if (!dispatcher) {
+        return plat::FromException<void>(
+            std::make_exception_ptr(plat::InvalidOperationException("no main dispatcher")));
+    }
+    return dispatcher->InvokeAsync(std::move(work));
 }
 
 std::string RefCountLine(std::int64_t count) { return "RefCount: " + std::to_string(count); }
@@ -220,12 +234,7 @@ void BackgroundBootstrap::PostContainerBuild(plat::TaskCompletionSource<void> se
             (void)sessionStarted.TrySetException(failure);
         }
     };
-    const auto dispatcher = MainThreadDispatcher::Dispatcher();
-    if (!dispatcher) {
-        (void)sessionStarted.TrySetException(plat::InvalidOperationException("no main dispatcher"));
-        return;
-    }
-    auto posted = dispatcher->InvokeAsync(std::move(build));
+    auto posted = PostToMain(std::move(build));
     // A refused post never runs the build: the waiting activations must not wait for it.
     auto watch = [](plat::Task<void> post, plat::TaskCompletionSource<void> started) -> plat::Task<void> {
         try {
@@ -247,12 +256,19 @@ plat::Task<void> BackgroundBootstrap::Teardown() {
     }
     Logger::Log(RefCountLine(count), "Teardown");
     std::vector<plat::TaskCompletionSource<void>> released;
+    bool alreadyDown = false;
     {
         std::lock_guard lock(mutex_);
-        count = count_ > 0 ? --count_ : 0;
+        alreadyDown = count_ <= 0;
+        count = alreadyDown ? 0 : --count_;
         if (count > 0) {
             released = TakeWaitersIfOnlyWaitersLeft();
         }
+    }
+    if (alreadyDown) {
+        // Nothing is counted: the process was torn down already and has nothing to dispose.
+        Logger::Log("already toredown", "Teardown");
+        co_return;
     }
     if (count > 0) {
         for (const auto& waiter : released) {
@@ -342,17 +358,15 @@ plat::Task<void> BackgroundBootstrap::TeardownContainer() {
     if (!ClassContainer::Instance()) {
         co_return;
     }
-    const auto dispatcher = MainThreadDispatcher::Dispatcher();
     try {
-        if (!dispatcher) {
-            throw plat::InvalidOperationException("no main dispatcher");
-        }
-        auto unregister = [] {
+        // The dispatcher is not held across the wait: this frame may end on its thread, and
+        // the last reference must not go there.
+        plat::Task<void> posted = PostToMain([] {
             Logger::Log("before unregister di container", "TeardownContainer");
             ClassContainer::Unregister();
             Logger::Log("after unregister di container", "TeardownContainer");
-        };
-        co_await dispatcher->InvokeAsync(std::move(unregister));
+        });
+        co_await posted;
     } catch (...) {
         Logger::Log(level_enum::err,
                     "TeardownContainer failed: " + ExceptionUtils::ToStringNoStack(std::current_exception()),

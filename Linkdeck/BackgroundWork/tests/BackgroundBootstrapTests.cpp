@@ -51,6 +51,12 @@ TEST_F(BackgroundBootstrapTest, TwoActivationsShareOneContainerAndTheLastTearsDo
     EXPECT_EQ(bootstrap->RefCount(), 0);
     EXPECT_EQ(settings->BackgroundTaskPid(), -1);
     EXPECT_TRUE(Loggers().front()->Disposed());
+
+    // One teardown too many has nothing left to dispose.
+    const Brindlewave::Testing::ScopedRecordingLogger after;
+    ASSERT_TRUE(Succeeds(bootstrap->Teardown()));
+    EXPECT_FALSE(after->Disposed());
+    EXPECT_EQ(bootstrap->RefCount(), 0);
 }
 
 TEST_F(BackgroundBootstrapTest, LastTeardownLeavesAnotherProcessesIdAlone) {

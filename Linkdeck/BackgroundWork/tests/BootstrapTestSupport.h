@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "BackgroundWork/BackgroundBootstrap.h"
+#include "BluetoothUtils/Threading/BtThreading.h"
 #include "Common/Logging/Logger.h"
 #include "Common/Testing/RecordingLogger.h"
 #include "Common/Threading/MainThreadDispatcher.h"
@@ -116,6 +117,9 @@ protected:
     static constexpr std::int32_t kPid = 4242;
 
     BootstrapFixture() {
+        // The Bluetooth dispatcher starts as the main dispatcher of its first use, for good:
+        // taken now, it never keeps a test's dedicated one.
+        (void)Brindlewave::Bluetooth::Threading::BtThreading::Dispatcher();
         BootstrapSetup setup;
         setup.installers = [installer = installer] {
             return Brindlewave::DI::ClassContainer::Installers{installer};

@@ -65,6 +65,7 @@ public:
     // container, resets "session started", completes every teardown waiter, gives
     // BackgroundTaskPid back (-1) when it still names this process, and then swaps in a
     // discarding logger and disposes the old one. Step failures are logged; it never fails.
+    // With nothing counted it does nothing ("already toredown").
     [[nodiscard]] plat::Task<void> Teardown();
 
     // Completes when every other activation has left: the caller (itself counted) may then

@@ -101,10 +101,6 @@ void AppServiceTask::LetGo() {
 }
 
 plat::Task<void> AppServiceTask::OpenService(std::shared_ptr<plat::appmodel::IBackgroundTaskInstance> taskInstance) {
-    const auto dispatcher = MainThreadDispatcher::Dispatcher();
-    if (!dispatcher) {
-        throw plat::InvalidOperationException("no main dispatcher");
-    }
     std::weak_ptr<AppServiceTask> weak = shared_from_this();
     auto open = [self = shared_from_this(), weak, taskInstance]() -> plat::Task<void> {
         const auto starter = ClassContainer::Resolve<AppService::IDesktopAppServiceStarter>();
@@ -137,7 +133,16 @@ plat::Task<void> AppServiceTask::OpenService(std::shared_ptr<plat::appmodel::IBa
             co_await self->Teardown();
         }
     };
-    co_await dispatcher->InvokeAsync(std::move(open));
+    plat::Task<void> posted;
+    {
+        // Not held across the wait: this frame may end on the dispatcher's own thread.
+        const auto dispatcher = MainThreadDispatcher::Dispatcher();
+        if (!dispatcher) {
+            throw plat::InvalidOperationException("no main dispatcher");
+        }
+        posted = dispatcher->InvokeAsync(std::move(open));
+    }
+    co_await posted;
 }
 
 plat::Task<void> AppServiceTask::OnReleasingTask(std::shared_ptr<BackgroundTaskKeeperDeferral> deferral) {
