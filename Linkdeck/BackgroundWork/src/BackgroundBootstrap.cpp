@@ -111,8 +111,10 @@ std::string RegistrationName(const plat::appmodel::IBackgroundTaskInstance& task
 
 std::string RunLine(const plat::appmodel::IBackgroundTaskInstance& taskInstance, std::int32_t pid,
                     std::string_view ending) {
-    return fmt::format("Run Started: {0} TaskInstance = {1} Pid = {2} {3}", RegistrationName(taskInstance),
-                       taskInstance.InstanceId().ToString(), pid, ending);
+    // The line's own shape, "{0}" reused as written.
+    return fmt::format(fmt::runtime("Run Started: " + RegistrationName(taskInstance) + " TaskInstance = {0} Pid = {0} " +
+                                    std::string(ending)),
+                       taskInstance.InstanceId().ToString(), pid);
 }
 
 // Runs one teardown step; its failure is logged and the teardown goes on.
@@ -210,7 +212,7 @@ plat::Task<bool> BackgroundBootstrap::InitLocked(std::shared_ptr<plat::appmodel:
         co_return true;
     }
     Logger::Log(RunLine(*taskInstance, setup_.processId, "started"), "Init");
-    Logger::Log(fmt::format("Build params for: {0} TaskInstance: {1} are: Flavor = {2} BluetoothSupport = {3}",
+    Logger::Log(fmt::format(fmt::runtime("Build params for: {0} TaskInstance: {1} are: Flavor = {0} BluetoothSupport = {0}"),
                             RegistrationName(*taskInstance),
                             taskInstance->InstanceId().ToString(),
                             LinkdeckSession::Configuration::BuildConfig::FlavorName(
