@@ -66,6 +66,11 @@ TEST_F(WorkerContainerTest, OrderNamesAndLifestyles) {
     };
     const Row expected[] = {
         // Installer
+        {"BackgroundWork.Session", false, Lifestyle::Singleton},
+        {"BackgroundWork.JsContainer.JsController", false, Lifestyle::Singleton},
+        {"BackgroundWork.JsContainer.BackgroundMessageProcessor", false, Lifestyle::Singleton},
+        {"LinkdeckSession.Notifications.IPushNotificationHandler", false, Lifestyle::Singleton},
+        {"LinkdeckSession.Notifications.INotificationActivationHandler", false, Lifestyle::Singleton},
         {"LinkdeckSession.UI.HeadlessUiContext", false, Lifestyle::Singleton},
         {"LinkdeckSession.Ipc.Logic.StreamIpcServer", false, Lifestyle::Singleton},
         {"LinkdeckSession.Ipc.Impl.NamedPipeServerAllocator", false, Lifestyle::Transient},
@@ -78,6 +83,7 @@ TEST_F(WorkerContainerTest, OrderNamesAndLifestyles) {
         {"appservice.background.desktop", false, Lifestyle::Singleton},
         {"Brindlewave.Ipc.AsyncIpcPipe", true, Lifestyle::Singleton},
         {"Brindlewave.AppService.AppServiceConsumer", true, Lifestyle::Singleton},
+        {"BackgroundWork.AppService.DesktopAppServiceStarter", false, Lifestyle::Singleton},
     };
     const auto rows = Added();
     ASSERT_EQ(rows.size(), std::size(expected));

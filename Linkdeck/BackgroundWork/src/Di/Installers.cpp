@@ -2,6 +2,10 @@
 
 #include <string>
 
+#include "BackgroundWork/AppService/DesktopAppServiceStarter.h"
+#include "BackgroundWork/JsContainer/BackgroundMessageProcessor.h"
+#include "BackgroundWork/JsContainer/JsController.h"
+#include "BackgroundWork/Session.h"
 #include "Common/Ipc/AsyncIpcMessageCoder.h"
 #include "Common/Ipc/AsyncIpcPipe.h"
 #include "Common/Tasks/PendingTasksStore.h"
@@ -11,6 +15,7 @@
 #include "LinkdeckSession/Ipc/Impl/JsonIpcSerialization.h"
 #include "LinkdeckSession/Ipc/Impl/NamedPipeServerAllocator.h"
 #include "LinkdeckSession/Ipc/Logic/StreamIpcServer.h"
+#include "LinkdeckSession/Notifications/NotificationHandlerFactories.h"
 #include "LinkdeckSession/UI/HeadlessUiContext.h"
 #include "plat/ioc/Component.h"
 #include "plat/ioc/Container.h"
@@ -27,11 +32,33 @@ using Brindlewave::Ipc::IIpcConnectableDuplexPipe;
 using Brindlewave::Tasks::PendingTasksStore;
 using plat::ioc::Component;
 
-// The session, its script controller and message processor, and the two components made by
-// factory methods come with the background session; they go before HeadlessUiContext.
+namespace {
+
+// The push and toast-activation chains of a process without a window: no router in front
+// (there is no background task host to hand over to).
+std::shared_ptr<LinkdeckSession::Notifications::IPushNotificationHandler> PushChain(plat::ioc::Resolver& resolver) {
+    return resolver.Component<LinkdeckSession::Notifications::PushNotificationHandlerFactory>("factory")->Create(
+        nullptr);
+}
+
+std::shared_ptr<LinkdeckSession::Notifications::INotificationActivationHandler> ActivationChain(
+    plat::ioc::Resolver& resolver) {
+    return resolver.Component<LinkdeckSession::Notifications::NotificationActivationHandlerFactory>("factory")
+        ->Create(nullptr);
+}
+
+}  // namespace
+
+// The server's cipher is the session's default one (the window's client resolves the same).
 void Installer::Install(plat::ioc::Container& container) {
     using namespace LinkdeckSession::Ipc;
+    using namespace LinkdeckSession::Notifications;
     container.Register(
+        Component<Session>().For<ISession, Session>(),
+        Component<JsContainer::JsController>().For<JsContainer::IJsController>(),
+        Component<JsContainer::BackgroundMessageProcessor>(),
+        Component<IPushNotificationHandler>().UsingFactory(&PushChain),
+        Component<INotificationActivationHandler>().UsingFactory(&ActivationChain),
         Component<LinkdeckSession::UI::HeadlessUiContext>().For<LinkdeckSession::UI::IUiContext>(),
         Component<Logic::StreamIpcServer>().For<Brindlewave::Ipc::IIpcServer>(),
         // One per connection.
@@ -49,7 +76,6 @@ std::shared_ptr<BackgroundTaskKeeper> DesktopAppServiceInstaller::DesktopAppServ
     return std::make_shared<BackgroundTaskKeeper>();
 }
 
-// The worker's DesktopAppServiceStarter, the last row, comes with it.
 void DesktopAppServiceInstaller::Install(plat::ioc::Container& container) {
     const std::string pipe(DesktopAppService);
     const std::string keeper(BackgroundTask);
@@ -66,7 +92,9 @@ void DesktopAppServiceInstaller::Install(plat::ioc::Container& container) {
         Component<AppServiceConsumer>()
             .DependsOn<IAppServicePipe>(pipe)
             .DependsOn<BackgroundTaskKeeper>(keeper)
-            .IsDefault());
+            .IsDefault(),
+        Component<AppService::DesktopAppServiceStarter>()
+            .For<AppService::IDesktopAppServiceStarter, AppService::DesktopAppServiceStarter>());
 }
 
 }  // namespace BackgroundWork::Di

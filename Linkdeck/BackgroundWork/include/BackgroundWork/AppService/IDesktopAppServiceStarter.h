@@ -14,8 +14,8 @@ public:
     IDesktopAppServiceStarter& operator=(const IDesktopAppServiceStarter&) = delete;
     virtual ~IDesktopAppServiceStarter() = default;
 
-    // Opens the service for the package. A second call fails with
-    // AppServiceException(AlreadyRegistered).
+    // Opens the service for the package. A second call may fail with
+    // AppServiceException(AlreadyRegistered), which the caller tolerates.
     virtual void Register() = 0;
     virtual void Start() = 0;
     // Hands the service's pipe to the teardown-request listener and the other pipe users.
