@@ -273,6 +273,18 @@ TEST_F(EntryPointTest, DieTearsDownAStartupWorkerAndAnAppServiceTaskAndIsAnswere
     EXPECT_EQ(bootstrap->RefCount(), 0);
     EXPECT_EQ(session->starts, 1);
     EXPECT_EQ(Brindlewave::DI::ClassContainer::Instance(), nullptr);
+
+    // The app-service task answered only once the worker had left the bootstrap.
+    const auto texts = Loggers().front()->Texts();
+    const auto position = [&texts](const std::string& text) {
+        return std::find_if(texts.begin(), texts.end(),
+                            [&](const std::string& line) { return line.find(text) != std::string::npos; }) -
+               texts.begin();
+    };
+    const auto workerLeaves = position("before teardown bootstrap");
+    const auto answered = position("after waiting for actual teardown");
+    ASSERT_LT(answered, static_cast<std::ptrdiff_t>(texts.size()));
+    EXPECT_LT(workerLeaves, answered);
 }
 
 }  // namespace
