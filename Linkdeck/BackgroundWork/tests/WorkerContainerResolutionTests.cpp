@@ -71,6 +71,8 @@ TEST_F(FullWorkerContainerTest, TheWorkersComponentsResolve) {
         EXPECT_NO_THROW((void)ClassContainer::Resolve<BackgroundWork::JsContainer::BackgroundMessageProcessor>());
         EXPECT_NO_THROW((void)ClassContainer::Resolve<BackgroundWork::JsContainer::IJsController>());
         EXPECT_NO_THROW((void)ClassContainer::Resolve<BackgroundWork::AppService::DesktopAppServiceStarter>());
+        // As the app-service entry point asks for it.
+        EXPECT_NO_THROW((void)ClassContainer::Resolve<BackgroundWork::AppService::IDesktopAppServiceStarter>());
         EXPECT_NO_THROW((void)ClassContainer::Resolve<BackgroundWork::ISession>());
     });
 }

@@ -93,7 +93,8 @@ void DesktopAppServiceInstaller::Install(plat::ioc::Container& container) {
             .DependsOn<IAppServicePipe>(pipe)
             .DependsOn<BackgroundTaskKeeper>(keeper)
             .IsDefault(),
-        Component<AppService::DesktopAppServiceStarter>());
+        Component<AppService::DesktopAppServiceStarter>()
+            .For<AppService::IDesktopAppServiceStarter, AppService::DesktopAppServiceStarter>());
 }
 
 }  // namespace BackgroundWork::Di

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "BackgroundWork/AppService/IDesktopAppServiceStarter.h"
 #include "BackgroundWork/TeardownRequestListener.h"
 #include "Common/Ipc/IIpcConnectableDuplexPipe.h"
 #include "CommonUniversal/AppService/AppServiceConsumer.h"
@@ -22,7 +23,7 @@
 
 namespace BackgroundWork::AppService {
 
-class DesktopAppServiceStarter final {
+class DesktopAppServiceStarter final : public IDesktopAppServiceStarter {
 public:
     static constexpr std::string_view ServiceName = "brindlewave.Linkdeck.bgappservice";
 
@@ -44,11 +45,11 @@ public:
     [[nodiscard]] static std::shared_ptr<DesktopAppServiceStarter> Create(plat::ioc::Resolver& resolver);
 
     // Registers the service; a second registration only logs.
-    void Register();
-    void Start();
+    void Register() override;
+    void Start() override;
     // Hands the desktop pipe to the teardown listener, the log-level notifier and the
     // hands-free UI proxy.
-    void UpdatePipeServices();
+    void UpdatePipeServices() override;
 
 private:
     const Dependencies dependencies_;
