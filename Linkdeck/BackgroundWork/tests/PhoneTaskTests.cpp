@@ -34,7 +34,7 @@ protected:
     // Runs the task for `details` on the test thread.
     std::shared_ptr<FakeTaskInstance> Start(std::shared_ptr<const plat::appmodel::IBackgroundTriggerDetails> details) {
         auto instance = std::make_shared<FakeTaskInstance>(std::move(details));
-        consumer->instance = instance;
+        consumer->Track(instance);
         task->Run(instance);
         return instance;
     }

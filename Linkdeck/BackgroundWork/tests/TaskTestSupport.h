@@ -73,7 +73,13 @@ private:
 class ConsumerDouble final : public DadAV::IPhoneTriggerConsumer {
 public:
     std::shared_ptr<Brindlewave::Threading::IDispatcher> bluetooth;
-    std::shared_ptr<FakeTaskInstance> instance;
+
+    // The activation whose openness each later call records; a step of the one before may
+    // still be calling on the Bluetooth thread.
+    void Track(std::shared_ptr<FakeTaskInstance> next) {
+        std::lock_guard lock(mutex_);
+        instance_ = std::move(next);
+    }
 
     DadAV::CallerInfoReceivedDelegate& CallerInfoReceived() override { return callerInfo_; }
     void OnNewCall(const std::vector<std::string>& args) override { Record("lookup", args); }
@@ -101,12 +107,13 @@ private:
         {
             std::lock_guard lock(mutex_);
             calls_.push_back({text, bluetooth && bluetooth->HasThreadAccess(),
-                              instance && instance->Completed() == 0});
+                              instance_ && instance_->Completed() == 0});
         }
         (void)first_.TrySetResult();
     }
 
     mutable std::mutex mutex_;
+    std::shared_ptr<FakeTaskInstance> instance_;
     std::vector<Call> calls_;
     plat::TaskCompletionSource<void> first_;
     DadAV::CallerInfoReceivedDelegate callerInfo_;
