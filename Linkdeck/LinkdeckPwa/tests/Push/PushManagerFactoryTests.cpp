@@ -124,10 +124,12 @@ protected:
 TEST_F(WnsPushManagerFactoryTest, GetChannelRegistersThePrimaryChannelOnceTheHubAcceptsIt) {
     hub_->HoldCompletions(true);
     auto first = wns_.GetChannel("Endpoint=sb://hub/;SharedAccessKey=k", "phones", "device-1");
-    auto second = WnsPushManagerFactory().GetChannel("Endpoint=sb://hub/;SharedAccessKey=k", "phones", "device-1");
+    // The second starts only once the first holds the lock, so which one the hub sees first is known.
     ASSERT_TRUE(RequestsReach(1));
+    auto second = WnsPushManagerFactory().GetChannel("Endpoint=sb://hub/;SharedAccessKey=k", "phones", "device-1");
     // One registration at a time: while the hub holds the first, the second waits its turn.
-    EXPECT_FALSE(first.WaitFor(50ms));
+    EXPECT_FALSE(second.WaitFor(50ms));
+    EXPECT_FALSE(first.WaitFor(0ms));
     EXPECT_EQ(hub_->Requests().size(), 1U);
     EXPECT_EQ(hub_->ReleaseHeld(), 1U);
     const auto channel = Await(first);
