@@ -8,13 +8,9 @@
 #include <cstdlib>
 #include <thread>
 
+#include "LinkdeckHosting/ProcessBackings.h"
 #include "plat/EventLoop.h"
 #include "plat/ThreadPool.h"
-#include "plat/appmodel/AppDataPaths.h"
-#include "plat/appmodel/BackgroundTaskHostClient.h"
-#include "plat/appmodel/BackgroundTaskPlatform.h"
-#include "plat/appmodel/LocalSettings.h"
-#include "plat/appmodel/UnixAppServiceTransport.h"
 #include "ObexLib/Testing/PhoneMapService.h"
 #include "plat/bluetooth/sim/SimScenario.h"
 
@@ -58,19 +54,9 @@ private:
 
 int main() {
     StopSignals stop_signals;
-    // The settings and the background-task registrations are files shared with the
-    // background task host; nothing is written until a component stores something.
-    const auto data_root = plat::appmodel::AppDataPaths::Root();
-    plat::appmodel::ApplicationData::SetLocalSettings(
-        plat::appmodel::ApplicationData::OpenLocalSettingsFile(data_root));
-    auto background_tasks = plat::appmodel::BackgroundTaskPlatform::OpenFile(data_root);
-    // Tasks with an entry point run in the background task host, started from this
-    // program's directory on demand; without a runtime directory they run in this process.
-    if (const auto runtime = plat::appmodel::UnixAppServiceTransport::DefaultRuntimeDirectory()) {
-        background_tasks->SetOutOfProcessHost(plat::appmodel::BackgroundTaskHostClient::Create(
-            {*runtime, plat::appmodel::BackgroundTaskHostClient::DefaultHostExecutable()}));
-    }
-    plat::appmodel::BackgroundTaskPlatform::SetDefault(std::move(background_tasks));
+    // The settings and background-task files shared with the background task host, the
+    // package, the Bluetooth platform and the core's OBEX roles, for the whole run.
+    LinkdeckHosting::ProcessBackings backings;
     auto ui_loop = plat::EventLoop::OnCurrentThread("MainThread");
     (void)plat::ThreadPool::Default();
     auto watcher = stop_signals.WatchFor(*ui_loop);
