@@ -33,9 +33,13 @@ std::string Joined(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
-std::shared_ptr<LinuxApplicationHost> LinuxApplicationHost::Create(Options options) {
+void LinuxApplicationHost::BlockStopSignals() {
     const auto signals = StopSignals();
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+}
+
+std::shared_ptr<LinuxApplicationHost> LinuxApplicationHost::Create(Options options) {
+    BlockStopSignals();
     return std::make_shared<LinuxApplicationHost>(std::move(options), EventLoop::OnCurrentThread("MainThread"));
 }
 

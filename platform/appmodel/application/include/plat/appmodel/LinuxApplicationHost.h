@@ -51,6 +51,8 @@ public:
 
     // Blocks SIGINT and SIGTERM for the calling thread and every thread started after.
     [[nodiscard]] static std::shared_ptr<LinuxApplicationHost> Create(Options options);
+    // What Create does first, for a program that starts threads before it makes the host.
+    static void BlockStopSignals();
     ~LinuxApplicationHost() override;
 
     // Where the app services are provided (none until set: no app services). Set before Run;
