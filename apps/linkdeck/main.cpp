@@ -50,7 +50,7 @@ public:
     SimulatedPhones& operator=(const SimulatedPhones&) = delete;
 
     [[nodiscard]] LinkdeckHosting::BluetoothBacking Backing() const {
-        return {scenario_->Platform(), rfcomm_, loop_->Context()};
+        return {scenario_->Platform(), rfcomm_, loop_->Context(), nullptr};
     }
     [[nodiscard]] std::size_t PhoneCount() const { return scenario_->Phones().size(); }
     [[nodiscard]] std::size_t WithMessages() const { return messageAccess_.size(); }

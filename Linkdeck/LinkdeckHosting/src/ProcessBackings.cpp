@@ -151,9 +151,17 @@ void ProcessBackings::SetUpBluetooth(std::optional<BluetoothBacking> given) {
 }
 
 void ProcessBackings::SetUpPhoneLineAndCore() {
-    auto previousLines = plat::phoneline::SetPlatform(plat::phoneline::sim::SimPhoneLinePlatform::Create(
-        {bluetooth_.context, bluetooth_.platform->Store(), plat::DefaultClock()}));
-    Then([previousLines = std::move(previousLines)] { plat::phoneline::SetPlatform(previousLines); });
+    if (!bluetooth_.phoneLine) {
+        bluetooth_.phoneLine = plat::phoneline::sim::SimPhoneLinePlatform::Create(
+            {bluetooth_.context, bluetooth_.platform->Store(), plat::DefaultClock()});
+    }
+    // As the platform does, a call's notices start the phone-trigger tasks registered here.
+    bluetooth_.phoneLine->FireTriggerTasksOn(backgroundTasks_);
+    auto previousLines = plat::phoneline::SetPlatform(bluetooth_.phoneLine);
+    Then([this, previousLines = std::move(previousLines)] {
+        plat::phoneline::SetPlatform(previousLines);
+        bluetooth_.phoneLine->FireTriggerTasksOn(nullptr);
+    });
     // The core's sessions take their devices and RFCOMM from the process's container.
     ObexWrapper::RegisterCoreObexHost();
     Then([] { plat::corepwa::host::RegisterObexHost({}); });

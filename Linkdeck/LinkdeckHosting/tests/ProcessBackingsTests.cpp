@@ -20,7 +20,10 @@
 #include "plat/appmodel/PackagedFiles.h"
 #include "plat/bluetooth/BluetoothPlatform.h"
 #include "plat/ioc/Container.h"
+#include "plat/TaskCompletionSource.h"
+#include "plat/appmodel/BackgroundTaskBuilder.h"
 #include "plat/phoneline/PhoneLinePlatform.h"
+#include "plat/phoneline/PhoneTrigger.h"
 #include "plat/registry/FileRegistry.h"
 
 namespace {
@@ -128,7 +131,49 @@ TEST_F(ProcessBackingsTest, TakesTheBluetoothPlatformItIsGiven) {
     EXPECT_EQ(container.Resolve<plat::bluetooth::IRfcomm>(), given.rfcomm);
 }
 
-// What the session's and the worker's components take from the shell.
+// A test's own phone line is the process's, and a call ringing on it starts the phone-trigger
+// tasks registered with the backings, as the platform starts them.
+TEST_F(ProcessBackingsTest, TheGivenPhoneLineStartsThePhoneTriggerTasks) {
+    auto loop = plat::EventLoop::Start("test-bluetooth");
+    LinkdeckHosting::BluetoothBacking given;
+    given.context = loop->Context();
+    given.rfcomm = plat::bluetooth::LoopbackRfcomm::Create();
+    plat::bluetooth::sim::SimPlatformOptions sim;
+    sim.Clock = plat::DefaultClock();
+    sim.Context = given.context;
+    sim.Rfcomm = given.rfcomm;
+    given.platform = plat::bluetooth::sim::SimBluetoothPlatform::Create(sim);
+    given.phoneLine = plat::phoneline::sim::SimPhoneLinePlatform::Create(
+        {given.context, given.platform->Store(), plat::DefaultClock()});
+    const auto transport = given.phoneLine->AddTransportDevice(plat::Guid::NewGuid());
+
+    auto options = Options();
+    options.outOfProcessTasks = false;
+    options.bluetooth = given;
+    {
+        ProcessBackings backings(std::move(options));
+        EXPECT_EQ(plat::phoneline::Platform(), given.phoneLine);
+        plat::TaskCompletionSource<std::string> started;
+        backings.BackgroundTasks()->SetActivationHandler(
+            [started](const std::shared_ptr<plat::appmodel::IBackgroundTaskInstance>& run) {
+                (void)started.TrySetResult(run->Task()->Name());
+            });
+        plat::appmodel::BackgroundTaskBuilder builder(backings.BackgroundTasks());
+        builder.Name("Incoming");
+        builder.SetTrigger(std::make_shared<plat::phoneline::PhoneTrigger>(
+            plat::phoneline::PhoneTriggerType::IncomingCallNotification, false));
+        ASSERT_NE(builder.Register(), nullptr);
+        given.phoneLine->TransportDeviceFromId(transport)->RegisterApp();
+        given.phoneLine->SetConnected(transport, true);
+        (void)given.phoneLine->Ring("+15550100", "Ann");
+        ASSERT_TRUE(started.GetTask().WaitFor(std::chrono::seconds(20)));
+        EXPECT_EQ(started.GetTask().Get(), "Incoming");
+    }
+    EXPECT_NE(plat::phoneline::Platform(), given.phoneLine);
+    (void)loop->ShutdownGracefully().WaitFor(std::chrono::seconds(20));
+}
+
+
 TEST_F(ProcessBackingsTest, TheInstallerRegistersTheShellsComponents) {
     ProcessBackings backings(Options());
     plat::ioc::Container container;

@@ -24,6 +24,7 @@
 #include "plat/appmodel/BackgroundTaskPlatform.h"
 #include "plat/bluetooth/LoopbackRfcomm.h"
 #include "plat/bluetooth/sim/SimBluetoothPlatform.h"
+#include "plat/phoneline/sim/SimPhoneLinePlatform.h"
 #include "plat/ioc/IInstaller.h"
 
 namespace LinkdeckHosting {
@@ -35,6 +36,8 @@ struct BluetoothBacking {
     std::shared_ptr<plat::bluetooth::LoopbackRfcomm> rfcomm;
     // Where the platform delivers its answers; the phone line delivers there too.
     std::shared_ptr<plat::SyncContext> context;
+    // The phone line over the platform's device store; null: one made over it.
+    std::shared_ptr<plat::phoneline::sim::SimPhoneLinePlatform> phoneLine;
 };
 
 struct ProcessBackingsOptions {

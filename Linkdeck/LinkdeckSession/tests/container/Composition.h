@@ -87,13 +87,6 @@ public:
     Composition& operator=(const Composition&) = delete;
 
     [[nodiscard]] plat::ioc::Container& Get() const { return container_.Get(); }
-    // The simulated platforms, for a test that adds phones.
-    [[nodiscard]] const std::shared_ptr<plat::bluetooth::sim::SimBluetoothPlatform>& Bluetooth() const {
-        return bluetooth_;
-    }
-    [[nodiscard]] const std::shared_ptr<plat::phoneline::sim::SimPhoneLinePlatform>& PhoneLine() const {
-        return simPhoneLine_;
-    }
     [[nodiscard]] Brindlewave::Testing::RecordingLogger& Log() const { return container_.Log(); }
 
     // Runs `work` on the UI loop and hands back what it returned (or rethrows what it threw).
@@ -155,9 +148,8 @@ private:
     std::shared_ptr<plat::bluetooth::LoopbackRfcomm> rfcomm_ = plat::bluetooth::LoopbackRfcomm::Create();
     std::shared_ptr<plat::bluetooth::sim::SimBluetoothPlatform> bluetooth_ = MakeBluetooth();
     std::unique_ptr<plat::bluetooth::sim::SimBluetoothPlatform::Installation> installation_ = bluetooth_->Install();
-    std::shared_ptr<plat::phoneline::sim::SimPhoneLinePlatform> simPhoneLine_ =
-        plat::phoneline::sim::SimPhoneLinePlatform::Create({ui_->Context(), bluetooth_->Store(), plat::DefaultClock()});
-    plat::phoneline::ScopedPhoneLinePlatform phoneLine_{simPhoneLine_};
+    plat::phoneline::ScopedPhoneLinePlatform phoneLine_{
+        plat::phoneline::sim::SimPhoneLinePlatform::Create({ui_->Context(), bluetooth_->Store(), plat::DefaultClock()})};
     Testing::ScopedSessionContainer container_;
 };
 
