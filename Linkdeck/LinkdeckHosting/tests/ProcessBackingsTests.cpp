@@ -66,6 +66,19 @@ protected:
     fs::path folder_;
 };
 
+// A simulator of the test's own, answering on `loop`.
+LinkdeckHosting::BluetoothBacking SimulatedBacking(plat::EventLoop& loop) {
+    LinkdeckHosting::BluetoothBacking given;
+    given.context = loop.Context();
+    given.rfcomm = plat::bluetooth::LoopbackRfcomm::Create();
+    plat::bluetooth::sim::SimPlatformOptions sim;
+    sim.Clock = plat::DefaultClock();
+    sim.Context = given.context;
+    sim.Rfcomm = given.rfcomm;
+    given.platform = plat::bluetooth::sim::SimBluetoothPlatform::Create(sim);
+    return given;
+}
+
 static_assert(LinkdeckCompanion::Companion::kBackgroundHostVariable == std::string_view(kHostVariable));
 
 // While the backings live, the process's slots hold them; afterwards each holds what it held
@@ -112,14 +125,7 @@ TEST_F(ProcessBackingsTest, InstallsEverySlotAndRestoresThemNewestFirst) {
 // as the PC's RFCOMM.
 TEST_F(ProcessBackingsTest, TakesTheBluetoothPlatformItIsGiven) {
     auto loop = plat::EventLoop::Start("test-bluetooth");
-    LinkdeckHosting::BluetoothBacking given;
-    given.context = loop->Context();
-    given.rfcomm = plat::bluetooth::LoopbackRfcomm::Create();
-    plat::bluetooth::sim::SimPlatformOptions sim;
-    sim.Clock = plat::DefaultClock();
-    sim.Context = given.context;
-    sim.Rfcomm = given.rfcomm;
-    given.platform = plat::bluetooth::sim::SimBluetoothPlatform::Create(sim);
+    auto given = SimulatedBacking(*loop);
 
     auto options = Options();
     options.bluetooth = given;
@@ -135,14 +141,7 @@ TEST_F(ProcessBackingsTest, TakesTheBluetoothPlatformItIsGiven) {
 // tasks registered with the backings, as the platform starts them.
 TEST_F(ProcessBackingsTest, TheGivenPhoneLineStartsThePhoneTriggerTasks) {
     auto loop = plat::EventLoop::Start("test-bluetooth");
-    LinkdeckHosting::BluetoothBacking given;
-    given.context = loop->Context();
-    given.rfcomm = plat::bluetooth::LoopbackRfcomm::Create();
-    plat::bluetooth::sim::SimPlatformOptions sim;
-    sim.Clock = plat::DefaultClock();
-    sim.Context = given.context;
-    sim.Rfcomm = given.rfcomm;
-    given.platform = plat::bluetooth::sim::SimBluetoothPlatform::Create(sim);
+    auto given = SimulatedBacking(*loop);
     given.phoneLine = plat::phoneline::sim::SimPhoneLinePlatform::Create(
         {given.context, given.platform->Store(), plat::DefaultClock()});
     const auto transport = given.phoneLine->AddTransportDevice(plat::Guid::NewGuid());
