@@ -82,9 +82,16 @@ void UiInitializer::TearDownOnUiThread() {
     LinkdeckSession::WebObjects::SessionTeardownHelper::SetSubscribables(_webObjects, false);
     _page->Linkdeck()->remove_OnWebviewLoaded(_loadedToken);
     const auto page = std::exchange(_page, nullptr);
-    _loadingPage.reset();
+    const auto loadingPage = std::exchange(_loadingPage, nullptr);
     _webObjects = {};
     page->Stop();
+    // The window outlives the UI: left showing the page, it would keep the page's web view,
+    // its document and every web object the document holds alive after the session ends.
+    const auto window = plat::ui::Window::Current();
+    const auto shown = window->Content();
+    if (shown && (shown == page || (loadingPage && std::dynamic_pointer_cast<Resources::LoadingPage>(shown) == loadingPage))) {
+        window->SetContent(nullptr);
+    }
 }
 
 }  // namespace LinkdeckUniversalClient::LifeCycle

@@ -210,7 +210,7 @@ TEST_F(UiInitializerTest, TheLoadedPageDismissesTheLoadingPageAndTheHostPageBeco
         EXPECT_EQ(window_->Content(), page);
         EXPECT_EQ(TitleBar(), c.pair);
         initializer_->TearDown().Get();
-        window_->SetContent(nullptr);
+        EXPECT_EQ(window_->Content(), nullptr) << "the torn-down page is no longer shown";
     }
     EXPECT_EQ(provider_->provided, 2);
 }
