@@ -256,7 +256,7 @@ TEST_F(WebviewHostTest, FeaturesDecideTheWiringItsOrderAndTheScriptReload) {
             uses.clear();
             page->OnNavigatedFrom();
             const std::vector<Use> stopped = build.containerFeatures
-                ? std::vector<Use>{{"dragOut"}, {"drop"}, {"input"}}
+                ? std::vector<Use>{{"dragOut"}, {"drop"}, {"input"}, {"exit"}}
                 : std::vector<Use>{{"input"}};
             EXPECT_EQ(uses, stopped);  // each after the host stopped
             EXPECT_FALSE(page->RootElement()->KeyDown.HasHandlers());
@@ -264,8 +264,12 @@ TEST_F(WebviewHostTest, FeaturesDecideTheWiringItsOrderAndTheScriptReload) {
 
             clock->Advance(std::chrono::minutes(2));
             loop->RunUntilIdle();
+            // The web objects outlive a stopped page (the page's document holds them), so
+            // none may keep its web view.
+            const std::weak_ptr<plat::webview::IWebView> stoppedView = view;
             page.reset();
             view.reset();
+            EXPECT_TRUE(stoppedView.expired());
             Brindlewave::DI::ClassContainer::Unregister();
         }
     }

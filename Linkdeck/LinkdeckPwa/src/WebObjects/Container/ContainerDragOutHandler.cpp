@@ -54,6 +54,8 @@ void ContainerDragOutHandler::SetDragOutElement(
 }
 
 void ContainerDragOutHandler::ClearDragOutElement() {
+    // The page's document holds this object: keeping its web view would keep both alive.
+    webView_.reset();
     if (!dragOutElement_) return;
     Logger::LogFunction();
     dragOutElement_->DragStarting.Remove(dragStartingToken_);

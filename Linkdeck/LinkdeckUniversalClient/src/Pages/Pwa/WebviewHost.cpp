@@ -238,6 +238,9 @@ void WebviewHost::Stop() {
     WithFeatureComponent<ContainerDragOutHandler>([](auto& dragOut) { dragOut.ClearDragOutElement(); });
     WithFeatureComponent<ContainerDropHandler>([](auto& drop) { drop.ClearDropElement(); });
     Required<ContainerInputListener>()->ClearWindowElement();
+    // The exit handler is also a web object of the page's document, which the web view holds:
+    // keeping the view would keep the view, its document and every web object alive.
+    WithFeatureComponent<AppExitHandler>([](auto& exit) { exit.SetWebView(nullptr); });
 }
 
 void WebviewHost::OnNavigatedTo() { Logger::LogFunction("OnNavigatedTo"); }
