@@ -6,16 +6,34 @@
 
 #include <chrono>
 #include <fstream>
+#include <filesystem>
 #include <functional>
+#include <set>
+#include <iterator>
 #include <optional>
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Common/Testing/RecordingLogger.h"
 #include "support/PageReports.h"
 #include "support/PageServer.h"
 #include "support/RoadPhone.h"
-#include "support/SessionRoadApp.h"
+#include "support/RoadApp.h"
+#include "plat/EventLoop.h"
+#include "plat/bluetooth/LoopbackRfcomm.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// Not mended yet: the LE connection manager and its central, disposed with the container while
+// the LE link is up, keep each other (and the wait on the link's signals) alive.
+extern "C" const char* linkdeck_suite_lsan_suppressions();
+extern "C" const char* linkdeck_suite_lsan_suppressions() {
+    return "leak:BleConnectionManager::Create\n"
+           "leak:BleCentral::Create\n"
+           "leak:BleCentral::WaitForDisconnection\n";
+}
+#endif
 
 namespace Linkdeck::RoadTest {
 namespace {
@@ -28,6 +46,18 @@ constexpr auto kStepDeadline = 30s;
 const std::string kCertificates = LINKDECK_NET_TEST_DATA;
 const std::string kPage = std::string(LINKDECK_ROAD_TEST_DATA) + "/index.html";
 
+// The names of the process's threads, one entry per thread.
+std::multiset<std::string> ThreadNames() {
+    std::multiset<std::string> names;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        names.insert(name);
+    }
+    return names;
+}
+
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -35,32 +65,91 @@ std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
+// The test's Bluetooth world: the simulator and the phone line over it, answering on a loop of
+// its own. It outlives the app.
+struct BluetoothWorld {
+    BluetoothWorld() {
+        plat::bluetooth::sim::SimPlatformOptions options;
+        options.Clock = plat::DefaultClock();
+        options.Context = loop->Context();
+        options.Rfcomm = rfcomm;
+        platform = plat::bluetooth::sim::SimBluetoothPlatform::Create(options);
+        phoneLine = plat::phoneline::sim::SimPhoneLinePlatform::Create({loop->Context(), platform->Store(), plat::DefaultClock()});
+    }
+    ~BluetoothWorld() { (void)loop->ShutdownGracefully().WaitFor(kStepDeadline); }
+
+    [[nodiscard]] LinkdeckHosting::BluetoothBacking Backing() const {
+        return {platform, rfcomm, loop->Context(), phoneLine};
+    }
+
+    std::unique_ptr<plat::EventLoop> loop = plat::EventLoop::Start("RoadBluetooth");
+    std::shared_ptr<plat::bluetooth::LoopbackRfcomm> rfcomm = plat::bluetooth::LoopbackRfcomm::Create();
+    std::shared_ptr<plat::bluetooth::sim::SimBluetoothPlatform> platform;
+    std::shared_ptr<plat::phoneline::sim::SimPhoneLinePlatform> phoneLine;
+};
+
 class RoadTest : public ::testing::Test {
 protected:
     RoadTest() {
         EXPECT_TRUE(phone.Offer().WaitFor(kStepDeadline)) << "the phone's message service did not start";
-        app.Open(server.Origin() + "/");
+        RoadApp::Options options;
+        options.bluetooth = world.Backing();
+        options.navigationUrl = server.Origin();
+        options.extraTrustFile = kCertificates + "/root.pem";
+        options.packageRoot = LINKDECK_PACKAGE_ROOT;
+        threadsBefore = ThreadNames();
+        app = std::make_unique<RoadApp>(std::move(options), reports);
     }
+    ~RoadTest() override { app.reset(); }
 
     // The step's report once it came and said ok; otherwise a failure naming the step.
     std::optional<PageReport> Passed(const std::string& step,
                                      const std::function<bool(const PageReport&)>& accept = {}) {
         const auto report = reports.WaitFor(step, kStepDeadline, accept);
         if (!report) {
-            ADD_FAILURE() << "step " << step << ": the page never reported it\n" << reports.Transcript();
+            ADD_FAILURE() << "step " << step << ": the page never reported it\n" << reports.Transcript() << AppLog();
             return std::nullopt;
         }
         if (!report->ok) {
-            ADD_FAILURE() << "step " << step << " failed: " << report->data.dump() << "\n" << reports.Transcript();
+            ADD_FAILURE() << "step " << step << " failed: " << report->data.dump() << "\n" << reports.Transcript()
+                          << AppLog();
             return std::nullopt;
         }
         return report;
+    }
+
+    // The threads that run now and did not before the app started.
+    [[nodiscard]] std::multiset<std::string> ThreadsLeft() const {
+        std::multiset<std::string> left;
+        const auto after = ThreadNames();
+        std::set_difference(after.begin(), after.end(), threadsBefore.begin(), threadsBefore.end(),
+                            std::inserter(left, left.begin()));
+        return left;
+    }
+    // What still runs after a clean quit: JavaScriptCore's compiler threads (the library's own,
+    // for the process's life) and, not mended yet, threads of process-wide platform objects
+    // the app leaves behind (the failure sources' loop, the toast platform, the WebRTC
+    // engine's three threads) and three unnamed ones. A thread beyond these is a new fault.
+    [[nodiscard]] static std::multiset<std::string> KnownLeftoverThreads() {
+        return {"FailureSources", "JITWorker", "JITWorker", "JITWorker", "ToastPlatform", "linkdeck_road_t",
+                "linkdeck_road_t", "linkdeck_road_t", "pc_network_thre", "pc_signaling_th", "pc_worker_threa"};
+    }
+
+    // The app's last log lines, for a failure's message.
+    [[nodiscard]] std::string AppLog() const {
+        const auto lines = log->Lines();
+        std::string text = "the app's last log lines:\n";
+        for (auto it = lines.size() > kLogLines ? lines.end() - kLogLines : lines.begin(); it != lines.end(); ++it) {
+            text += "  [" + it->tag + "] " + it->line + "\n";
+        }
+        return text;
     }
 
     // Steps 1 to 5: load, pair, connect, read, send.
     void DriveToSent() {
         const auto load = Passed("load");
         ASSERT_TRUE(load);
+        EXPECT_TRUE(app->WaitForWebApplication(kStepDeadline)) << "step load: the window";
         EXPECT_EQ(server.Requests(), std::vector<std::string>{"/"}) << "step load: the server";
 
         const auto pair = Passed("pair");
@@ -101,11 +190,17 @@ protected:
             << "step send: the phone";
     }
 
+    static constexpr std::size_t kLogLines = 80;
+
+    // First: the app logs into it until its last thread ends.
+    Brindlewave::Testing::ScopedRecordingLogger log;
     PageReports reports;
-    // The server and the phone's services outlive the app.
+    // The server, the Bluetooth world and the phone outlive the app.
     PageServer server{kCertificates, ReadFile(kPage)};
-    SessionRoadApp app{reports, kCertificates + "/root.pem"};
-    RoadPhone phone{app.Bluetooth(), app.PhoneLine()};
+    BluetoothWorld world;
+    RoadPhone phone{world.platform, world.phoneLine};
+    std::multiset<std::string> threadsBefore;
+    std::unique_ptr<RoadApp> app;
 };
 
 TEST_F(RoadTest, ThePageDrivesTheWholeRoadAgainstThePhone) {
@@ -120,7 +215,6 @@ TEST_F(RoadTest, ThePageDrivesTheWholeRoadAgainstThePhone) {
     EXPECT_EQ(notification->data["appName"], "Chat") << "step notification";
 
     const auto callId = phone.Ring("+15550123", "Carol");
-    app.TriggerIncomingCall(callId);
     const auto incoming = Passed("call-incoming");
     ASSERT_TRUE(incoming);
     EXPECT_EQ(incoming->data["callId"], callId) << "step call";
@@ -130,7 +224,17 @@ TEST_F(RoadTest, ThePageDrivesTheWholeRoadAgainstThePhone) {
     ASSERT_TRUE(Passed("call"));
     EXPECT_TRUE(phone.HasLineEntry("End " + callId)) << "step call: the phone\n" << reports.Transcript();
 
-    app.Quit();
+    app->Quit();
+    EXPECT_EQ(app->WaitForExit(kStepDeadline), std::optional<int>(0)) << "step quit";
+    EXPECT_TRUE(app->WebViewReleased()) << "step quit: the page's web view outlived the app";
+    // The PC closed every GATT session and service it opened on the phone. (One LE device
+    // stays open: the connection manager's leaked central still holds it, see above.)
+    const auto open = world.platform->OpenCounts();
+    EXPECT_EQ(open.Sessions, 0U) << "step quit: the phone";
+    EXPECT_EQ(open.Services, 0U) << "step quit: the phone";
+    EXPECT_LE(open.Devices, 1U) << "step quit: the phone";
+    app.reset();
+    EXPECT_EQ(ThreadsLeft(), KnownLeftoverThreads()) << "step quit: threads still running";
 }
 
 }  // namespace

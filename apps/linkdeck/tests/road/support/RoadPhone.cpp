@@ -1,6 +1,8 @@
 #include "support/RoadPhone.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 
 #include "plat/bluetooth/sim/SimAmsServer.h"
 #include "plat/devices/DevicePairing.h"
@@ -14,6 +16,7 @@ using plat::bluetooth::BluetoothTransport;
 
 constexpr std::uint64_t kClassicAddress = 0xA4C3F0AB0001ULL;
 constexpr std::uint64_t kLeAddress = 0x5D2E11AB0002ULL;
+constexpr auto kSignalPeriod = std::chrono::milliseconds(50);
 
 struct StoredText {
     const char* folder;
@@ -80,9 +83,19 @@ RoadPhone::RoadPhone(const std::shared_ptr<plat::bluetooth::sim::SimBluetoothPla
     PostNotification(1, "Welcome", "Your phone is linked", "com.example.tips", "Tips");
     messages_ = ObexLib::Testing::PhoneMapService::Create(phone_, Store());
     transportDeviceId_ = phoneLine_->AttachPhone(phone_);
+    // A radio's signal is never steady, and the PC's search drops a device whose reading
+    // never changes as a stale record.
+    radio_ = plat::DefaultClock()->CreateTimer(
+        [phone = phone_, flip = std::make_shared<std::atomic<bool>>()] {
+            const std::int16_t dbm = flip->exchange(!flip->load()) ? -58 : -61;
+            phone->SetSignal(BluetoothTransport::Classic, dbm);
+            phone->SetSignal(BluetoothTransport::LowEnergy, dbm);
+        },
+        kSignalPeriod, kSignalPeriod);
 }
 
 RoadPhone::~RoadPhone() {
+    radio_->Stop();
     messages_->Stop();
 }
 

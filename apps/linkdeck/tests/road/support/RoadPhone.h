@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ObexLib/Testing/PhoneMapService.h"
+#include "plat/Clock.h"
 #include "plat/Task.h"
 #include "plat/bluetooth/sim/SimAncsServer.h"
 #include "plat/bluetooth/sim/SimBluetoothPlatform.h"
@@ -71,6 +72,7 @@ private:
     std::shared_ptr<plat::bluetooth::sim::SimAncsServer> ancs_;
     std::shared_ptr<ObexLib::Testing::PhoneMapService> messages_;
     std::string transportDeviceId_;
+    std::unique_ptr<plat::ITimer> radio_;
 };
 
 }  // namespace Linkdeck::RoadTest
