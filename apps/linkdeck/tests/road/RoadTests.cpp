@@ -190,6 +190,21 @@ protected:
             << "step send: the phone";
     }
 
+    // Step 8: the user's quit ends the process cleanly, and the phone sees the PC let go.
+    void QuitCleanly() {
+        app->Quit();
+        EXPECT_EQ(app->WaitForExit(kStepDeadline), std::optional<int>(0)) << "step quit";
+        EXPECT_TRUE(app->WebViewReleased()) << "step quit: the page's web view outlived the app";
+        // The PC closed every GATT session and service it opened on the phone. (One LE device
+        // stays open: the connection manager's leaked central still holds it, see above.)
+        const auto open = world.platform->OpenCounts();
+        EXPECT_EQ(open.Sessions, 0U) << "step quit: the phone";
+        EXPECT_EQ(open.Services, 0U) << "step quit: the phone";
+        EXPECT_LE(open.Devices, 1U) << "step quit: the phone";
+        app.reset();
+        EXPECT_EQ(ThreadsLeft(), KnownLeftoverThreads()) << "step quit: threads still running";
+    }
+
     static constexpr std::size_t kLogLines = 80;
 
     // First: the app logs into it until its last thread ends.
@@ -224,17 +239,22 @@ TEST_F(RoadTest, ThePageDrivesTheWholeRoadAgainstThePhone) {
     ASSERT_TRUE(Passed("call"));
     EXPECT_TRUE(phone.HasLineEntry("End " + callId)) << "step call: the phone\n" << reports.Transcript();
 
-    app->Quit();
-    EXPECT_EQ(app->WaitForExit(kStepDeadline), std::optional<int>(0)) << "step quit";
-    EXPECT_TRUE(app->WebViewReleased()) << "step quit: the page's web view outlived the app";
-    // The PC closed every GATT session and service it opened on the phone. (One LE device
-    // stays open: the connection manager's leaked central still holds it, see above.)
-    const auto open = world.platform->OpenCounts();
-    EXPECT_EQ(open.Sessions, 0U) << "step quit: the phone";
-    EXPECT_EQ(open.Services, 0U) << "step quit: the phone";
-    EXPECT_LE(open.Devices, 1U) << "step quit: the phone";
-    app.reset();
-    EXPECT_EQ(ThreadsLeft(), KnownLeftoverThreads()) << "step quit: threads still running";
+    QuitCleanly();
+}
+
+// The variation: the phone drops the classic link after the send; the message and hands-free
+// objects report it, the LE link stays, and the quit still ends cleanly.
+TEST_F(RoadTest, WhenThePhoneDropsTheClassicLinkItsObjectsReportItAndTheQuitStillEndsCleanly) {
+    ASSERT_NO_FATAL_FAILURE(DriveToSent());
+
+    phone.DropClassicLink();
+    const auto lost = Passed("classic-lost");
+    ASSERT_TRUE(lost);
+    EXPECT_EQ(lost->data["ObexSmsService"].back(), 0) << "step classic-lost";
+    EXPECT_EQ(lost->data["HandsfreeService"].back(), 0) << "step classic-lost";
+    EXPECT_TRUE(phone.IsLinkUp(BluetoothTransport::LowEnergy)) << "step classic-lost: the phone";
+
+    QuitCleanly();
 }
 
 }  // namespace

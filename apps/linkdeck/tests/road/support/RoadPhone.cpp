@@ -141,6 +141,9 @@ std::string RoadPhone::Ring(const std::string& number, const std::string& name) 
 
 void RoadPhone::DropClassicLink() {
     phone_->DropLink(BluetoothTransport::Classic);
+    // The simulator's link drop leaves the RFCOMM streams over it open; a radio's would end
+    // them, so the phone ends its message-access streams itself.
+    messages_->DropLink();
 }
 
 bool RoadPhone::IsBondedOnBothTransports() const {
