@@ -121,7 +121,8 @@ int RunWindowProcess(WindowProcessOptions options) {
     if (transport) {
         host->SetAppServices(transport);
     }
-    const auto watch = std::make_shared<detail::WindowProcessWatch>(reporter, std::move(options.extraTrustFile));
+    const auto watch = std::make_shared<detail::WindowProcessWatch>(reporter, std::move(options.extraTrustFile),
+                                                                    std::move(options.onWebView));
     watch->WatchWindow();
 
     const int status = LinkdeckUniversalClient::Program::Main(host, MakeStartup(backings, io, watch, reporter));

@@ -36,8 +36,9 @@ bool IsBelow(const std::string& uri, std::string base) {
 
 }  // namespace
 
-WindowProcessWatch::WindowProcessWatch(std::shared_ptr<MilestoneReporter> reporter, std::filesystem::path extraTrustFile)
-    : reporter_(std::move(reporter)), extraTrustFile_(std::move(extraTrustFile)) {}
+WindowProcessWatch::WindowProcessWatch(std::shared_ptr<MilestoneReporter> reporter, std::filesystem::path extraTrustFile,
+                                       WebViewHandler onWebView)
+    : reporter_(std::move(reporter)), extraTrustFile_(std::move(extraTrustFile)), onWebView_(std::move(onWebView)) {}
 
 void WindowProcessWatch::WatchWindow() {
     window_ = plat::ui::Window::Current();
@@ -62,6 +63,9 @@ std::shared_ptr<plat::webview::IWebView> WindowProcessWatch::MakeWebView() {
                 self->OnPageCompleted(args);
             }
         });
+    if (onWebView_) {
+        onWebView_(webView);
+    }
     return webView;
 }
 

@@ -10,6 +10,7 @@
 // thread. Stop (UI thread, once the application has ended) removes every subscription.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -24,7 +25,10 @@ namespace LinkdeckApp::detail {
 
 class WindowProcessWatch final : public std::enable_shared_from_this<WindowProcessWatch> {
 public:
-    WindowProcessWatch(std::shared_ptr<MilestoneReporter> reporter, std::filesystem::path extraTrustFile);
+    using WebViewHandler = std::function<void(const std::shared_ptr<plat::webview::IWebView>&)>;
+
+    WindowProcessWatch(std::shared_ptr<MilestoneReporter> reporter, std::filesystem::path extraTrustFile,
+                       WebViewHandler onWebView = {});
 
     // The window showing its first page is the window open.
     void WatchWindow();
@@ -43,6 +47,7 @@ private:
 
     const std::shared_ptr<MilestoneReporter> reporter_;
     const std::filesystem::path extraTrustFile_;
+    const WebViewHandler onWebView_;
     std::shared_ptr<plat::ui::Window> window_;
     plat::EventToken windowToken_;
     std::shared_ptr<Brindlewave::Ipc::IIpcConnectableDuplexPipe> companionPipe_;

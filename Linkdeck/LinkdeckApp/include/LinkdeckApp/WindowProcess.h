@@ -18,11 +18,13 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "LinkdeckHosting/ProcessBackings.h"
+#include "plat/webview/IWebView.h"
 
 namespace LinkdeckApp {
 
@@ -41,6 +43,7 @@ enum class Milestone {
 
 struct WindowProcessOptions {
     using MilestoneHandler = std::function<void(Milestone milestone, const std::string& detail)>;
+    using WebViewHandler = std::function<void(const std::shared_ptr<plat::webview::IWebView>& webView)>;
     // String map name → name → value.
     using StringOverrides = std::map<std::string, std::map<std::string, std::string>>;
 
@@ -54,6 +57,9 @@ struct WindowProcessOptions {
     std::filesystem::path extraTrustFile;
     // Told each milestone once; none: nothing is told.
     MilestoneHandler onMilestone;
+    // Told of the host page's web view when it is made, on the UI thread, before its first
+    // navigation (a test listens to its page there); none: nothing is told.
+    WebViewHandler onWebView;
 };
 
 // Runs the window process to its end and returns its exit status (0 after a clean end).
