@@ -122,6 +122,17 @@ TEST_F(ForegroundInitializerTest, InitRunsTheChainInOrderOnce) {
     EXPECT_TRUE(journal.empty());
 }
 
+TEST_F(ForegroundInitializerTest, InitAfterAFailedStepResumesAtThatStep) {
+    failIn = "triggerTasks";
+    Make();
+    EXPECT_THROW(AwaitTask(chain->Init(nullptr)), plat::InvalidOperationException);
+    EXPECT_EQ(journal, std::vector<std::string>(kInitOrder.begin(), kInitOrder.begin() + 8));
+    journal.clear();
+    failIn.clear();
+    AwaitTask(chain->Init(nullptr));
+    EXPECT_EQ(journal, std::vector<std::string>(kInitOrder.begin() + 7, kInitOrder.end()));
+}
+
 TEST_F(ForegroundInitializerTest, CancelInitFailsInitCancelledAndRunsNoLaterStep) {
     for (const std::string step : {"extendedExecution", "registry", "triggerTasks", "switchToForeground"}) {
         SCOPED_TRACE(step);
