@@ -1,12 +1,16 @@
 // The foreground chain over journaling steps: the order of Init, cancellation mid-chain, the
-// two ends of TearDown, its single run, and the dispatchers' bounded quit.
+// two ends of TearDown, its single run, and the dispatchers' bounded quit; and two of its
+// steps on their own: the extended execution and the app's data folders.
 
 #include "LinkdeckUniversalClient/LifeCycle/ForegroundInitializer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <memory>
 #include <string>
@@ -14,9 +18,13 @@
 
 #include "Common/Testing/AwaitTask.h"
 #include "Common/Testing/RecordingLogger.h"
+#include "LinkdeckUniversalClient/LifeCycle/ExtendedExecution.h"
+#include "LinkdeckUniversalClient/LifeCycle/StorageInitializer.h"
 #include "plat/Clock.h"
 #include "plat/Exception.h"
 #include "plat/TaskCompletionSource.h"
+#include "plat/appmodel/AppDataPaths.h"
+#include "plat/appmodel/InMemoryApplicationHost.h"
 
 namespace LinkdeckUniversalClient::LifeCycle {
 namespace {
@@ -210,6 +218,49 @@ TEST_F(ForegroundInitializerTest, DispatchersQuitGracefullyElseAtOnceAfterTheBou
     release.set_value();
     AwaitTask(teardown);
     EXPECT_FALSE(Logged(*log, level_enum::warn, "dispatcher Idle"));
+}
+
+TEST(ExtendedExecutionTest, KeepsAnAllowedSessionUntilRevokedAndGoesOnWithoutARefusedOne) {
+    using plat::appmodel::ExtendedExecutionResult;
+    Brindlewave::Testing::ScopedRecordingLogger log;
+    const auto host = plat::appmodel::InMemoryApplicationHost::Create();
+    const auto extension = std::make_shared<ExtendedExecution>(host);
+    const auto request = [&] {
+        const auto task = extension->Request();
+        host->Loop()->RunUntilIdle();
+        AwaitTask(task);
+    };
+    host->SetExtensionAnswer(ExtendedExecutionResult::Denied);
+    request();
+    EXPECT_FALSE(extension->Held());
+    host->SetExtensionAnswer(ExtendedExecutionResult::Allowed);
+    request();
+    EXPECT_TRUE(extension->Held());
+    request();
+    EXPECT_EQ(host->ExtensionRequests(), 2U) << "a held session is not asked for again";
+    host->RevokeExtension(plat::appmodel::ExtendedExecutionRevokedReason::SystemPolicy);
+    host->Loop()->RunUntilIdle();
+    EXPECT_FALSE(extension->Held());
+    EXPECT_TRUE(Logged(*log, level_enum::debug, "extension revoked, reason=SystemPolicy"));
+}
+
+TEST(StorageInitializerTest, MakesTheLocalAndLocalCacheFoldersOwnerOnly) {
+    const auto root = std::filesystem::temp_directory_path() /
+                      ("linkdeck-storage-init-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    {
+        plat::appmodel::ScopedAppDataRoot scopedRoot(root);
+        StorageInitializer().Init();
+        for (const auto& folder : {plat::appmodel::AppDataPaths::LocalFolder(),
+                                   plat::appmodel::AppDataPaths::LocalCacheFolder()}) {
+            SCOPED_TRACE(folder.string());
+            struct ::stat info {};
+            ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+            EXPECT_TRUE(S_ISDIR(info.st_mode));
+            EXPECT_EQ(info.st_mode & 0777, 0700U);
+        }
+    }
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace
