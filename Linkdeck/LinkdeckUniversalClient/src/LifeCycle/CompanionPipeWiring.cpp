@@ -25,12 +25,14 @@ void CompanionPipeWiring::AddPipeReceivers(AppService::DesktopPipeReceivers& rec
                                    : plat::jsengine::NativeObject());
         }
     });
-    std::weak_ptr handsfreeUi = components.handsfreeUi;
-    receivers.Add([handsfreeUi](const Pipe& pipe) {
-        if (const auto proxy = handsfreeUi.lock()) {
-            proxy->SetPipe(pipe);
-        }
-    });
+    if (components.handsfreeUi) {
+        std::weak_ptr handsfreeUi = components.handsfreeUi;
+        receivers.Add([handsfreeUi](const Pipe& pipe) {
+            if (const auto proxy = handsfreeUi.lock()) {
+                proxy->SetPipe(pipe);
+            }
+        });
+    }
     receivers.Add([](const Pipe& pipe) { LinkdeckBtPwa::WebObjects::Drivers::DriverUpdater::SetPipe(pipe); });
 }
 

@@ -52,11 +52,14 @@ plat::Task<void> RegisterTriggerTasks() {
 }
 
 void WireCompanionPipes() {
-    CompanionPipeWiring::AddPipeReceivers(
-        *ClassContainer::Resolve<AppService::DesktopPipeReceivers>(),
-        {ClassContainer::Resolve<LinkdeckSession::Log::LogLevelNotifier>(),
-         ClassContainer::Resolve<LinkdeckPwa::WebObjects::OS::ISystemEventNotifier>(),
-         ClassContainer::Resolve<LinkdeckSession::Handsfree::HandsfreeUiProxy>()});
+    CompanionPipeWiring::Receivers components{
+        ClassContainer::Resolve<LinkdeckSession::Log::LogLevelNotifier>(),
+        ClassContainer::Resolve<LinkdeckPwa::WebObjects::OS::ISystemEventNotifier>(), nullptr};
+    // The hands-free proxy exists only in a build with hands-free calling.
+    if (HasFeature(Feature::Handsfree)) {
+        components.handsfreeUi = ClassContainer::Resolve<LinkdeckSession::Handsfree::HandsfreeUiProxy>();
+    }
+    CompanionPipeWiring::AddPipeReceivers(*ClassContainer::Resolve<AppService::DesktopPipeReceivers>(), components);
     (void)CompanionPipeWiring::QuitAppOnRequest(*ClassContainer::Resolve<LifeCyclePipeHandler>());
 }
 

@@ -24,11 +24,11 @@ public:
     struct Receivers {
         std::shared_ptr<LinkdeckSession::Log::LogLevelNotifier> logLevel;
         std::shared_ptr<LinkdeckPwa::WebObjects::OS::ISystemEventNotifier> osState;
-        std::shared_ptr<LinkdeckSession::Handsfree::HandsfreeUiProxy> handsfreeUi;
+        std::shared_ptr<LinkdeckSession::Handsfree::HandsfreeUiProxy> handsfreeUi;  // none without hands-free
     };
 
     // Adds, in order, the log-level notifier, the OS-state notifier (the pipe as a script
-    // object), the hands-free UI proxy and the driver updater. Each component is held weakly:
+    // object), the hands-free UI proxy (when given) and the driver updater. Each component is held weakly:
     // the container owns them all.
     static void AddPipeReceivers(AppService::DesktopPipeReceivers& receivers, const Receivers& components);
     // Posts App::QuitApp() of the current application to the main dispatcher on each request.
