@@ -14,6 +14,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Common/Testing/AwaitTask.h"
@@ -68,6 +69,9 @@ protected:
                     chain->CancelInit();
                     return hung.GetTask();
                 }
+                if (name == hangIn) {
+                    return hung.GetTask();
+                }
                 if (name == failIn) {
                     return plat::FromException<void>(
                         std::make_exception_ptr(plat::InvalidOperationException(name + " broke")));
@@ -116,6 +120,7 @@ protected:
     std::vector<std::string> journal;
     std::string cancelIn;
     std::string failIn;
+    std::string hangIn;
     plat::TaskCompletionSource<void> hung;
     ForegroundInitializer::Dispatchers dispatchers;
     std::shared_ptr<ForegroundInitializer> chain;
@@ -174,6 +179,20 @@ TEST_F(ForegroundInitializerTest, TearDownHandsOverToTheWorkerOrTellsTheCompanio
         AwaitTask(chain->TearDown(quitting, DestroyContainer()));
         EXPECT_TRUE(journal.empty()) << "a second teardown does nothing";
     }
+}
+
+TEST_F(ForegroundInitializerTest, ATeardownCalledWhileOneRunsReturnsAtOnce) {
+    hangIn = "tearDownUi";
+    Make();
+    plat::Task<void> first = plat::CompletedTask();
+    std::thread crashRoad([&] { first = chain->TearDown(false, DestroyContainer()); });
+    crashRoad.join();
+    AwaitTask(chain->TearDown(true, DestroyContainer()));
+    EXPECT_EQ(journal, std::vector<std::string>{"tearDownUi"});
+    (void)hung.TrySetResult();
+    AwaitTask(first);
+    EXPECT_EQ(journal, (std::vector<std::string>{"tearDownUi", "startBackgroundTask", "disposeReconnector",
+                                                 "destroyContainer", "dispatchers"}));
 }
 
 TEST_F(ForegroundInitializerTest, AFailingTeardownStepIsLoggedAndTheRestRuns) {
