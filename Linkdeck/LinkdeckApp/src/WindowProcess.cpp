@@ -138,6 +138,7 @@ int RunWindowProcess(WindowProcessOptions options) {
     Brindlewave::Threading::MainThreadDispatcher::SetDispatcher(nullptr);
     if (transport) {
         transport->Close();
+        host->SetAppServices(nullptr);  // the transport and its I/O service end with this scope
     }
     return status;
 }
