@@ -35,6 +35,7 @@
 #include "CommonUniversal/AppService/AppServicePipe.h"
 #include "CommonUniversal/DI/ClassContainer.h"
 #include "plat/EventLoop.h"
+#include "plat/appmodel/PackageFacts.h"
 #include "plat/appmodel/UnixAppServiceTransport.h"
 #include "plat/ioc/Component.h"
 #include "plat/ioc/Container.h"
@@ -47,8 +48,6 @@ using namespace std::chrono_literals;
 using plat::appmodel::AppServiceConnectionStatus;
 using plat::appmodel::UnixAppServiceTransport;
 
-// The app's package family name on Linux.
-constexpr auto kAppFamilyName = "Brindlewave.Linkdeck_linux";
 constexpr auto kServiceName = "brindlewave.Linkdeck.pipeappservice";
 // How long a call waits for its result.
 constexpr auto kCallTimeout = 30s;
@@ -117,7 +116,7 @@ struct Composition {
     explicit Composition(const std::filesystem::path& runtimeDirectory) {
         const auto binaryDirectory = std::filesystem::read_symlink("/proc/self/exe").parent_path();
         transport = UnixAppServiceTransport::Create(
-            {runtimeDirectory, kAppFamilyName, binaryDirectory, io});
+            {runtimeDirectory, std::string(plat::appmodel::PackageFamilyName()), binaryDirectory, io});
         DI::ClassContainer::Register({std::make_shared<AppServiceInstaller>(transport)});
         protocol = std::make_shared<Ipc::AsyncIpcPipe>(
             DI::ClassContainer::Resolve<AppService::IAppServicePipe>(), Ipc::AsyncIpcMessageCoder{},
@@ -147,7 +146,7 @@ int Serve(const std::filesystem::path& runtimeDirectory) {
             auto consumer = DI::ClassContainer::Resolve<AppService::AppServiceConsumer>();
             auto router = DI::ClassContainer::Resolve<AppService::AppServiceConsumerRouter>();
             router->Register(
-                kServiceName, std::string(kAppFamilyName), [consumer](auto instance, auto details) {
+                kServiceName, std::string(plat::appmodel::PackageFamilyName()), [consumer](auto instance, auto details) {
                     consumer->ConsumeAppService(std::move(instance), std::move(details));
                 });
             composition->transport->Provide(kServiceName, [router](auto instance) {
@@ -181,7 +180,7 @@ plat::Task<int> Call(std::string text, std::shared_ptr<Composition> composition)
             }
         });
     auto creator = DI::ClassContainer::Resolve<AppService::AppServiceCreator>();
-    const auto status = co_await creator->CreateAppService(kServiceName, kAppFamilyName);
+    const auto status = co_await creator->CreateAppService(kServiceName, std::string(plat::appmodel::PackageFamilyName()));
     if (status != AppServiceConnectionStatus::Success) {
         std::cerr << "appservice_demo: open status=" << plat::appmodel::ToString(status) << "\n";
         co_return 2;

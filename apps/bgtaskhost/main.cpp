@@ -2,32 +2,27 @@
 // processes hand it over its control socket, and ends when the last of them has ended.
 
 #include <memory>
-#include <string>
+#include <utility>
 
-#include "BackgroundWork/Tasks/PhoneTask.h"
-#include "BackgroundWork/Tasks/PreinstallTask.h"
 #include "BgTaskHost/EntryPointTable.h"
 #include "BgTaskHost/HostProgram.h"
-#include "plat/ioc/TypeName.h"
-
-namespace {
-
-// A task class the host runs: a fresh object per activation, named as the task controller
-// registers it.
-template <typename TaskClass>
-void RegisterTaskClass(BgTaskHost::EntryPointTable& table) {
-    table.Register(std::string(plat::ioc::TypeName<TaskClass>()),
-                   [](std::shared_ptr<plat::appmodel::IBackgroundTaskInstance> instance) {
-                       std::make_shared<TaskClass>()->Run(instance);
-                   });
-}
-
-}  // namespace
+#include "BgTaskHost/WorkerComposition.h"
+#include "LinkdeckHosting/ProcessBackings.h"
 
 int main(int argc, char** argv) {
-    // The worker's other task classes join the table as they are built.
+    // The host runs the tasks handed to it: none of them goes out of process again.
+    LinkdeckHosting::ProcessBackingsOptions options;
+    options.outOfProcessTasks = false;
+    const LinkdeckHosting::ProcessBackings backings(std::move(options));
+    auto io = plat::net::IoService::Start("bgtaskhost-io");
+
+    // The worker's pipe listener lives as long as the host; without a runtime directory the
+    // host cannot listen at all, and RunTaskHost says so.
+    auto pipe = std::make_shared<BgTaskHost::PipeListenerInstaller>(io, backings.PipeSettings().socketPath);
+    auto bootstrap =
+        BackgroundWork::BackgroundBootstrap::Create(BgTaskHost::WorkerBootstrapSetup({backings.Installer(), pipe}));
     auto table = std::make_shared<BgTaskHost::EntryPointTable>();
-    RegisterTaskClass<BackgroundWork::Tasks::PhoneTask>(*table);
-    RegisterTaskClass<BackgroundWork::Tasks::PreinstallTask>(*table);
-    return BgTaskHost::RunHostProgram(argc, argv, std::move(table));
+    BgTaskHost::RegisterWorkerTasks(*table, bootstrap);
+    return BgTaskHost::RunHostProgram(argc, argv, {backings.BackgroundTasks(), io, std::move(table),
+                                                   backings.BinaryDirectory()});
 }

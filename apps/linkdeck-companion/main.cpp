@@ -12,6 +12,7 @@
 
 #include "Common/Logging/Logger.h"
 #include "LinkdeckCompanion/Companion.h"
+#include "plat/appmodel/PackageFacts.h"
 #include "plat/appmodel/UnixAppServiceTransport.h"
 
 namespace {
@@ -53,6 +54,6 @@ int main(int argc, char** argv) {
     const char* host = std::getenv(std::string(Companion::kBackgroundHostVariable).c_str());
     LinkdeckCompanion::CompanionSettings settings{
         *runtimeDirectory, std::filesystem::read_symlink("/proc/self/exe").parent_path(),
-        std::string(Companion::kAppFamilyName), host == nullptr ? std::string() : std::string(host)};
+        std::string(plat::appmodel::PackageFamilyName()), host == nullptr ? std::string() : std::string(host)};
     return Companion::Run(std::vector<std::string>(argv + 1, argv + argc), settings);
 }

@@ -48,13 +48,6 @@ std::exception_ptr& ConfigFailure() {
     return failure;
 }
 
-ClassContainer::Installers ProductionInstallers() {
-    ClassContainer::Installers installers = LinkdeckSession::Container::Installers::All();
-    installers.push_back(std::make_shared<Di::Installer>());
-    installers.push_back(std::make_shared<Di::DesktopAppServiceInstaller>());
-    return installers;
-}
-
 void ProductionConfigure() {
     try {
         LinkdeckSession::Configuration::ExternalConfigInitializer::Init();
@@ -83,7 +76,7 @@ void ProductionInitProcess() {
 
 BootstrapSetup WithDefaults(BootstrapSetup setup) {
     if (!setup.installers) {
-        setup.installers = ProductionInstallers;
+        setup.installers = &BackgroundBootstrap::ProductionInstallers;
     }
     if (!setup.configure) {
         setup.configure = ProductionConfigure;
@@ -146,6 +139,13 @@ plat::Task<void> PostToMain(std::function<void()> work) {
 std::string RefCountLine(std::int64_t count) { return "RefCount: " + std::to_string(count); }
 
 }  // namespace
+
+ClassContainer::Installers BackgroundBootstrap::ProductionInstallers() {
+    ClassContainer::Installers installers = LinkdeckSession::Container::Installers::All();
+    installers.push_back(std::make_shared<Di::Installer>());
+    installers.push_back(std::make_shared<Di::DesktopAppServiceInstaller>());
+    return installers;
+}
 
 BackgroundBootstrap::BackgroundBootstrap(BootstrapSetup setup)
     : setup_(WithDefaults(std::move(setup))), lock_(std::string_view(__FILE__)), sessionStarted_(NewSource()) {}

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <utility>
 
+#include "Common/Threading/MainThreadDispatcher.h"
 #include "CommonUniversal/DI/ClassContainer.h"
 #include "LinkdeckBtPwa/ScriptClasses.h"
 #include "LinkdeckPwa/ScriptClasses.h"
@@ -23,6 +24,7 @@
 #include "plat/appmodel/UnixAppServiceTransport.h"
 #include "plat/jsengine/ClassRegistry.h"
 #include "plat/net/IoService.h"
+#include "plat/ui/Window.h"
 
 namespace LinkdeckApp {
 namespace {
@@ -125,13 +127,18 @@ int RunWindowProcess(WindowProcessOptions options) {
 
     const int status = LinkdeckUniversalClient::Program::Main(host, MakeStartup(backings, io, watch, reporter));
 
-    // Newest first: the container (when the teardown left it), the application, then the
-    // transport and the I/O service; the backings go last, with this scope.
+    // Newest first: the container (when the teardown left it), the application, what lived
+    // on the UI thread (this one: the window's pages hold their web views, which end on their
+    // thread) and the main dispatcher over its ended loop, then the transport and the I/O
+    // service; the backings go last, with this scope.
     watch->Stop();
     Brindlewave::DI::ClassContainer::Unregister();
     plat::appmodel::Application::ResetCurrent();
+    (void)plat::ui::Window::SetCurrent(nullptr);
+    Brindlewave::Threading::MainThreadDispatcher::SetDispatcher(nullptr);
     if (transport) {
         transport->Close();
+        host->SetAppServices(nullptr);  // the transport and its I/O service end with this scope
     }
     return status;
 }

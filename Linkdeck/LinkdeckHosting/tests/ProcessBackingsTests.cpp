@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +7,7 @@
 #include <string>
 
 #include "LinkdeckCompanion/Companion.h"
+#include "TempFolder.h"
 #include "LinkdeckHosting/ProcessBackings.h"
 #include "corepwa/host.h"
 #include "plat/EventLoop.h"
@@ -41,18 +40,7 @@ std::optional<std::string> Environment(const char* name) {
 
 class ProcessBackingsTest : public ::testing::Test {
 protected:
-    ProcessBackingsTest() {
-        auto pattern = (fs::temp_directory_path() / "linkdeck-hosting-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw plat::IOException("mkdtemp failed");
-        }
-        folder_ = pattern;
-        fs::create_directories(folder_ / "bin" / "package");
-    }
-    ~ProcessBackingsTest() override {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
+    ProcessBackingsTest() { fs::create_directories(folder_ / "bin" / "package"); }
 
     [[nodiscard]] ProcessBackingsOptions Options() const {
         ProcessBackingsOptions options;
@@ -63,7 +51,8 @@ protected:
         return options;
     }
 
-    fs::path folder_;
+    plat::appmodel::testing::TempFolder temp_;
+    const fs::path& folder_ = temp_.Path();
 };
 
 // A simulator of the test's own, answering on `loop`.

@@ -1,42 +1,32 @@
 #include "BgTaskHost/HostProgram.h"
 
-#include <filesystem>
-
 #include "BgTaskHost/AppServiceActivations.h"
 #include "plat/ThreadPool.h"
-#include "plat/appmodel/AppDataPaths.h"
 #include "plat/appmodel/BackgroundTaskHostMain.h"
-#include "plat/appmodel/LocalSettings.h"
+#include "plat/appmodel/PackageFacts.h"
+#include "plat/appmodel/UnixAppServiceTransport.h"
 
 namespace BgTaskHost {
 
 namespace appmodel = plat::appmodel;
 
-int RunHostProgram(int argc, char** argv, std::shared_ptr<const EntryPointTable> table) {
-    // The window process shares these files with the host.
-    const auto data_root = appmodel::AppDataPaths::Root();
-    appmodel::ApplicationData::SetLocalSettings(
-        appmodel::ApplicationData::OpenLocalSettingsFile(data_root));
-    auto platform = appmodel::BackgroundTaskPlatform::OpenFile(data_root);
-    appmodel::BackgroundTaskPlatform::SetDefault(platform);
+int RunHostProgram(int argc, char** argv, HostProgramParts parts) {
     (void)plat::ThreadPool::Default();
 
     appmodel::TaskHostSetup setup;
-    setup.platform = platform;
-    setup.io = plat::net::IoService::Start("bgtaskhost-io");
-    setup.run = [table](const std::string& entry_point,
-                        std::shared_ptr<appmodel::IBackgroundTaskInstance> instance) {
+    setup.platform = parts.platform;
+    setup.io = parts.io;
+    setup.run = [table = parts.table](const std::string& entry_point,
+                                      std::shared_ptr<appmodel::IBackgroundTaskInstance> instance) {
         table->Run(entry_point, instance);
     };
     std::shared_ptr<appmodel::UnixAppServiceTransport> transport;
-    setup.listening = [&transport, io = setup.io,
-                       table](const std::shared_ptr<appmodel::BackgroundTaskHostServer>& server) {
+    setup.listening = [&transport, &parts](const std::shared_ptr<appmodel::BackgroundTaskHostServer>& server) {
+        // The host listens under this directory, so it is known here.
         const auto runtime = appmodel::UnixAppServiceTransport::DefaultRuntimeDirectory();
-        std::error_code ignored;
         transport = appmodel::UnixAppServiceTransport::Create(
-            {*runtime, std::string(kAppFamilyName),
-             std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path(), io});
-        ProvideBgAppService(*transport, server, table);
+            {*runtime, std::string(appmodel::PackageFamilyName()), parts.binaryDirectory, parts.io});
+        ProvideBgAppService(*transport, server, parts.table);
     };
     const int code = appmodel::RunTaskHost(argc, argv, std::move(setup));
     if (transport) {

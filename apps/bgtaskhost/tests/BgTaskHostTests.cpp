@@ -11,6 +11,8 @@
 
 #include "BgTaskHost/AppServiceActivations.h"
 #include "BgTaskHost/EntryPointTable.h"
+#include "TempFolder.h"
+
 #include "BgTaskHost/HostProgram.h"
 #include "Common/Testing/RecordingLogger.h"
 #include "plat/PosixFile.h"
@@ -20,6 +22,7 @@
 #include "plat/appmodel/BackgroundTaskHostClient.h"
 #include "plat/appmodel/BackgroundTaskHostFrames.h"
 #include "plat/appmodel/BackgroundTaskHostServer.h"
+#include "plat/appmodel/PackageFacts.h"
 
 namespace BgTaskHost {
 namespace {
@@ -39,22 +42,7 @@ T Await(const plat::Task<T>& task) {
     return task.Get();
 }
 
-class TempRuntime {
-public:
-    TempRuntime() {
-        std::string pattern = "/tmp/ldhost-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) throw plat::IOException("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempRuntime() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using plat::appmodel::testing::TempFolder;
 
 TEST(EntryPointTableTest, RunsTheNamedTaskClassAndEndsAnUnknownOneAtOnceWithAnErrLine) {
     auto logger = std::make_shared<Brindlewave::Testing::RecordingLogger>();
@@ -97,7 +85,7 @@ TEST(EntryPointTableTest, RunsTheNamedTaskClassAndEndsAnUnknownOneAtOnceWithAnEr
 }
 
 TEST(BgAppServiceTest, EachConnectionIsAnAppServiceTaskTheHostCountsUntilItEnds) {
-    TempRuntime runtime;
+    TempFolder runtime;
     auto io = plat::net::IoService::Start("bgapp-io");
     auto platform = appmodel::BackgroundTaskPlatform::CreateInMemory();
     auto server = appmodel::BackgroundTaskHostServer::Start({runtime.Path(), io, platform, {}});
@@ -114,12 +102,12 @@ TEST(BgAppServiceTest, EachConnectionIsAnAppServiceTaskTheHostCountsUntilItEnds)
                     });
     const auto own_directory = fs::read_symlink("/proc/self/exe").parent_path();
     auto transport = appmodel::UnixAppServiceTransport::Create(
-        {runtime.Path(), std::string(kAppFamilyName), own_directory, io});
+        {runtime.Path(), std::string(appmodel::PackageFamilyName()), own_directory, io});
     ProvideBgAppService(*transport, server, table);
 
     auto connection = transport->CreateConnection();
     connection->SetAppServiceName(std::string(kBgAppServiceName));
-    connection->SetPackageFamilyName(std::string(kAppFamilyName));
+    connection->SetPackageFamilyName(std::string(appmodel::PackageFamilyName()));
     ASSERT_EQ(Await(connection->OpenAsync()), appmodel::AppServiceConnectionStatus::Success);
     auto deferral = Await(served.GetTask());
     EXPECT_FALSE(server->AllEnded().IsCompleted()) << "the connection's task still runs";
@@ -139,7 +127,7 @@ bool Exits(pid_t pid) {
 }
 
 TEST(BgTaskHostProgramTest, StartsOnDemandEndsAnUnknownEntryPointAndExitsAfterItsLastTask) {
-    TempRuntime runtime;
+    TempFolder runtime;
     auto platform = appmodel::BackgroundTaskPlatform::OpenFile(runtime.Path() / "data");
     auto link = appmodel::BackgroundTaskHostClient::Create({runtime.Path(), LINKDECK_BGTASKHOST});
     platform->SetOutOfProcessHost(link);

@@ -17,6 +17,7 @@
 #include "LinkdeckCompanion/InstanceControl.h"
 #include "SpawnedProcess.h"
 #include "plat/appmodel/AppServiceTaskInstance.h"
+#include "plat/appmodel/PackageFacts.h"
 #include "plat/appmodel/UnixAppServiceTransport.h"
 
 namespace LinkdeckCompanion {
@@ -63,7 +64,7 @@ protected:
         char pattern[] = "/tmp/lkcomp-XXXXXX";
         runtime_ = mkdtemp(pattern);
         window_ = plat::appmodel::UnixAppServiceTransport::Create(
-            {runtime_, std::string(Companion::kAppFamilyName), binaryDirectory_, io_});
+            {runtime_, std::string(plat::appmodel::PackageFamilyName()), binaryDirectory_, io_});
     }
     ~CompanionTest() override {
         window_->Close();
@@ -97,7 +98,7 @@ protected:
     }
 
     [[nodiscard]] CompanionSettings Settings() const {
-        return {runtime_, binaryDirectory_, std::string(Companion::kAppFamilyName), LINKDECK_COMPANION_STUB_HOST};
+        return {runtime_, binaryDirectory_, std::string(plat::appmodel::PackageFamilyName()), LINKDECK_COMPANION_STUB_HOST};
     }
     [[nodiscard]] std::future<int> Start(std::vector<std::string> arguments = {}) const {
         return std::async(std::launch::async,
@@ -129,7 +130,7 @@ TEST_F(CompanionTest, AnswersTheWindowOnBothServicesAndEndsWhenAConnectionCloses
     const auto lifecycle = arrived_.Next();
     EXPECT_EQ(desktop->service, AppServiceLinks::kPipeService);
     EXPECT_EQ(lifecycle->service, AppServiceLinks::kLifeCycleService);
-    EXPECT_EQ(desktop->caller, Companion::kAppFamilyName) << "the companion is one of the app's programs";
+    EXPECT_EQ(desktop->caller, plat::appmodel::PackageFamilyName()) << "the companion is one of the app's programs";
 
     SpawnedProcess host({LINKDECK_COMPANION_STUB_HOST});
     SpawnedProcess sleeper({"sleep", "600"});

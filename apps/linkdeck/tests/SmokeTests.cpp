@@ -1,6 +1,7 @@
 // The real program, started as a user would with temporary data and runtime folders: it comes
-// up to its ready milestones, quits on SIGINT with status 0 within 10 s, and leaves neither a
-// process of the app (the companion it started, a background task host) nor a socket behind.
+// up to its ready milestones, quits on SIGINT with status 0 within 10 s (its trigger tasks
+// removed), and leaves neither a process of the app (the companion it started, a background
+// task host) nor a socket behind.
 
 #include <gtest/gtest.h>
 
@@ -195,6 +196,18 @@ std::vector<fs::path> Sockets(const fs::path& folder) {
     return sockets;
 }
 
+// How many background tasks the app has registered, from the registrations file it shares
+// with the background task host.
+std::size_t RegisteredTasks(const fs::path& dataHome) {
+    std::ifstream in(dataHome / "linkdeck" / "BackgroundTasks" / "registrations.json");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t count = 0;
+    for (auto at = text.find("\"taskId\""); at != std::string::npos; at = text.find("\"taskId\"", at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
 std::string Joined(const std::vector<std::string>& lines) {
     std::string text;
     for (const auto& line : lines) {
@@ -213,6 +226,8 @@ TEST(LinkdeckProgram, ComesUpAndQuitsCleanlyOnSigint) {
                                  "linkdeck: companion connected"},
                                 Clock::now() + 60s))
             << Joined(app.Lines());
+        // The window's start registered its trigger tasks before it launched the companion.
+        EXPECT_GT(RegisteredTasks(data.Path()), 0U);
 
         app.Signal(SIGINT);
         const auto stopBy = Clock::now() + 10s;
@@ -221,6 +236,8 @@ TEST(LinkdeckProgram, ComesUpAndQuitsCleanlyOnSigint) {
         EXPECT_EQ(status, 0) << Joined(lines);
         EXPECT_NE(std::find(lines.begin(), lines.end(), "linkdeck: stopping (SIGINT)"), lines.end()) << Joined(lines);
         EXPECT_EQ(lines.back(), "linkdeck: stopped cleanly") << Joined(lines);
+        // The user's quit, unlike a closed window, leaves no trigger task behind.
+        EXPECT_EQ(RegisteredTasks(data.Path()), 0U);
     }
     // What the app started ends with it: by then the companion has lost its connections.
     const auto goneBy = Clock::now() + 10s;

@@ -50,6 +50,10 @@ public:
     static constexpr std::string_view kLogPrefix = "background.";
     static constexpr std::string_view kDispatcherName = "MainThread";
 
+    // The production installers: the 14 session installers, then Di::Installer, then
+    // Di::DesktopAppServiceInstaller. A host puts the shell's own before them.
+    [[nodiscard]] static Brindlewave::DI::ClassContainer::Installers ProductionInstallers();
+
     // Empty members of `setup` take their production defaults.
     [[nodiscard]] static std::shared_ptr<BackgroundBootstrap> Create(BootstrapSetup setup = {});
     // The process's own, made with the production set-up on first use.

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "Common/Errors/ExceptionUtils.h"
 #include "Common/Logging/Logger.h"
@@ -15,6 +16,8 @@ using plat::appmodel::ExtendedExecutionResult;
 using plat::appmodel::ExtendedExecutionRevokedReason;
 using plat::appmodel::ExtendedExecutionSession;
 
+ExtendedExecution::ExtendedExecution(std::shared_ptr<plat::appmodel::IApplicationHost> host) : _host(std::move(host)) {}
+
 plat::Task<void> ExtendedExecution::Request() {
     constexpr const char* kMember = "Request";
     const auto self = shared_from_this();
@@ -25,7 +28,7 @@ plat::Task<void> ExtendedExecution::Request() {
     ExtendedExecutionResult result = ExtendedExecutionResult::Denied;
     std::exception_ptr failure;
     try {
-        session = ExtendedExecutionSession::Create();
+        session = _host ? ExtendedExecutionSession::Create(_host) : ExtendedExecutionSession::Create();
         session->SetDescription(kDescription);
         session->SetReason(plat::appmodel::ExtendedExecutionReason::Unspecified);
         result = co_await session->RequestExtensionAsync();

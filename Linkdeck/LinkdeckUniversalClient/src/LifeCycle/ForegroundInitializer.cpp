@@ -58,22 +58,45 @@ std::shared_ptr<ForegroundInitializer> ForegroundInitializer::Create(plat::ioc::
 plat::Task<void> ForegroundInitializer::Init(std::shared_ptr<plat::appmodel::SplashScreen>) {
     const auto self = shared_from_this();
     Logger::LogFunction("Init");
-    if (_initialized) {
-        co_return;
-    }
     const auto token = _cancel.Token();
-    co_await AwaitStep(token, _steps.requestExtendedExecution);
-    RunStep(token, _steps.initStorage);
-    RunStep(token, _steps.initMainDispatcher);
-    co_await AwaitStep(token, _steps.initUi);
-    RunStep(token, _steps.startRegistry);
-    RunStep(token, _steps.disableWelcomeToast);
-    RunStep(token, _steps.startAppServices);
-    co_await AwaitStep(token, _steps.registerTriggerTasks);
-    RunStep(token, _steps.initTaskHandlers);
-    co_await AwaitStep(token, _steps.switchToForeground);
-    _initialized = true;
-    Logger::Log("done", "Init");
+    // A chain that failed resumes at the failed step: the steps before it keep what they did
+    // (subscriptions, registrations) and must not do it twice.
+    std::size_t step = 0;
+    const auto due = [this, &step] { return step++ >= _stepsDone; };
+    const auto done = [this, &step] { _stepsDone = step; };
+    if (due()) {
+        co_await AwaitStep(token, _steps.requestExtendedExecution);
+        done();
+    }
+    for (const SyncStep* sync : {&_steps.initStorage, &_steps.initMainDispatcher}) {
+        if (due()) {
+            RunStep(token, *sync);
+            done();
+        }
+    }
+    if (due()) {
+        co_await AwaitStep(token, _steps.initUi);
+        done();
+    }
+    for (const SyncStep* sync : {&_steps.startRegistry, &_steps.disableWelcomeToast, &_steps.startAppServices}) {
+        if (due()) {
+            RunStep(token, *sync);
+            done();
+        }
+    }
+    if (due()) {
+        co_await AwaitStep(token, _steps.registerTriggerTasks);
+        done();
+    }
+    if (due()) {
+        RunStep(token, _steps.initTaskHandlers);
+        done();
+    }
+    if (due()) {
+        co_await AwaitStep(token, _steps.switchToForeground);
+        done();
+        Logger::Log("done", "Init");
+    }
 }
 
 void ForegroundInitializer::CancelInit() {

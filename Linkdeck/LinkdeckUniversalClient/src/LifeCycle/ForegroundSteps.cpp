@@ -14,13 +14,6 @@
 #include "LinkdeckSession/DesktopProcess/DesktopProcessLauncher.h"
 #include "LinkdeckSession/Notifications/WelcomeToast/WelcomeToast.h"
 #include "LinkdeckSession/Resources.h"
-#include "plat/appmodel/Application.h"
-#include "plat/jsengine/ClassRegistry.h"
-#include "LinkdeckBtPwa/WebObjects/Drivers/DriverUpdater.h"
-#include "LinkdeckPwa/WebObjects/OS/ISystemEventNotifier.h"
-#include "LinkdeckSession/Handsfree/HandsfreeUiProxy.h"
-#include "LinkdeckSession/Log/LogLevelNotifier.h"
-#include "LinkdeckUniversalClient/App.h"
 #include "LinkdeckUniversalClient/AppService/DesktopAppServiceStarter.h"
 #include "LinkdeckUniversalClient/AppService/DesktopPipeReceivers.h"
 #include "LinkdeckUniversalClient/AppService/DesktopPipeReconnector.h"
@@ -28,10 +21,10 @@
 #include "LinkdeckUniversalClient/AppService/LifeCycleAppServiceStarter.h"
 #include "LinkdeckUniversalClient/Background/IFgBgSwitcher.h"
 #include "LinkdeckUniversalClient/Background/ITaskRegistrator.h"
+#include "LinkdeckUniversalClient/LifeCycle/CompanionPipeWiring.h"
 #include "LinkdeckUniversalClient/LifeCycle/ExtendedExecution.h"
 #include "LinkdeckUniversalClient/LifeCycle/ForegroundInitializer.h"
 #include "LinkdeckUniversalClient/LifeCycle/IUiInitializer.h"
-#include "LinkdeckUniversalClient/LifeCycle/LifeCyclePipeHandler.h"
 #include "LinkdeckUniversalClient/LifeCycle/MainDispatcherInitializer.h"
 #include "LinkdeckUniversalClient/LifeCycle/StorageInitializer.h"
 #include "LinkdeckUniversalClient/LifeCycle/TaskActivator.h"
@@ -58,55 +51,22 @@ plat::Task<void> RegisterTriggerTasks() {
     co_await registrator->RegisterCommonTriggerTasks();
 }
 
-// The companion's pipe reaches each component that talks to the companion, whenever the
-// desktop starter hands it on. Each is held weakly: the container owns them all.
-void AddDesktopPipeReceivers() {
-    using Brindlewave::Ipc::IIpcConnectableDuplexPipe;
-    using Pipe = std::shared_ptr<IIpcConnectableDuplexPipe>;
-    const auto receivers = ClassContainer::Resolve<AppService::DesktopPipeReceivers>();
-    std::weak_ptr<LinkdeckSession::Log::LogLevelNotifier> logLevel =
-        ClassContainer::Resolve<LinkdeckSession::Log::LogLevelNotifier>();
-    receivers->Add([logLevel](const Pipe& pipe) {
-        if (const auto notifier = logLevel.lock()) {
-            notifier->SetPipe(pipe);
-        }
-    });
-    std::weak_ptr<LinkdeckPwa::WebObjects::OS::ISystemEventNotifier> osState =
-        ClassContainer::Resolve<LinkdeckPwa::WebObjects::OS::ISystemEventNotifier>();
-    receivers->Add([osState](const Pipe& pipe) {
-        if (const auto notifier = osState.lock()) {
-            notifier->SetPipe(pipe ? plat::jsengine::NativeObject::Of<IIpcConnectableDuplexPipe>(pipe)
-                                   : plat::jsengine::NativeObject());
-        }
-    });
-    std::weak_ptr<LinkdeckSession::Handsfree::HandsfreeUiProxy> handsfree =
-        ClassContainer::Resolve<LinkdeckSession::Handsfree::HandsfreeUiProxy>();
-    receivers->Add([handsfree](const Pipe& pipe) {
-        if (const auto proxy = handsfree.lock()) {
-            proxy->SetPipe(pipe);
-        }
-    });
-    receivers->Add([](const Pipe& pipe) { LinkdeckBtPwa::WebObjects::Drivers::DriverUpdater::SetPipe(pipe); });
-}
-
-// The companion's "quit" is the user's quit; it arrives on the pipe's thread and runs on the
-// UI thread.
-void QuitOnCompanionRequest() {
-    (void)ClassContainer::Resolve<LifeCyclePipeHandler>()->QuitRequested().Add([] {
-        Brindlewave::Threading::MainThreadDispatcher::InvokeAsync(
-            [] {
-                if (const auto app = std::dynamic_pointer_cast<App>(plat::appmodel::Application::Current())) {
-                    app->QuitApp();
-                }
-            },
-            true);
-    });
+void WireCompanionPipes() {
+    CompanionPipeWiring::Receivers components{
+        ClassContainer::Resolve<LinkdeckSession::Log::LogLevelNotifier>(),
+        ClassContainer::Resolve<LinkdeckPwa::WebObjects::OS::ISystemEventNotifier>(), nullptr};
+    // The hands-free proxy exists only in a build with hands-free calling.
+    if (HasFeature(Feature::Handsfree)) {
+        components.handsfreeUi = ClassContainer::Resolve<LinkdeckSession::Handsfree::HandsfreeUiProxy>();
+    }
+    CompanionPipeWiring::AddPipeReceivers(*ClassContainer::Resolve<AppService::DesktopPipeReceivers>(), components);
+    (void)CompanionPipeWiring::QuitAppOnRequest(*ClassContainer::Resolve<LifeCyclePipeHandler>());
 }
 
 void StartAppServices() {
     if (HasFeature(Feature::DesktopProcess)) {
-        AddDesktopPipeReceivers();
-        QuitOnCompanionRequest();
+        // Before the desktop starter hands the pipe on.
+        WireCompanionPipes();
         ClassContainer::Resolve<AppService::LifeCycleAppServiceStarter>()->Start();
         ClassContainer::Resolve<AppService::DesktopAppServiceStarter>()->Start();
         // Built now, it follows the companion's connection from here on.

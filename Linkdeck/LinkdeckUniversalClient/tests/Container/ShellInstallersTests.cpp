@@ -31,10 +31,12 @@
 #include "LinkdeckUniversalClient/Background/TaskRegistrator.h"
 #include "LinkdeckUniversalClient/Container/ShellInstallers.h"
 #include "LinkdeckUniversalClient/Container/b.h"
+#include "LinkdeckUniversalClient/LifeCycle/ExtendedExecution.h"
 #include "LinkdeckUniversalClient/LifeCycle/IBackgroundInitializer.h"
 #include "LinkdeckUniversalClient/LifeCycle/IForegroundInitializer.h"
 #include "LinkdeckUniversalClient/LifeCycle/IShareActivator.h"
 #include "LinkdeckUniversalClient/LifeCycle/IUiInitializer.h"
+#include "LinkdeckUniversalClient/LifeCycle/StorageInitializer.h"
 #include "LinkdeckUniversalClient/LifeCycle/TaskActivator.h"
 #include "LinkdeckUniversalClient/UiContext.h"
 #include "plat/appmodel/ApiInformation.h"
@@ -205,6 +207,15 @@ TEST_F(ShellContainerTest, WithoutTheDesktopProcessNoPipeOrCompanionRowIsRegiste
     EXPECT_TRUE(rows[9].Serves(typeid(lifecycle::TaskActivator)));
     EXPECT_TRUE(rows[9].Serves(typeid(lifecycle::ITaskActivator)));
     EXPECT_TRUE(rows[10].Serves(typeid(lifecycle::IShareActivator)));
+    // The chain and its parts build from the container; the activator is one instance under
+    // both of its services.
+    EXPECT_NE(container_->Resolve<lifecycle::IForegroundInitializer>(), nullptr);
+    EXPECT_NE(container_->Resolve<lifecycle::IBackgroundInitializer>(), nullptr);
+    EXPECT_NE(container_->Resolve<lifecycle::IShareActivator>(), nullptr);
+    EXPECT_NE(container_->Resolve<lifecycle::ExtendedExecution>(), nullptr);
+    EXPECT_NE(container_->Resolve<lifecycle::StorageInitializer>(), nullptr);
+    EXPECT_EQ(std::dynamic_pointer_cast<lifecycle::TaskActivator>(container_->Resolve<lifecycle::ITaskActivator>()),
+              container_->Resolve<lifecycle::TaskActivator>());
     // Each activation gets a task of its own.
     EXPECT_NE(container_->Resolve<BackgroundWork::Tasks::PhoneTask>(),
               container_->Resolve<BackgroundWork::Tasks::PhoneTask>());

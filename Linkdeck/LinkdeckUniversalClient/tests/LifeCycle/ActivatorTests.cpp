@@ -1,5 +1,5 @@
-// The task activator's name table and toast road, the share activator's reports and the
-// background initializer's single run.
+// The task activator's name table and toast road, the share activator's reports, the
+// background initializer's single run and the companion pipe's receivers.
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "LinkdeckUniversalClient/LifeCycle/BackgroundInitializer.h"
+#include "LinkdeckUniversalClient/LifeCycle/CompanionPipeWiring.h"
 #include "LinkdeckUniversalClient/LifeCycle/ShareActivator.h"
 #include "LinkdeckUniversalClient/LifeCycle/TaskActivator.h"
 #include "Common/Testing/AwaitTask.h"
 #include "Common/Testing/RecordingLogger.h"
+#include "LinkdeckBtPwa/WebObjects/Drivers/DriverUpdater.h"
+#include "MemoryDuplexPipe.h"
 #include "plat/Exception.h"
 #include "plat/appmodel/BackgroundTaskBuilder.h"
 #include "plat/appmodel/BackgroundTaskPlatform.h"
@@ -208,6 +211,40 @@ TEST(BackgroundInitializerTest, MakesTheMainDispatcherOnceAndRetriesAfterAFailur
     AwaitTask(initializer.Init());
     AwaitTask(initializer.Init());
     EXPECT_EQ(calls, 2);
+}
+
+// Records the script object each pipe hand-over carries.
+class RecordingSystemEventNotifier final : public LinkdeckPwa::WebObjects::OS::ISystemEventNotifier {
+public:
+    std::vector<plat::jsengine::NativeObject> pipes;
+    void SetPipe(const plat::jsengine::NativeObject& pipe) override { pipes.push_back(pipe); }
+    plat::EventToken add_SystemEventDeviceChange(LinkdeckPwa::WebObjects::App::VoidDelegate) override { return {}; }
+    void remove_SystemEventDeviceChange(plat::EventToken) override {}
+    plat::EventToken add_SystemEventSleep(LinkdeckPwa::WebObjects::App::VoidDelegate) override { return {}; }
+    void remove_SystemEventSleep(plat::EventToken) override {}
+    plat::EventToken add_SystemEventWakeup(LinkdeckPwa::WebObjects::App::VoidDelegate) override { return {}; }
+    void remove_SystemEventWakeup(plat::EventToken) override {}
+    plat::EventToken add_SystemEventSessionEnd(LinkdeckPwa::WebObjects::App::VoidDelegate) override { return {}; }
+    void remove_SystemEventSessionEnd(plat::EventToken) override {}
+};
+
+TEST(CompanionPipeWiringTest, EachReceiverGetsThePipeAndAGoneComponentIsSkipped) {
+    const auto pipe = Brindlewave::Testing::MemoryDuplexPipe::CreatePair().first;
+    const auto osState = std::make_shared<RecordingSystemEventNotifier>();
+    auto logLevel = std::make_shared<LinkdeckSession::Log::LogLevelNotifier>();
+    AppService::DesktopPipeReceivers receivers;
+    CompanionPipeWiring::AddPipeReceivers(receivers, {logLevel, osState, nullptr});
+    const auto all = receivers.Snapshot();
+    ASSERT_EQ(all.size(), 3U) << "log level, OS state and the driver updater; no hands-free proxy";
+    logLevel.reset();
+    for (const auto& receiver : all) {
+        receiver(pipe);
+        receiver(nullptr);
+    }
+    ASSERT_EQ(osState->pipes.size(), 2U);
+    EXPECT_EQ(osState->pipes[0].Type(), std::type_index(typeid(Brindlewave::Ipc::IIpcConnectableDuplexPipe)));
+    EXPECT_EQ(osState->pipes[0].Pointer(), pipe);
+    EXPECT_TRUE(osState->pipes[1].IsNull());
 }
 
 }  // namespace

@@ -1,22 +1,31 @@
 // The foreground chain over journaling steps: the order of Init, cancellation mid-chain, the
-// two ends of TearDown, its single run, and the dispatchers' bounded quit.
+// two ends of TearDown, its single run, and the dispatchers' bounded quit; and two of its
+// steps on their own: the extended execution and the app's data folders.
 
 #include "LinkdeckUniversalClient/LifeCycle/ForegroundInitializer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Common/Testing/AwaitTask.h"
 #include "Common/Testing/RecordingLogger.h"
+#include "LinkdeckUniversalClient/LifeCycle/ExtendedExecution.h"
+#include "LinkdeckUniversalClient/LifeCycle/StorageInitializer.h"
 #include "plat/Clock.h"
 #include "plat/Exception.h"
 #include "plat/TaskCompletionSource.h"
+#include "plat/appmodel/AppDataPaths.h"
+#include "plat/appmodel/InMemoryApplicationHost.h"
 
 namespace LinkdeckUniversalClient::LifeCycle {
 namespace {
@@ -58,6 +67,9 @@ protected:
                 journal.push_back(name);
                 if (name == cancelIn) {
                     chain->CancelInit();
+                    return hung.GetTask();
+                }
+                if (name == hangIn) {
                     return hung.GetTask();
                 }
                 if (name == failIn) {
@@ -108,6 +120,7 @@ protected:
     std::vector<std::string> journal;
     std::string cancelIn;
     std::string failIn;
+    std::string hangIn;
     plat::TaskCompletionSource<void> hung;
     ForegroundInitializer::Dispatchers dispatchers;
     std::shared_ptr<ForegroundInitializer> chain;
@@ -120,6 +133,17 @@ TEST_F(ForegroundInitializerTest, InitRunsTheChainInOrderOnce) {
     journal.clear();
     AwaitTask(chain->Init(nullptr));
     EXPECT_TRUE(journal.empty());
+}
+
+TEST_F(ForegroundInitializerTest, InitAfterAFailedStepResumesAtThatStep) {
+    failIn = "triggerTasks";
+    Make();
+    EXPECT_THROW(AwaitTask(chain->Init(nullptr)), plat::InvalidOperationException);
+    EXPECT_EQ(journal, std::vector<std::string>(kInitOrder.begin(), kInitOrder.begin() + 8));
+    journal.clear();
+    failIn.clear();
+    AwaitTask(chain->Init(nullptr));
+    EXPECT_EQ(journal, std::vector<std::string>(kInitOrder.begin() + 7, kInitOrder.end()));
 }
 
 TEST_F(ForegroundInitializerTest, CancelInitFailsInitCancelledAndRunsNoLaterStep) {
@@ -155,6 +179,20 @@ TEST_F(ForegroundInitializerTest, TearDownHandsOverToTheWorkerOrTellsTheCompanio
         AwaitTask(chain->TearDown(quitting, DestroyContainer()));
         EXPECT_TRUE(journal.empty()) << "a second teardown does nothing";
     }
+}
+
+TEST_F(ForegroundInitializerTest, ATeardownCalledWhileOneRunsReturnsAtOnce) {
+    hangIn = "tearDownUi";
+    Make();
+    plat::Task<void> first = plat::CompletedTask();
+    std::thread crashRoad([&] { first = chain->TearDown(false, DestroyContainer()); });
+    crashRoad.join();
+    AwaitTask(chain->TearDown(true, DestroyContainer()));
+    EXPECT_EQ(journal, std::vector<std::string>{"tearDownUi"});
+    (void)hung.TrySetResult();
+    AwaitTask(first);
+    EXPECT_EQ(journal, (std::vector<std::string>{"tearDownUi", "startBackgroundTask", "disposeReconnector",
+                                                 "destroyContainer", "dispatchers"}));
 }
 
 TEST_F(ForegroundInitializerTest, AFailingTeardownStepIsLoggedAndTheRestRuns) {
@@ -199,6 +237,49 @@ TEST_F(ForegroundInitializerTest, DispatchersQuitGracefullyElseAtOnceAfterTheBou
     release.set_value();
     AwaitTask(teardown);
     EXPECT_FALSE(Logged(*log, level_enum::warn, "dispatcher Idle"));
+}
+
+TEST(ExtendedExecutionTest, KeepsAnAllowedSessionUntilRevokedAndGoesOnWithoutARefusedOne) {
+    using plat::appmodel::ExtendedExecutionResult;
+    Brindlewave::Testing::ScopedRecordingLogger log;
+    const auto host = plat::appmodel::InMemoryApplicationHost::Create();
+    const auto extension = std::make_shared<ExtendedExecution>(host);
+    const auto request = [&] {
+        const auto task = extension->Request();
+        host->Loop()->RunUntilIdle();
+        AwaitTask(task);
+    };
+    host->SetExtensionAnswer(ExtendedExecutionResult::Denied);
+    request();
+    EXPECT_FALSE(extension->Held());
+    host->SetExtensionAnswer(ExtendedExecutionResult::Allowed);
+    request();
+    EXPECT_TRUE(extension->Held());
+    request();
+    EXPECT_EQ(host->ExtensionRequests(), 2U) << "a held session is not asked for again";
+    host->RevokeExtension(plat::appmodel::ExtendedExecutionRevokedReason::SystemPolicy);
+    host->Loop()->RunUntilIdle();
+    EXPECT_FALSE(extension->Held());
+    EXPECT_TRUE(Logged(*log, level_enum::debug, "extension revoked, reason=SystemPolicy"));
+}
+
+TEST(StorageInitializerTest, MakesTheLocalAndLocalCacheFoldersOwnerOnly) {
+    const auto root = std::filesystem::temp_directory_path() /
+                      ("linkdeck-storage-init-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    {
+        plat::appmodel::ScopedAppDataRoot scopedRoot(root);
+        StorageInitializer().Init();
+        for (const auto& folder : {plat::appmodel::AppDataPaths::LocalFolder(),
+                                   plat::appmodel::AppDataPaths::LocalCacheFolder()}) {
+            SCOPED_TRACE(folder.string());
+            struct ::stat info {};
+            ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+            EXPECT_TRUE(S_ISDIR(info.st_mode));
+            EXPECT_EQ(info.st_mode & 0777, 0700U);
+        }
+    }
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -1,21 +1,29 @@
 #pragma once
 
-// The background task host's composition: the shared settings and registrations files, the
-// control socket, the app service, and the entry points. It has no UI thread; the work runs on
-// the kernel's pool and on the dispatchers the tasks set up.
+// The background task host's run: the control socket, the app service and the entry points,
+// over the process's backings (the shared settings and registrations files). It has no UI
+// thread; the work runs on the kernel's pool and on the dispatchers the tasks set up.
 
+#include <filesystem>
 #include <memory>
-#include <string_view>
 
 #include "BgTaskHost/EntryPointTable.h"
+#include "plat/appmodel/BackgroundTaskPlatform.h"
+#include "plat/net/IoService.h"
 
 namespace BgTaskHost {
 
-// The app's package family name, which the app-service transport gives the app's own programs.
-inline constexpr std::string_view kAppFamilyName = "Brindlewave.Linkdeck_linux";
+struct HostProgramParts {
+    // The process's file-backed platform, which runs the activations.
+    std::shared_ptr<plat::appmodel::BackgroundTaskPlatform> platform;
+    std::shared_ptr<plat::net::IoService> io;
+    std::shared_ptr<const EntryPointTable> table;
+    // The app's executables, whose programs the app service counts as the app's own.
+    std::filesystem::path binaryDirectory;
+};
 
 // Runs the host until its last instance has ended; returns the process's exit code (see
 // plat::appmodel::RunTaskHost).
-[[nodiscard]] int RunHostProgram(int argc, char** argv, std::shared_ptr<const EntryPointTable> table);
+[[nodiscard]] int RunHostProgram(int argc, char** argv, HostProgramParts parts);
 
 }  // namespace BgTaskHost

@@ -31,8 +31,6 @@ class Companion {
 public:
     static constexpr std::string_view kStartup = "startup";
     static constexpr std::string_view kQuit = "quit";
-    // The app's package family name on Linux.
-    static constexpr std::string_view kAppFamilyName = "Brindlewave.Linkdeck_linux";
     // The environment variable that names the background task host's executable.
     static constexpr std::string_view kBackgroundHostVariable = "LINKDECK_BACKGROUND_HOST";
 

@@ -18,6 +18,9 @@ class ExtendedExecution final : public std::enable_shared_from_this<ExtendedExec
 public:
     static constexpr const char* kDescription = "Keeping the phone linked";
 
+    // `host`: the one to ask (the current application's when null).
+    explicit ExtendedExecution(std::shared_ptr<plat::appmodel::IApplicationHost> host = nullptr);
+
     // Does nothing while a session is held.
     [[nodiscard]] plat::Task<void> Request();
     [[nodiscard]] bool Held() const noexcept { return _session != nullptr; }
@@ -25,6 +28,7 @@ public:
 private:
     void OnRevoked(plat::appmodel::ExtendedExecutionRevokedReason reason);
 
+    const std::shared_ptr<plat::appmodel::IApplicationHost> _host;
     std::shared_ptr<plat::appmodel::ExtendedExecutionSession> _session;
     plat::EventToken _revokedToken;
 };

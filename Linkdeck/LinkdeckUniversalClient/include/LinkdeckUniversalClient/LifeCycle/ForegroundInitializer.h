@@ -18,6 +18,7 @@
 // Own it by a std::shared_ptr.
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -64,7 +65,8 @@ public:
     [[nodiscard]] static std::shared_ptr<ForegroundInitializer> Create(plat::ioc::Resolver& resolver);
     [[nodiscard]] static Steps ContainerSteps();
 
-    // Runs the chain once; a later call after a complete chain does nothing.
+    // Runs the chain once: a later call after a complete chain does nothing, one after a
+    // failed step resumes at that step.
     [[nodiscard]] plat::Task<void> Init(std::shared_ptr<plat::appmodel::SplashScreen> splash) override;
     void CancelInit() override;
     // A failure of the suspension is logged, never passed on.
@@ -78,7 +80,7 @@ private:
     const Steps _steps;
     const plat::Duration _dispatcherQuitBound;
     plat::CancellationTokenSource _cancel;
-    bool _initialized = false;
+    std::size_t _stepsDone = 0;
     std::atomic<bool> _tornDown{false};
 };
 
