@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Common/Threading/MainThreadDispatcher.h"
+#include "BluetoothUtils/Threading/BtThreading.h"
 #include "CommonUniversal/DI/ClassContainer.h"
 #include "LinkdeckBtPwa/ScriptClasses.h"
 #include "LinkdeckPwa/ScriptClasses.h"
@@ -125,6 +126,9 @@ int RunWindowProcess(WindowProcessOptions options) {
                                                                     std::move(options.onWebView));
     watch->WatchWindow();
 
+    // The session's Bluetooth installer puts a dedicated dispatcher in the process's slot; the
+    // teardown quits it, and it goes with the application, so its thread is joined.
+    const auto bluetoothDispatcher = Brindlewave::Bluetooth::Threading::BtThreading::Dispatcher();
     const int status = LinkdeckUniversalClient::Program::Main(host, MakeStartup(backings, io, watch, reporter));
 
     // Newest first: the container (when the teardown left it), the application, what lived
@@ -134,6 +138,7 @@ int RunWindowProcess(WindowProcessOptions options) {
     watch->Stop();
     Brindlewave::DI::ClassContainer::Unregister();
     plat::appmodel::Application::ResetCurrent();
+    (void)Brindlewave::Bluetooth::Threading::BtThreading::SetDispatcher(bluetoothDispatcher);
     (void)plat::ui::Window::SetCurrent(nullptr);
     Brindlewave::Threading::MainThreadDispatcher::SetDispatcher(nullptr);
     if (transport) {
