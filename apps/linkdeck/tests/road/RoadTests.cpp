@@ -35,6 +35,15 @@ extern "C" const char* linkdeck_suite_lsan_suppressions() {
 }
 #endif
 
+#if defined(__SANITIZE_THREAD__)
+// The page runs in JavaScriptCore, which is not built for ThreadSanitizer: its own locks and
+// allocator are invisible to it, so only reports with one of its frames are ignored.
+extern "C" const char* linkdeck_suite_tsan_suppressions();
+extern "C" const char* linkdeck_suite_tsan_suppressions() {
+    return "race:libjavascriptcoregtk-4.1.so.0\n";
+}
+#endif
+
 namespace Linkdeck::RoadTest {
 namespace {
 
@@ -202,7 +211,11 @@ protected:
         EXPECT_EQ(open.Services, 0U) << "step quit: the phone";
         EXPECT_LE(open.Devices, 1U) << "step quit: the phone";
         app.reset();
-        EXPECT_EQ(ThreadsLeft(), KnownLeftoverThreads()) << "step quit: threads still running";
+        // (A second window in the process finds the first one's leftovers already running.)
+        const auto left = ThreadsLeft();
+        const auto known = KnownLeftoverThreads();
+        EXPECT_TRUE(std::includes(known.begin(), known.end(), left.begin(), left.end()))
+            << "step quit: threads still running: " << ::testing::PrintToString(left);
     }
 
     static constexpr std::size_t kLogLines = 80;
