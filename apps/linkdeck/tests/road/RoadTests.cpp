@@ -201,8 +201,11 @@ protected:
 
     // Step 8: the user's quit ends the process cleanly, and the phone sees the PC let go.
     void QuitCleanly() {
+        // The window's start registered its trigger tasks (the phone tasks among them).
+        EXPECT_GT(app->RegisteredTasks(), 0U) << "step quit: before";
         app->Quit();
         EXPECT_EQ(app->WaitForExit(kStepDeadline), std::optional<int>(0)) << "step quit";
+        EXPECT_EQ(app->RegisteredTasks(), 0U) << "step quit: the user's quit leaves no trigger task behind";
         EXPECT_TRUE(app->WebViewReleased()) << "step quit: the page's web view outlived the app";
         // The PC closed every GATT session and service it opened on the phone. (One LE device
         // stays open: the connection manager's leaked central still holds it, see above.)

@@ -2,6 +2,11 @@
 
 #include <stdlib.h>
 
+#include <fstream>
+#include <functional>
+
+#include <nlohmann/json.hpp>
+
 #include "LinkdeckUniversalClient/App.h"
 #include "plat/Exception.h"
 #include "plat/appmodel/Application.h"
@@ -103,6 +108,27 @@ std::optional<int> RoadApp::WaitForExit(std::chrono::milliseconds deadline) {
         status_ = exit_.get();
     }
     return status_;
+}
+
+std::size_t RoadApp::RegisteredTasks() const {
+    std::ifstream in(dataFolder_ / "data" / "BackgroundTasks" / "registrations.json");
+    if (!in) {
+        return 0;
+    }
+    const auto document = nlohmann::json::parse(in, nullptr, false);
+    std::size_t count = 0;
+    const std::function<void(const nlohmann::json&)> visit = [&](const nlohmann::json& value) {
+        if (value.is_object() && value.contains("taskId")) {
+            ++count;
+        }
+        if (value.is_structured()) {
+            for (const auto& member : value) {
+                visit(member);
+            }
+        }
+    };
+    visit(document);
+    return count;
 }
 
 bool RoadApp::WebViewReleased() const {

@@ -48,6 +48,8 @@ public:
     void Quit();
     // The process's exit status once it ended; none while it runs after `deadline`.
     [[nodiscard]] std::optional<int> WaitForExit(std::chrono::milliseconds deadline);
+    // The background tasks the app has registered, from the registrations file it keeps.
+    [[nodiscard]] std::size_t RegisteredTasks() const;
     // True once nothing holds the host page's web view any more (or it was never made).
     [[nodiscard]] bool WebViewReleased() const;
     // The milestones told so far, in order.
