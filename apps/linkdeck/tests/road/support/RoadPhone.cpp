@@ -16,7 +16,7 @@ using plat::bluetooth::BluetoothTransport;
 
 constexpr std::uint64_t kClassicAddress = 0xA4C3F0AB0001ULL;
 constexpr std::uint64_t kLeAddress = 0x5D2E11AB0002ULL;
-constexpr auto kSignalPeriod = std::chrono::milliseconds(50);
+constexpr auto kSignalPeriod = std::chrono::milliseconds(10);
 
 struct StoredText {
     const char* folder;
