@@ -51,12 +51,18 @@ endfunction()
 # linkdeck_fuzz_target(<name> SOURCES ... LIBS ...)
 # One libFuzzer executable, <name>_fuzz, built from fuzz/<name>_fuzz.cpp by convention, with
 # its seed corpus in fuzz/corpus/<name>/ and an optional dictionary fuzz/<name>.dict;
-# scripts/fuzz and scripts/test find targets by that layout. Only the fuzz preset builds it.
+# scripts/fuzz and scripts/test find targets by that layout. The fuzz preset (clang) builds it
+# for libFuzzer; the asan preset builds it with a driver that only replays the corpus.
 function(linkdeck_fuzz_target name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name}_fuzz ${ARG_SOURCES})
   target_link_libraries(${name}_fuzz PRIVATE ${ARG_LIBS})
-  target_link_options(${name}_fuzz PRIVATE -fsanitize=fuzzer)
+  if(LINKDECK_BUILD_FUZZ)
+    target_link_options(${name}_fuzz PRIVATE -fsanitize=fuzzer)
+  else()
+    # The sanitizer builds replay the corpora with a plain driver instead of fuzzing.
+    target_sources(${name}_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
+  endif()
   linkdeck_warnings(${name}_fuzz)
   add_dependencies(linkdeck_fuzzers ${name}_fuzz)
 endfunction()

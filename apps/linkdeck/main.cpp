@@ -1,117 +1,127 @@
-// The app's entry point. It starts the kernel (the UI loop on the main thread and the
-// thread pool), runs until SIGINT or SIGTERM and shuts down cleanly. The app's components
-// are assembled here as they are built.
+// The app's entry point: the window process, composed, with one line on standard output per
+// milestone. Ctrl+C (SIGINT) quits the app; SIGTERM closes its window.
 
-#include <pthread.h>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
-#include "LinkdeckHosting/ProcessBackings.h"
-#include "plat/EventLoop.h"
-#include "plat/ThreadPool.h"
+#include "LinkdeckApp/WindowProcess.h"
 #include "ObexLib/Testing/PhoneMapService.h"
+#include "plat/Clock.h"
+#include "plat/EventLoop.h"
+#include "plat/Exception.h"
+#include "plat/appmodel/LinuxApplicationHost.h"
+#include "plat/bluetooth/LoopbackRfcomm.h"
 #include "plat/bluetooth/sim/SimScenario.h"
 
 namespace {
 
-// Blocks the stop signals in every thread (they inherit the mask) and hands them to one
-// waiting thread, which asks the UI loop to finish: no work happens in a signal handler.
-class StopSignals {
+void Say(const std::string& line) {
+    std::printf("linkdeck: %s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+// With LINKDECK_SIM_PHONE naming a fixture, its simulated phones stand in for the radio, on a
+// loop of their own; a phone with a "messages" store also serves message access.
+class SimulatedPhones {
 public:
-    StopSignals() {
-        sigemptyset(&signals_);
-        sigaddset(&signals_, SIGINT);
-        sigaddset(&signals_, SIGTERM);
-        pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
+    // None when the variable is unset or empty. Throws for a fixture that cannot be read.
+    [[nodiscard]] static std::unique_ptr<SimulatedPhones> FromEnvironment() {
+        const char* fixture = std::getenv(plat::bluetooth::sim::SimScenario::kEnvironmentVariable);
+        if (fixture == nullptr || *fixture == '\0') {
+            return nullptr;
+        }
+        return std::unique_ptr<SimulatedPhones>(new SimulatedPhones(ReadFixture(fixture)));
     }
+    ~SimulatedPhones() {
+        for (const auto& service : messageAccess_) {
+            service->Stop();
+        }
+        messageAccess_.clear();
+        scenario_.reset();
+        loop_->ShutdownGracefully().Wait();
+    }
+    SimulatedPhones(const SimulatedPhones&) = delete;
+    SimulatedPhones& operator=(const SimulatedPhones&) = delete;
 
-    // Waits on its own thread; the first stop signal shuts `loop` down gracefully.
-    std::thread WatchFor(plat::EventLoop& loop) {
-        return std::thread([this, &loop] {
-            int received = 0;
-            sigwait(&signals_, &received);
-            if (received != 0) {
-                std::fprintf(stderr, "linkdeck: stopping (%s)\n",
-                             received == SIGINT ? "SIGINT" : "SIGTERM");
-                (void)loop.ShutdownGracefully();
-            }
-        });
+    [[nodiscard]] LinkdeckHosting::BluetoothBacking Backing() const {
+        return {scenario_->Platform(), rfcomm_, loop_->Context()};
     }
-
-    // Wakes the watcher when the loop ended for another reason.
-    void Release(std::thread& watcher) {
-        pthread_kill(watcher.native_handle(), SIGTERM);
-        watcher.join();
-    }
+    [[nodiscard]] std::size_t PhoneCount() const { return scenario_->Phones().size(); }
+    [[nodiscard]] std::size_t WithMessages() const { return messageAccess_.size(); }
 
 private:
-    sigset_t signals_{};
+    explicit SimulatedPhones(const std::string& json) {
+        plat::bluetooth::sim::SimPlatformOptions options;
+        options.Clock = plat::DefaultClock();
+        options.Context = loop_->Context();
+        options.Rfcomm = rfcomm_;
+        scenario_ = plat::bluetooth::sim::SimScenario::Load(json, options);
+        messageAccess_ = ObexLib::Testing::PhoneMapService::FromScenario(*scenario_);
+        for (const auto& service : messageAccess_) {
+            (void)service->Offer();
+        }
+    }
+
+    static std::string ReadFixture(const char* path) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            throw plat::IOException(std::string("cannot read ") + path);
+        }
+        std::string json;
+        json.resize(plat::bluetooth::sim::SimScenario::kMaxFixtureBytes + 1);
+        in.read(json.data(), static_cast<std::streamsize>(json.size()));
+        json.resize(static_cast<std::size_t>(in.gcount()));
+        if (json.size() > plat::bluetooth::sim::SimScenario::kMaxFixtureBytes) {
+            throw plat::IOException(std::string(path) + " is larger than a fixture may be");
+        }
+        return json;
+    }
+
+    std::unique_ptr<plat::EventLoop> loop_ = plat::EventLoop::Start("BluetoothSim");
+    std::shared_ptr<plat::bluetooth::LoopbackRfcomm> rfcomm_ = plat::bluetooth::LoopbackRfcomm::Create();
+    std::shared_ptr<plat::bluetooth::sim::SimScenario> scenario_;
+    std::vector<std::shared_ptr<ObexLib::Testing::PhoneMapService>> messageAccess_;
 };
 
 }  // namespace
 
-int main() {
-    StopSignals stop_signals;
-    // The settings and background-task files shared with the background task host, the
-    // package, the Bluetooth platform and the core's OBEX roles, for the whole run.
-    LinkdeckHosting::ProcessBackings backings;
-    auto ui_loop = plat::EventLoop::OnCurrentThread("MainThread");
-    (void)plat::ThreadPool::Default();
-    auto watcher = stop_signals.WatchFor(*ui_loop);
-
-    // With LINKDECK_SIM_PHONE naming a fixture, a simulated phone stands in for the radio; the
-    // simulator answers on a loop of its own, never on the UI thread.
-    std::unique_ptr<plat::EventLoop> bluetooth_loop;
-    std::shared_ptr<plat::bluetooth::sim::SimScenario> sim_phone;
-    std::vector<std::shared_ptr<ObexLib::Testing::PhoneMapService>> message_access;
-    if (const char* fixture = std::getenv(plat::bluetooth::sim::SimScenario::kEnvironmentVariable);
-        fixture != nullptr && *fixture != '\0') {
-        bluetooth_loop = plat::EventLoop::Start("BluetoothSim");
-        plat::bluetooth::sim::SimPlatformOptions options;
-        options.Clock = plat::DefaultClock();
-        options.Context = bluetooth_loop->Context();
-        try {
-            sim_phone = plat::bluetooth::sim::SimScenario::InstallFromEnvironment(options);
-        } catch (const plat::Exception& error) {
-            std::fprintf(stderr, "linkdeck: the simulated phone cannot be loaded: %s\n",
-                         error.what());
-            stop_signals.Release(watcher);
-            return 1;
-        }
-        try {
-            message_access = ObexLib::Testing::PhoneMapService::FromScenario(*sim_phone);
-        } catch (const plat::Exception& error) {
-            std::fprintf(stderr, "linkdeck: the simulated phone's messages cannot be loaded: %s\n",
-                         error.what());
-            stop_signals.Release(watcher);
-            return 1;
-        }
-        for (const auto& service : message_access) {
-            (void)service->Offer();
-        }
-        std::printf("linkdeck: simulated Bluetooth with %zu phone(s), %zu with messages.\n",
-                    sim_phone->Phones().size(), message_access.size());
+int main(int argc, char** argv) {
+    // Before any thread starts: every thread inherits the blocked stop signals.
+    plat::appmodel::LinuxApplicationHost::BlockStopSignals();
+    LinkdeckApp::WindowProcessOptions options;
+    options.arguments.assign(argv + 1, argv + argc);
+    options.onMilestone = [](LinkdeckApp::Milestone milestone, const std::string& detail) {
+        const std::string text(LinkdeckApp::ToString(milestone));
+        Say(detail.empty() ? text : text + " (" + detail + ")");
+    };
+    std::unique_ptr<SimulatedPhones> phones;
+    try {
+        phones = SimulatedPhones::FromEnvironment();
+    } catch (const plat::Exception& error) {
+        std::fprintf(stderr, "linkdeck: the simulated phone cannot be loaded: %s\n", error.what());
+        return 1;
     }
-
-    ui_loop->Post([] {
-        std::printf(
-            "linkdeck: the kernel is running (UI loop on the main thread, thread pool started).\n"
-            "linkdeck: the app's components are not assembled yet; press Ctrl+C to stop.\n");
-        std::fflush(stdout);
-    });
-    ui_loop->Run();
-
-    stop_signals.Release(watcher);
-    for (const auto& service : message_access) {
-        service->Stop();
+    if (phones) {
+        options.backings.bluetooth = phones->Backing();
+        Say("simulated Bluetooth with " + std::to_string(phones->PhoneCount()) + " phone(s), " +
+            std::to_string(phones->WithMessages()) + " with messages");
     }
-    message_access.clear();
-    sim_phone.reset();
-    if (bluetooth_loop) {
-        bluetooth_loop->ShutdownGracefully().Wait();
+    int status = 0;
+    try {
+        status = LinkdeckApp::RunWindowProcess(std::move(options));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "linkdeck: cannot start: %s\n", error.what());
+        return 1;
     }
-    std::printf("linkdeck: stopped cleanly.\n");
-    return 0;
+    phones.reset();
+    if (status == 0) {
+        Say("stopped cleanly");
+    }
+    return status;
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -80,14 +82,22 @@ TEST(LinuxFullTrustProcessLauncher, StartsTheCompanionWithTheGroupAndReapsIt) {
     const std::filesystem::path probe(LINKDECK_ARGV_PROBE);
     plat::appmodel::LinuxFullTrustProcessLauncher launcher(probe.parent_path(), probe.filename().string());
 
+    // The app blocks its stop signals in every thread; the companion must not inherit that.
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGINT);
+    sigaddset(&stop, SIGTERM);
+    sigset_t before;
+    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &stop, &before), 0);
     Await(launcher.LaunchFullTrustProcessForCurrentAppAsync("startup"));
+    ASSERT_EQ(::pthread_sigmask(SIG_SETMASK, &before, nullptr), 0);
     const int status = Await(launcher.Exited(launcher.LastPid()));
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     std::ifstream written(argvFile);
     std::stringstream text;
     text << written.rdbuf();
-    EXPECT_EQ(text.str(), probe.string() + "\nstartup\n");
+    EXPECT_EQ(text.str(), probe.string() + "\nstartup\nstop signals open\nown process group\n");
     EXPECT_EQ(::waitpid(launcher.LastPid(), nullptr, WNOHANG), -1) << "already reaped";
 
     plat::appmodel::LinuxFullTrustProcessLauncher missing(folder, "no-such-companion");

@@ -1,5 +1,7 @@
 #include "plat/appmodel/BackgroundTaskHostClient.h"
 
+#include "ChildProcessAttributes.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -397,8 +399,9 @@ private:
         envp.push_back(nullptr);
 
         pid_t pid = 0;
+        const detail::ChildProcessAttributes attributes;
         const int spawned =
-            ::posix_spawn(&pid, executable.c_str(), &actions, nullptr, argv.data(), envp.data());
+            ::posix_spawn(&pid, executable.c_str(), &actions, attributes.Get(), argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         write_end.Reset();
         if (spawned != 0) {

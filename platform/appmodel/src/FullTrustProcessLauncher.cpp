@@ -1,5 +1,7 @@
 #include "plat/appmodel/FullTrustProcessLauncher.h"
 
+#include "ChildProcessAttributes.h"
+
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -88,7 +90,8 @@ Task<void> LinuxFullTrustProcessLauncher::Spawn(std::optional<std::string> param
     }
     argv.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    const detail::ChildProcessAttributes attributes;
+    const int spawned = ::posix_spawn(&pid, program.c_str(), nullptr, attributes.Get(), argv.data(), environ);
     if (spawned != 0) {
         return FromException<void>(PlatformException(
             spawned == ENOENT ? kFileNotFound : kFail,

@@ -1,5 +1,7 @@
 #include "plat/appmodel/Launcher.h"
 
+#include "ChildProcessAttributes.h"
+
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -84,7 +86,8 @@ Task<bool> SpawnOpener(std::string argument) {
     std::string program = "xdg-open";
     char* argv[] = {program.data(), argument.data(), nullptr};
     pid_t child = 0;
-    const int spawned = ::posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv, environ);
+    const detail::ChildProcessAttributes attributes;
+    const int spawned = ::posix_spawnp(&child, program.c_str(), nullptr, attributes.Get(), argv, environ);
     if (spawned != 0) {
         return FromResult(false);
     }

@@ -5,8 +5,8 @@
 #include "MessageRecorder.h"
 #include "WebSocketPeer.h"
 #include "plat/Exception.h"
-#include "plat/net/AsioSockets.h"
 #include "plat/net/BeastMessageWebSocket.h"
+#include "plat/net/testing/ClosedLoopbackPort.h"
 
 namespace plat::net {
 namespace {
@@ -76,13 +76,10 @@ TEST_F(BeastMessageWebSocketTest, MessageOverTheLimitFailsTheConnection) {
 }
 
 TEST(BeastMessageWebSocketConnectTest, ClosedPortIsRefused) {
-    auto listener = TcpStreamSocketListener::Create();
-    listener->BindServiceNameAsync("", SocketProtectionLevel::PlainSocket).Get();
-    const auto port = std::to_string(listener->LocalPort());
-    listener->Close();
+    const testing::ClosedLoopbackPort closed;
     auto socket = CreateBeastMessageWebSocket();
     try {
-        socket->ConnectAsync("ws://127.0.0.1:" + port + "/").Get();
+        socket->ConnectAsync(closed.Origin("ws") + "/").Get();
         FAIL() << "connected to a closed port";
     } catch (const PlatformException& e) {
         EXPECT_EQ(e.HResult(), kConnectionRefused);

@@ -39,8 +39,14 @@ std::shared_ptr<UIElement> Window::Content() const {
 }
 
 void Window::SetContent(std::shared_ptr<UIElement> content) {
-    std::lock_guard lock(mutex_);
-    content_ = std::move(content);
+    {
+        std::lock_guard lock(mutex_);
+        if (content_ == content) {
+            return;
+        }
+        content_ = content;
+    }
+    ContentChanged.Raise(content);
 }
 
 Rect Window::Bounds() const {

@@ -25,6 +25,22 @@ TEST(Window, SizeChangedOnlyWhenTheSizeChanges) {
     EXPECT_EQ(window.GetCoreWindow(), nullptr);
 }
 
+TEST(Window, ContentChangedOnlyForAnotherElement) {
+    Window window;
+    std::vector<std::shared_ptr<UIElement>> shown;
+    window.ContentChanged.Add([&](const std::shared_ptr<UIElement>& content) {
+        EXPECT_EQ(window.Content(), content);  // raised after the change, outside the lock
+        shown.push_back(content);
+    });
+    const auto first = std::make_shared<UIElement>();
+    const auto second = std::make_shared<UIElement>();
+    window.SetContent(first);
+    window.SetContent(first);
+    window.SetContent(second);
+    window.SetContent(nullptr);
+    EXPECT_EQ(shown, (std::vector<std::shared_ptr<UIElement>>{first, second, nullptr}));
+}
+
 TEST(SystemNavigationManagerPreview, CloseRequestWithoutHandlersIsNotHandled) {
     SystemNavigationManagerPreview manager;
     EXPECT_FALSE(manager.RaiseCloseRequested().Get());

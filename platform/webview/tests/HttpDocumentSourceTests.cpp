@@ -16,6 +16,7 @@
 #include <plat/TaskCompletionSource.h>
 #include <plat/net/HttpBaseProtocolFilter.h>
 #include <plat/net/HttpClient.h>
+#include <plat/net/testing/ClosedLoopbackPort.h>
 #include <plat/net/testing/LoopbackAcceptor.h>
 #include <plat/net/testing/ReadRequest.h>
 #include <plat/webview/HttpDocumentSource.h>
@@ -136,13 +137,8 @@ TEST_F(HttpDocumentSourceTest, AMissingPageEndsFalseNotFound) {
 }
 
 TEST_F(HttpDocumentSourceTest, AClosedPortEndsFalseCannotConnect) {
-    std::string url;
-    {
-        asio::io_context io;
-        tcp::acceptor acceptor(io, {asio::ip::make_address("127.0.0.1"), 0});
-        url = "http://127.0.0.1:" + std::to_string(acceptor.local_endpoint().port()) + "/";
-    }
-    EXPECT_EQ(Visit(url).back(), "completed false CannotConnect");
+    const plat::net::testing::ClosedLoopbackPort closed;
+    EXPECT_EQ(Visit(closed.Origin("http") + "/").back(), "completed false CannotConnect");
 }
 
 }  // namespace

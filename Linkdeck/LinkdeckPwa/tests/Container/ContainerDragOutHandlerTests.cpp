@@ -50,6 +50,14 @@ protected:
     std::shared_ptr<ContainerDragOutHandler> handler_ = std::make_shared<ContainerDragOutHandler>();
 };
 
+// The page's script holds the handler: a strong hold on the page's web view would be a cycle
+// that keeps the view, its script engine and every web object alive after the page.
+TEST_F(DragOutTest, DoesNotKeepThePagesWebViewAlive) {
+    const std::weak_ptr<plat::webview::InMemoryWebView> watched = webView_;
+    webView_.reset();
+    EXPECT_TRUE(watched.expired());
+}
+
 TEST_F(DragOutTest, PointerInputReachesScriptInPageCoordinates) {
     EXPECT_TRUE(overlay_->CanDrag());
     std::vector<std::string> events;

@@ -16,7 +16,7 @@
 #include "WebSocketPeer.h"
 #include "plat/EventLoop.h"
 #include "plat/TaskCompletionSource.h"
-#include "plat/net/AsioSockets.h"
+#include "plat/net/testing/ClosedLoopbackPort.h"
 
 namespace LinkdeckPwa::WebObjects::Networking {
 namespace {
@@ -135,10 +135,8 @@ public:
 };
 
 TEST(WebSocketClosedPortTest, CallsTheErrorHandlerOnceWhenSetAndEndsClosed) {
-    auto listener = plat::net::TcpStreamSocketListener::Create();
-    listener->BindServiceNameAsync("", plat::net::SocketProtectionLevel::PlainSocket).Get();
-    const auto url = "ws://127.0.0.1:" + std::to_string(listener->LocalPort()) + "/";
-    listener->Close();
+    const plat::net::testing::ClosedLoopbackPort closed;
+    const auto url = closed.Origin("ws") + "/";
     auto loop = plat::EventLoop::Start("script");
     for (const bool withHandler : {true, false}) {
         SCOPED_TRACE(withHandler ? "with a handler" : "without one");

@@ -49,6 +49,15 @@ TEST_F(AppExitHandlerTest, UnsubscribedPageIsNotAsked) {
     EXPECT_THAT(log_->Texts(), Contains("HandleCloseRequested() not subscribed"));
 }
 
+// The page's script holds the handler: a strong hold on the page's web view would be a cycle
+// that keeps the view, its script engine and every web object alive after the page.
+TEST_F(AppExitHandlerTest, DoesNotKeepThePagesWebViewAlive) {
+    const std::weak_ptr<Testing::StubWebView> watched = view_;
+    view_.reset();
+    EXPECT_TRUE(watched.expired());
+    EXPECT_THROW((void)handler_->HandleCloseRequested().Get(), plat::InvalidOperationException);
+}
+
 TEST_F(AppExitHandlerTest, APageWithoutAnAnswerLetsTheWindowClose) {
     for (const char* result : {"", "false", "True", "true "}) {
         view_->scriptResult = result;

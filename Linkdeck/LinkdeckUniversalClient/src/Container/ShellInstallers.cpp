@@ -22,7 +22,13 @@
 #include "LinkdeckUniversalClient/Background/HandsfreeTaskRegistrator.h"
 #include "LinkdeckUniversalClient/Background/TaskRegistrator.h"
 #include "LinkdeckUniversalClient/Container/b.h"
+#include "LinkdeckUniversalClient/LifeCycle/BackgroundInitializer.h"
+#include "LinkdeckUniversalClient/LifeCycle/ExtendedExecution.h"
+#include "LinkdeckUniversalClient/LifeCycle/ForegroundInitializer.h"
 #include "LinkdeckUniversalClient/LifeCycle/LifeCyclePipeHandler.h"
+#include "LinkdeckUniversalClient/LifeCycle/ShareActivator.h"
+#include "LinkdeckUniversalClient/LifeCycle/StorageInitializer.h"
+#include "LinkdeckUniversalClient/LifeCycle/TaskActivator.h"
 #include "LinkdeckUniversalClient/LifeCycle/UiInitializer.h"
 #include "LinkdeckUniversalClient/UiContext.h"
 #include "plat/ioc/Component.h"
@@ -105,18 +111,24 @@ void RegisterDesktopPipeServices(plat::ioc::Container& container) {
 
 }  // namespace
 
-// The UI initializer, the task registrations and the background-worker control; the rest of
-// the start-up chain's rows come with it. Those of the companion's process killer and desktop
-// pipe follow a DesktopProcess test.
+// The start-up chain, its activators, the task registrations and the background-worker
+// control. Those of the companion's process killer and desktop pipe follow a DesktopProcess
+// test.
 void LifeCycleInstaller::Install(plat::ioc::Container& container) {
     using BackgroundWork::Settings::BackgroundStateSettings;
     using BackgroundWork::Settings::IBackgroundStateSettings;
     container.Register(
+        Component<LifeCycle::ForegroundInitializer>().For<LifeCycle::IForegroundInitializer>(),
+        Component<Background::FgBgSwitcher>().For<Background::IFgBgSwitcher>(),
+        Component<LifeCycle::BackgroundInitializer>().For<LifeCycle::IBackgroundInitializer>(),
+        Component<LifeCycle::ExtendedExecution>(),
         Component<LifeCycle::UiInitializer>().For<LifeCycle::IUiInitializer>(),
         Component<Background::TaskRegistrator>().For<Background::ITaskRegistrator>(),
+        Component<LifeCycle::TaskActivator>().For<LifeCycle::TaskActivator, LifeCycle::ITaskActivator>(),
+        Component<LifeCycle::ShareActivator>().For<LifeCycle::IShareActivator>(),
+        Component<LifeCycle::StorageInitializer>(),
         Component<Background::HandsfreeTaskRegistrator>().For<Background::HandsfreeTaskRegistrator,
                                                                Background::IHandsfreeTaskRegistrator>(),
-        Component<Background::FgBgSwitcher>().For<Background::IFgBgSwitcher>(),
         // The window's one controller of the background workers, over the shared worker state.
         Component<Background::BackgroundTaskController>().For<LinkdeckSession::Background::IBackgroundTaskController>(),
         Component<BackgroundStateSettings>().For<IBackgroundStateSettings>());

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "AppTestRig.h"
+#include "Common/Testing/InMemoryDuplexPipe.h"
+#include "LinkdeckUniversalClient/LifeCycle/CompanionPipeWiring.h"
 #include "plat/appmodel/AppServiceTaskInstance.h"
 
 namespace LinkdeckUniversalClient::testing {
@@ -175,6 +177,21 @@ TEST_F(AppTest, NiceQuitWithoutAWindowUnregistersStopsAndExits) {
     app->QuitApp();
     rig.Drain();
     EXPECT_EQ(rig.host->Consolidations(), 0u);
+    EXPECT_EQ(rig.fakes->journal, (Journal{"UnregisterAll", "StopBackgroundTask"}));
+    EXPECT_EQ(rig.host->ExitCalls(), 1u);
+}
+
+TEST_F(AppTest, TheCompanionsQuitRequestRunsTheNiceQuitOnTheUiThread) {
+    rig.host->SetWindowPresent(false);
+    const auto handler =
+        std::make_shared<LifeCycle::LifeCyclePipeHandler>(std::make_shared<Brindlewave::Testing::InMemoryDuplexPipe>());
+    (void)LifeCycle::CompanionPipeWiring::QuitAppOnRequest(*handler);
+    plat::ValueSet quit;
+    quit.Insert("class", std::string("LifeCycle"));
+    quit.Insert("command", std::string("quit"));
+    handler->OnMessageReceived(quit);
+    EXPECT_TRUE(rig.fakes->journal.empty()) << "the quit waits for the UI thread";
+    rig.Drain();
     EXPECT_EQ(rig.fakes->journal, (Journal{"UnregisterAll", "StopBackgroundTask"}));
     EXPECT_EQ(rig.host->ExitCalls(), 1u);
 }

@@ -31,7 +31,13 @@
 #include "LinkdeckUniversalClient/Background/TaskRegistrator.h"
 #include "LinkdeckUniversalClient/Container/ShellInstallers.h"
 #include "LinkdeckUniversalClient/Container/b.h"
+#include "LinkdeckUniversalClient/LifeCycle/ExtendedExecution.h"
+#include "LinkdeckUniversalClient/LifeCycle/IBackgroundInitializer.h"
+#include "LinkdeckUniversalClient/LifeCycle/IForegroundInitializer.h"
+#include "LinkdeckUniversalClient/LifeCycle/IShareActivator.h"
 #include "LinkdeckUniversalClient/LifeCycle/IUiInitializer.h"
+#include "LinkdeckUniversalClient/LifeCycle/StorageInitializer.h"
+#include "LinkdeckUniversalClient/LifeCycle/TaskActivator.h"
 #include "LinkdeckUniversalClient/UiContext.h"
 #include "plat/appmodel/ApiInformation.h"
 #include "plat/ioc/Component.h"
@@ -128,15 +134,16 @@ TEST_F(ShellContainerTest, OrderNamesAndLifestylesWithTheDesktopProcess) {
         {"appservice.lifecycle.async", "Brindlewave.Ipc.AsyncIpcPipe", false, Lifestyle::Singleton},
         {"appservice.lifecycle.consumer", "Brindlewave.AppService.AppServiceConsumer", false,
          Lifestyle::Singleton},
-        {"LinkdeckUniversalClient.LifeCycle.UiInitializer", "LinkdeckUniversalClient.LifeCycle.UiInitializer", false,
-         Lifestyle::Singleton},
-        {"LinkdeckUniversalClient.Background.TaskRegistrator",
-         "LinkdeckUniversalClient.Background.TaskRegistrator", false, Lifestyle::Singleton},
-        {"LinkdeckUniversalClient.Background.HandsfreeTaskRegistrator",
-         "LinkdeckUniversalClient.Background.HandsfreeTaskRegistrator", false,
-         Lifestyle::Singleton},
-        {"LinkdeckUniversalClient.Background.FgBgSwitcher", "LinkdeckUniversalClient.Background.FgBgSwitcher",
-         false, Lifestyle::Singleton},
+        {"LinkdeckUniversalClient.LifeCycle.ForegroundInitializer", "LinkdeckUniversalClient.LifeCycle.ForegroundInitializer", false, Lifestyle::Singleton},
+        {"LinkdeckUniversalClient.Background.FgBgSwitcher", "LinkdeckUniversalClient.Background.FgBgSwitcher", false, Lifestyle::Singleton},
+        {"LinkdeckUniversalClient.LifeCycle.BackgroundInitializer", "LinkdeckUniversalClient.LifeCycle.BackgroundInitializer", false, Lifestyle::Singleton},
+        {"LinkdeckUniversalClient.LifeCycle.ExtendedExecution", "LinkdeckUniversalClient.LifeCycle.ExtendedExecution", false, Lifestyle::Singleton},
+        {"LinkdeckUniversalClient.LifeCycle.UiInitializer", "LinkdeckUniversalClient.LifeCycle.UiInitializer", false, Lifestyle::Singleton},
+        {"LinkdeckUniversalClient.Background.TaskRegistrator", "LinkdeckUniversalClient.Background.TaskRegistrator", false, Lifestyle::Singleton},
+        {"LinkdeckUniversalClient.LifeCycle.TaskActivator", "LinkdeckUniversalClient.LifeCycle.TaskActivator", false, Lifestyle::Singleton},
+        {"LinkdeckUniversalClient.LifeCycle.ShareActivator", "LinkdeckUniversalClient.LifeCycle.ShareActivator", false, Lifestyle::Singleton},
+        {"LinkdeckUniversalClient.LifeCycle.StorageInitializer", "LinkdeckUniversalClient.LifeCycle.StorageInitializer", false, Lifestyle::Singleton},
+        {"LinkdeckUniversalClient.Background.HandsfreeTaskRegistrator", "LinkdeckUniversalClient.Background.HandsfreeTaskRegistrator", false, Lifestyle::Singleton},
         {"LinkdeckUniversalClient.Background.BackgroundTaskController",
          "LinkdeckUniversalClient.Background.BackgroundTaskController", false, Lifestyle::Singleton},
         {"BackgroundWork.Settings.BackgroundStateSettings", "BackgroundWork.Settings.BackgroundStateSettings", false,
@@ -181,13 +188,34 @@ TEST_F(ShellContainerTest, WithoutTheDesktopProcessNoPipeOrCompanionRowIsRegiste
     EXPECT_EQ(names, (std::vector<std::string>{"LinkdeckUniversalClient.UiContext",
                                                "BackgroundWork.Tasks.PhoneTask",
                                                "LinkdeckUniversalClient.AppService.ExternalAppServiceStarter",
+                                               "LinkdeckUniversalClient.LifeCycle.ForegroundInitializer",
+                                               "LinkdeckUniversalClient.Background.FgBgSwitcher",
+                                               "LinkdeckUniversalClient.LifeCycle.BackgroundInitializer",
+                                               "LinkdeckUniversalClient.LifeCycle.ExtendedExecution",
                                                "LinkdeckUniversalClient.LifeCycle.UiInitializer",
                                                "LinkdeckUniversalClient.Background.TaskRegistrator",
+                                               "LinkdeckUniversalClient.LifeCycle.TaskActivator",
+                                               "LinkdeckUniversalClient.LifeCycle.ShareActivator",
+                                               "LinkdeckUniversalClient.LifeCycle.StorageInitializer",
                                                "LinkdeckUniversalClient.Background.HandsfreeTaskRegistrator",
-                                               "LinkdeckUniversalClient.Background.FgBgSwitcher",
                                                "LinkdeckUniversalClient.Background.BackgroundTaskController",
                                                "BackgroundWork.Settings.BackgroundStateSettings"}));
-    EXPECT_TRUE(rows[3].Serves(typeid(LinkdeckUniversalClient::LifeCycle::IUiInitializer)));
+    namespace lifecycle = LinkdeckUniversalClient::LifeCycle;
+    EXPECT_TRUE(rows[3].Serves(typeid(lifecycle::IForegroundInitializer)));
+    EXPECT_TRUE(rows[5].Serves(typeid(lifecycle::IBackgroundInitializer)));
+    EXPECT_TRUE(rows[7].Serves(typeid(lifecycle::IUiInitializer)));
+    EXPECT_TRUE(rows[9].Serves(typeid(lifecycle::TaskActivator)));
+    EXPECT_TRUE(rows[9].Serves(typeid(lifecycle::ITaskActivator)));
+    EXPECT_TRUE(rows[10].Serves(typeid(lifecycle::IShareActivator)));
+    // The chain and its parts build from the container; the activator is one instance under
+    // both of its services.
+    EXPECT_NE(container_->Resolve<lifecycle::IForegroundInitializer>(), nullptr);
+    EXPECT_NE(container_->Resolve<lifecycle::IBackgroundInitializer>(), nullptr);
+    EXPECT_NE(container_->Resolve<lifecycle::IShareActivator>(), nullptr);
+    EXPECT_NE(container_->Resolve<lifecycle::ExtendedExecution>(), nullptr);
+    EXPECT_NE(container_->Resolve<lifecycle::StorageInitializer>(), nullptr);
+    EXPECT_EQ(std::dynamic_pointer_cast<lifecycle::TaskActivator>(container_->Resolve<lifecycle::ITaskActivator>()),
+              container_->Resolve<lifecycle::TaskActivator>());
     // Each activation gets a task of its own.
     EXPECT_NE(container_->Resolve<BackgroundWork::Tasks::PhoneTask>(),
               container_->Resolve<BackgroundWork::Tasks::PhoneTask>());

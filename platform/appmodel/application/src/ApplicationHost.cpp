@@ -35,6 +35,10 @@ void ApplicationHostBase::Attach(std::shared_ptr<Application> application) {
     });
 }
 
+void ApplicationHostBase::SetBackgroundTasks(std::shared_ptr<BackgroundTaskPlatform> tasks) {
+    tasks_ = std::move(tasks);
+}
+
 void ApplicationHostBase::DetachApplication() {
     if (tasks_) {
         tasks_->SetActivationHandler(nullptr);

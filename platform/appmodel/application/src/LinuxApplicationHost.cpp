@@ -33,9 +33,13 @@ std::string Joined(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
-std::shared_ptr<LinuxApplicationHost> LinuxApplicationHost::Create(Options options) {
+void LinuxApplicationHost::BlockStopSignals() {
     const auto signals = StopSignals();
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+}
+
+std::shared_ptr<LinuxApplicationHost> LinuxApplicationHost::Create(Options options) {
+    BlockStopSignals();
     return std::make_shared<LinuxApplicationHost>(std::move(options), EventLoop::OnCurrentThread("MainThread"));
 }
 
@@ -45,6 +49,11 @@ LinuxApplicationHost::LinuxApplicationHost(Options options, std::unique_ptr<Even
       loop_(std::move(loop)) {}
 
 LinuxApplicationHost::~LinuxApplicationHost() { StopWatchingSignals(); }
+
+void LinuxApplicationHost::Attach(std::shared_ptr<Application> application) {
+    SetBackgroundTasks(BackgroundTaskPlatform::Default());
+    ApplicationHostBase::Attach(std::move(application));
+}
 
 void LinuxApplicationHost::SetAppServices(std::shared_ptr<UnixAppServiceTransport> transport) {
     appServices_ = std::move(transport);
@@ -83,10 +92,13 @@ void LinuxApplicationHost::WatchSignals() {
         }
         const std::weak_ptr<ApplicationHostBase> weak = shared_from_this();
         const bool interrupt = received == SIGINT;
-        (void)loop_->Context()->TryPost([weak, interrupt] {
+        (void)loop_->Context()->TryPost([weak, interrupt, received] {
             const auto self = std::static_pointer_cast<LinuxApplicationHost>(weak.lock());
             if (!self) {
                 return;
+            }
+            if (self->options_.onStopSignal) {
+                self->options_.onStopSignal(received);
             }
             if (interrupt && self->options_.onInterrupt) {
                 self->options_.onInterrupt();

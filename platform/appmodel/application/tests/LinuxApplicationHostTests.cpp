@@ -124,7 +124,7 @@ TEST(LinuxApplicationHost, SigtermClosesSuspendsOnceAndExitsCleanly) {
     Probe probe({"a", "b"});
     ASSERT_TRUE(probe.WaitFor("launched a b"));
     probe.Signal(SIGTERM);
-    EXPECT_EQ(probe.ReadAll(), (std::vector<std::string>{"launched a b", "close requested", "suspending"}));
+    EXPECT_EQ(probe.ReadAll(), (std::vector<std::string>{"launched a b", "stop signal 15", "close requested", "suspending"}));
     EXPECT_EQ(probe.Wait(), 0);
 }
 
@@ -133,8 +133,26 @@ TEST(LinuxApplicationHost, SuspensionLeftOpenEndsTheProcessWithStatusOneAtItsDea
     ASSERT_TRUE(probe.WaitFor("launched --hold-suspension"));
     probe.Signal(SIGTERM);
     EXPECT_EQ(probe.ReadAll(),
-              (std::vector<std::string>{"launched --hold-suspension", "close requested", "suspending"}));
+              (std::vector<std::string>{"launched --hold-suspension", "stop signal 15", "close requested", "suspending"}));
     EXPECT_EQ(probe.Wait(), 1);
+}
+
+TEST(LinuxApplicationHost, SigintIsNoticedBeforeItActsAsSigterm) {
+    Probe probe({});
+    ASSERT_TRUE(probe.WaitFor("launched "));
+    probe.Signal(SIGINT);
+    EXPECT_EQ(probe.ReadAll(), (std::vector<std::string>{"launched ", "stop signal 2", "close requested", "suspending"}));
+    EXPECT_EQ(probe.Wait(), 0);
+}
+
+// The program installs its background-task platform after making the host (the host must
+// come first, to block the signals): in-process tasks of that platform still reach the app.
+TEST(LinuxApplicationHost, TasksOfThePlatformInstalledAfterTheHostReachTheApp) {
+    Probe probe({"--late-tasks"});
+    EXPECT_TRUE(probe.WaitFor("background task"));
+    probe.Signal(SIGTERM);
+    (void)probe.ReadAll();
+    EXPECT_EQ(probe.Wait(), 0);
 }
 
 TEST(LinuxApplicationHost, EachAppServiceConnectionIsABackgroundActivation) {

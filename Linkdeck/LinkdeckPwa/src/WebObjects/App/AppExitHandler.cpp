@@ -35,7 +35,8 @@ plat::Task<bool> AppExitHandler::HandleCloseRequested() {
         Logger::Log("not subscribed", kRequestMember);
         co_return false;
     }
-    if (!webView_) {
+    const auto webView = webView_.lock();
+    if (!webView) {
         throw plat::InvalidOperationException("No web view to ask about closing");
     }
     auto pending = std::make_shared<PendingClose>();
@@ -44,7 +45,7 @@ plat::Task<bool> AppExitHandler::HandleCloseRequested() {
         pending->started.TrySetResult(true);
         plat::Detach(AnswerClose(pending, showPrompt, title, content, confirm, cancel));
     };
-    auto scripted = webView_->InvokeScriptAsync("eval", {kExitScript});
+    auto scripted = webView->InvokeScriptAsync("eval", {kExitScript});
     const std::string result = co_await scripted;
     Logger::Log("Script result: \"" + result + "\"", kRequestMember);
     if (result != "true") {

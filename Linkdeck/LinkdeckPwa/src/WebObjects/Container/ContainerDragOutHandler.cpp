@@ -124,7 +124,7 @@ const plat::ui::UIElement* ContainerDragOutHandler::Grandparent() const {
 }
 
 void ContainerDragOutHandler::FocusWebView() const {
-    if (webView_) (void)webView_->Focus(plat::webview::FocusState::Pointer);
+    if (const auto webView = webView_.lock()) (void)webView->Focus(plat::webview::FocusState::Pointer);
 }
 
 void ContainerDragOutHandler::OnPointerMoved(const plat::ui::PointerRoutedEventArgs& args) {

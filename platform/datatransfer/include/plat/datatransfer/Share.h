@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "plat/Event.h"
@@ -15,14 +16,43 @@
 
 namespace plat::datatransfer {
 
-// What another app shares with this one.
+// What another app shares with this one. The target reports how the share goes, for the
+// sharing app: started, then completed or failed with a text. Reports may come from any
+// thread.
 class ShareOperation {
 public:
+    enum class Report { Started, Completed, Failed };
+
     explicit ShareOperation(std::shared_ptr<DataPackageView> data) : data_(std::move(data)) {}
     [[nodiscard]] const std::shared_ptr<DataPackageView>& Data() const noexcept { return data_; }
 
+    void ReportStarted() { Add(Report::Started, {}); }
+    void ReportCompleted() { Add(Report::Completed, {}); }
+    void ReportError(std::string value) { Add(Report::Failed, std::move(value)); }
+
+    // What was reported, in order, and the last error's text.
+    [[nodiscard]] std::vector<Report> Reports() const {
+        std::lock_guard lock(mutex_);
+        return reports_;
+    }
+    [[nodiscard]] std::string ErrorText() const {
+        std::lock_guard lock(mutex_);
+        return error_;
+    }
+
 private:
+    void Add(Report report, std::string error) {
+        std::lock_guard lock(mutex_);
+        reports_.push_back(report);
+        if (report == Report::Failed) {
+            error_ = std::move(error);
+        }
+    }
+
     std::shared_ptr<DataPackageView> data_;
+    mutable std::mutex mutex_;
+    std::vector<Report> reports_;
+    std::string error_;
 };
 
 class DataRequest {

@@ -4,8 +4,8 @@
 // for background work, or once it was closed), its content, its bounds and their changes.
 // The application host decides whether the window is present.
 //
-// Threads: every member is safe from any thread; SizeChanged is raised on the thread that set
-// the new bounds (the host's UI thread).
+// Threads: every member is safe from any thread; SizeChanged and ContentChanged are raised on
+// the thread that set the new bounds or content (the host's UI thread), outside the lock.
 
 #include <memory>
 #include <mutex>
@@ -34,7 +34,10 @@ public:
     [[nodiscard]] bool HasCoreWindow() const;
 
     [[nodiscard]] std::shared_ptr<UIElement> Content() const;
+    // Raises ContentChanged when the content is another element.
     void SetContent(std::shared_ptr<UIElement> content);
+    // What the window shows now (null: nothing).
+    Event<const std::shared_ptr<UIElement>&> ContentChanged;
 
     [[nodiscard]] Rect Bounds() const;
     // Raises SizeChanged when the size differs.

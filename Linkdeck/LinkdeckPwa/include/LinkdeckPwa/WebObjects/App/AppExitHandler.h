@@ -30,7 +30,9 @@ public:
     // may still be open). Throws InvalidOperationException before any close request.
     bool InvokeExitHandle(bool showPrompt, const std::string& title, const std::string& content,
                           const std::string& confirm, const std::string& cancel);
-    void SetWebView(std::shared_ptr<plat::webview::IWebView> webView) { webView_ = std::move(webView); }
+    // Held weakly: the page owns its web view, and the view's script holds this object, so a
+    // strong hold would keep both alive after the page.
+    void SetWebView(const std::shared_ptr<plat::webview::IWebView>& webView) { webView_ = webView; }
     void SubscribeToCloseRequestedEvent() noexcept { subscribed_ = true; }
     void UnsubscribeFromCloseRequestedEvent() noexcept { subscribed_ = false; }
 
@@ -43,7 +45,7 @@ private:
                                         std::string cancel);
 
     ExitHandler exitHandler_;
-    std::shared_ptr<plat::webview::IWebView> webView_;
+    std::weak_ptr<plat::webview::IWebView> webView_;
     bool subscribed_ = false;
 };
 

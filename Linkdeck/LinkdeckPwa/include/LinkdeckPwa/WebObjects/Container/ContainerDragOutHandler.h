@@ -54,7 +54,8 @@ private:
     void OnPointerExited();
     void FocusWebView() const;
 
-    std::shared_ptr<plat::webview::IWebView> webView_;
+    // Held weakly: the page owns its web view, whose script holds this object.
+    std::weak_ptr<plat::webview::IWebView> webView_;
     std::shared_ptr<plat::ui::StackPanel> dragOutElement_;
     std::shared_ptr<Disk::StreamedStorageItemWrapper> draggingCandidate_;
     std::shared_ptr<Disk::StreamedStorageItemWrapper> draggedFile_;

@@ -84,12 +84,16 @@ protected:
     // Undoes Attach's routing (the host's run ended).
     void DetachApplication();
 
+    // The background-task platform whose in-process activations reach the application;
+    // replaced before Attach by a host made before the process installed its platform.
+    void SetBackgroundTasks(std::shared_ptr<BackgroundTaskPlatform> tasks);
+
 private:
     void PostToApplication(std::function<void(Application&)> delivery);
 
     const std::shared_ptr<SyncContext> ui_;
     const std::shared_ptr<IClock> clock_;
-    const std::shared_ptr<BackgroundTaskPlatform> tasks_;
+    std::shared_ptr<BackgroundTaskPlatform> tasks_;  // UI thread, before Attach
     mutable std::mutex mutex_;
     std::shared_ptr<Application> application_;
 };

@@ -45,15 +45,23 @@ public:
         Duration suspensionDeadline = kSuspensionDeadline;
         // Runs on the UI thread on SIGINT; none: as SIGTERM.
         std::function<void()> onInterrupt;
+        // Runs on the UI thread on each stop signal, before what the signal does.
+        std::function<void(int signal)> onStopSignal;
     };
 
     // Blocks SIGINT and SIGTERM for the calling thread and every thread started after.
     [[nodiscard]] static std::shared_ptr<LinuxApplicationHost> Create(Options options);
+    // What Create does first, for a program that starts threads before it makes the host.
+    static void BlockStopSignals();
     ~LinuxApplicationHost() override;
 
     // Where the app services are provided (none until set: no app services). Set before Run;
     // a transport's threads start after Create, so they inherit the blocked signals.
     void SetAppServices(std::shared_ptr<UnixAppServiceTransport> transport);
+
+    // Routes the in-process background activations of the process's background-task
+    // platform as it is at this moment: the host is made before start-up installs it.
+    void Attach(std::shared_ptr<Application> application) override;
 
     // Runs the UI loop on the calling thread (main's) until the application ends; returns
     // the process's exit status.
