@@ -23,7 +23,16 @@
 #include <string>
 #include <vector>
 
+#include "AppService/AppServiceTestSupport.h"
 #include "BackgroundWork/Settings/BackgroundStateSettings.h"
+#include "Common/Ipc/AsyncIpcPipe.h"
+#include "Common/Tasks/PendingTasksStore.h"
+#include "CommonUniversal/AppService/AppServicePipe.h"
+#include "LinkdeckCompanion/AppServiceLinks.h"
+#include "LinkdeckSession/Win32IpcUtils/Win32IpcUtilsClient.h"
+#include "plat/appmodel/AppServiceTaskInstance.h"
+#include "plat/appmodel/PackageFacts.h"
+#include "plat/appmodel/UnixAppServiceTransport.h"
 #include "Common/Ipc/UnixSocketConnector.h"
 #include "CommonUniversal/Background/TaskController.h"
 #include "LinkdeckHosting/ProcessBackings.h"
@@ -187,6 +196,20 @@ PushNotifListener.addEventListener('pushnotifreceived', e => {
 });
 )";
 
+// The window's end of one connection the companion opened.
+struct WindowEnd {
+    std::string service;
+    std::shared_ptr<plat::appmodel::BackgroundTaskDeferral> deferral;
+    std::shared_ptr<Brindlewave::AppService::AppServicePipe> pipe;
+    std::shared_ptr<Brindlewave::Ipc::AsyncIpcPipe> protocol;
+
+    void Close() const {
+        protocol->Dispose();
+        pipe->ReleaseConnection();
+        deferral->Complete();
+    }
+};
+
 class TwoProcessTest : public ::testing::Test {
 protected:
     TwoProcessTest() {
@@ -197,6 +220,7 @@ protected:
         if (HasFailure()) {
             PrintWorkerLogs();
         }
+        CloseWindowEnds();
         // Nothing of the app may outlive the test, whatever it found.
         for (const pid_t pid : AppProcesses(BinaryDirectory(), Runtime())) {
             ::kill(pid, SIGKILL);
@@ -257,6 +281,79 @@ protected:
         return std::make_shared<LinkdeckSession::Ipc::Logic::StreamIpcClient>(factory);
     }
 
+    // What the window stores before it starts the worker (the network copy of the script is
+    // unreachable: nothing listens on the discard port, so the cached one runs), and its
+    // controller of the worker.
+    void PrepareWindow() {
+        LinkdeckSession::LocalSettings::BuildConfigurationSettings build;
+        build.SetFlavor(LinkdeckSession::Configuration::BuildConfig::Flavor::Zelvan);
+        build.SetBluetoothSupport(true);
+        build.SetUrl("https://127.0.0.1:9/");
+        build.SetBackgroundApproved(true);
+        ASSERT_TRUE(Await(LinkdeckSession::JavascriptEngine::ScriptCache().Set(kBackgroundScript)));
+        auto tasks =
+            std::make_shared<Brindlewave::Background::TaskController>(backings_.BackgroundTasks(), plat::DefaultClock());
+        Await(tasks->InitAsync());
+        controller_ = LinkdeckUniversalClient::Background::BackgroundTaskController::Make(
+            PipeClient(), tasks, state_, std::make_shared<LinkdeckPwa::WebObjects::Config::SettingsUpdater>(),
+            LinkdeckSession::LocalSettings::BuildConfigurationSettings::Instance());
+    }
+
+    // Starts the worker; the host once its flag and process id are in the shared settings.
+    [[nodiscard]] std::optional<WatchedProcess> StartWorker() {
+        Await(controller_->Start());
+        if (!changes_.Until([&] { return state_->ActiveCloseTaskWorker() && state_->BackgroundTaskPid() > 0; })) {
+            ADD_FAILURE() << "the worker's flag and process id in the shared settings";
+            return std::nullopt;
+        }
+        std::optional<WatchedProcess> host(std::in_place, state_->BackgroundTaskPid());
+        EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(host->Pid()) + "/exe"), backings_.BackgroundHostPath());
+        EXPECT_TRUE(changes_.Until([] { return Recorded("started") == "yes"; })) << "the script ran";
+        return host;
+    }
+
+    // Offers one of the window's app services, as the window does while it runs.
+    void OfferWindowService(std::string_view service) {
+        if (!window_) {
+            window_ = plat::appmodel::UnixAppServiceTransport::Create(
+                {Runtime(), std::string(plat::appmodel::PackageFamilyName()), BinaryDirectory(), io_});
+        }
+        window_->Provide(std::string(service), [this, name = std::string(service)](auto instance) {
+            const auto details =
+                std::dynamic_pointer_cast<const plat::appmodel::AppServiceTriggerDetails>(instance->TriggerDetails());
+            auto end = std::make_shared<WindowEnd>();
+            end->service = name;
+            end->deferral = instance->GetDeferral();
+            ui_.Run([&] {
+                end->pipe = std::make_shared<Brindlewave::AppService::AppServicePipe>(connections_);
+                end->pipe->AssociateConnection(details->AppServiceConnection());
+            });
+            end->protocol = std::make_shared<Brindlewave::Ipc::AsyncIpcPipe>(
+                end->pipe, Brindlewave::Ipc::AsyncIpcMessageCoder{},
+                std::make_shared<Brindlewave::Tasks::PendingTasksStore>());
+            ends_.Push(end);
+            arrived_.Push(end);
+        });
+    }
+
+    // Closes the window's side of every connection, and its services.
+    void CloseWindowEnds() {
+        if (!window_ || windowClosed_) {
+            return;
+        }
+        windowClosed_ = true;
+        for (const auto& end : ends_.Snapshot()) {
+            end->Close();
+        }
+        window_->Close();
+    }
+
+    void ExpectNoAppProcessLeft() const {
+        for (const pid_t pid : AppProcesses(BinaryDirectory(), Runtime())) {
+            EXPECT_TRUE(WatchedProcess(pid).Exits()) << "app process " << pid << " was left running";
+        }
+    }
+
     plat::appmodel::testing::TempFolder temp_;
     ScopedEnvironment environment_{{{"XDG_DATA_HOME", (temp_.Path() / "data").string()},
                                     {"XDG_CONFIG_HOME", (temp_.Path() / "config").string()},
@@ -266,50 +363,67 @@ protected:
     LinkdeckHosting::ProcessBackings backings_;
     std::shared_ptr<plat::net::IoService> io_ = plat::net::IoService::Start("window-io");
     std::vector<std::shared_ptr<LinkdeckSession::Testing::ContainerFactory>> factories_;
+    std::shared_ptr<BackgroundWork::Settings::BackgroundStateSettings> state_ =
+        std::make_shared<BackgroundWork::Settings::BackgroundStateSettings>();
+    std::shared_ptr<LinkdeckUniversalClient::Background::BackgroundTaskController> controller_;
+    Brindlewave::AppService::Testing::UiLoop ui_;
+    std::shared_ptr<Brindlewave::AppService::Testing::ConnectionFactory> connections_ =
+        std::make_shared<Brindlewave::AppService::Testing::ConnectionFactory>();
+    std::shared_ptr<plat::appmodel::UnixAppServiceTransport> window_;
+    bool windowClosed_ = false;
+    Brindlewave::AppService::Testing::WaitQueue<std::shared_ptr<WindowEnd>> arrived_;
+    Brindlewave::AppService::Testing::WaitQueue<std::shared_ptr<WindowEnd>> ends_;
+    const FolderWatch changes_{{backings_.DataRoot() / "Settings", plat::appmodel::AppDataPaths::LocalFolder()}};
 };
 
 TEST_F(TwoProcessTest, TheWindowsControllerRunsTheWorkerInTheRealHostAndStopsIt) {
-    // What the window stores before it starts the worker; the network copy of the script is
-    // unreachable (nothing listens on the discard port), so the cached one runs.
-    LinkdeckSession::LocalSettings::BuildConfigurationSettings build;
-    build.SetFlavor(LinkdeckSession::Configuration::BuildConfig::Flavor::Zelvan);
-    build.SetBluetoothSupport(true);
-    build.SetUrl("https://127.0.0.1:9/");
-    build.SetBackgroundApproved(true);
-    ASSERT_TRUE(Await(LinkdeckSession::JavascriptEngine::ScriptCache().Set(kBackgroundScript)));
-
-    auto state = std::make_shared<BackgroundWork::Settings::BackgroundStateSettings>();
-    auto tasks = std::make_shared<Brindlewave::Background::TaskController>(backings_.BackgroundTasks(), plat::DefaultClock());
-    Await(tasks->InitAsync());
-    auto controller = LinkdeckUniversalClient::Background::BackgroundTaskController::Make(
-        PipeClient(), tasks, state, std::make_shared<LinkdeckPwa::WebObjects::Config::SettingsUpdater>(),
-        LinkdeckSession::LocalSettings::BuildConfigurationSettings::Instance());
-
-    const FolderWatch settings({backings_.DataRoot() / "Settings", plat::appmodel::AppDataPaths::LocalFolder()});
-    Await(controller->Start());
-    ASSERT_TRUE(settings.Until([&] { return state->ActiveCloseTaskWorker() && state->BackgroundTaskPid() > 0; }))
-        << "the worker's flag and process id in the shared settings";
-    const WatchedProcess host(state->BackgroundTaskPid());
-    EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(host.Pid()) + "/exe"), backings_.BackgroundHostPath());
-    EXPECT_TRUE(settings.Until([] { return Recorded("started") == "yes"; })) << "the script ran";
+    PrepareWindow();
+    const auto host = StartWorker();
+    ASSERT_TRUE(host);
 
     plat::ValueSet push;
     push.Insert("__type", std::int32_t{0});
     push.Insert("notification", std::string(R"({"type": "SMS", "title": "Ann", "timestamp": 1700000000000})"));
-    Await(controller->Send(push));
-    EXPECT_TRUE(settings.Until([] { return Recorded("push") == "Ann"; })) << "the script got the notification";
+    Await(controller_->Send(push));
+    EXPECT_TRUE(changes_.Until([] { return Recorded("push") == "Ann"; })) << "the script got the notification";
 
-    Await(controller->Stop());
-    EXPECT_FALSE(state->ActiveCloseTaskWorker()) << "Stop returns after the worker tore down";
+    Await(controller_->Stop());
+    EXPECT_FALSE(state_->ActiveCloseTaskWorker()) << "Stop returns after the worker tore down";
     // The companion the worker launched keeps its connection to the host's app service, and
     // so the host; the window ends it as it does on quitting, and the host then ends too.
-    EXPECT_TRUE(CompanionOf(host.Pid())) << "the worker launched the companion";
+    EXPECT_TRUE(CompanionOf(host->Pid())) << "the worker launched the companion";
     plat::appmodel::LinuxFullTrustProcessLauncher launcher(BinaryDirectory());
     Await(launcher.LaunchFullTrustProcessForCurrentAppAsync("quit"));
-    EXPECT_TRUE(host.Exits()) << "the host ends once nothing of it runs";
-    for (const pid_t pid : AppProcesses(BinaryDirectory(), Runtime())) {
-        EXPECT_TRUE(WatchedProcess(pid).Exits()) << "app process " << pid << " was left running";
+    EXPECT_TRUE(host->Exits()) << "the host ends once nothing of it runs";
+    ExpectNoAppProcessLeft();
+}
+
+// With the window's services offered, the companion the worker launches is the window's: asked
+// over the life-cycle service (as the window's KillBackgroundTaskProcess asks), it ends the
+// host, the one program the window's backings named to it.
+TEST_F(TwoProcessTest, TheCompanionEndsTheHostWhenTheWindowAsks) {
+    using LinkdeckCompanion::AppServiceLinks;
+    OfferWindowService(AppServiceLinks::kPipeService);
+    OfferWindowService(AppServiceLinks::kLifeCycleService);
+    PrepareWindow();
+    const auto host = StartWorker();
+    ASSERT_TRUE(host);
+    std::shared_ptr<WindowEnd> lifecycle;
+    for (int i = 0; i < 2; ++i) {
+        auto end = arrived_.Next();
+        if (end->service == AppServiceLinks::kLifeCycleService) {
+            lifecycle = end;
+        }
     }
+    ASSERT_NE(lifecycle, nullptr);
+
+    LinkdeckSession::Win32IpcUtils::Win32IpcUtilsClient ipcUtils(lifecycle->protocol);
+    Await(ipcUtils.KillProcess(Await(controller_->GetProcessId())));
+    EXPECT_TRUE(host->Exits()) << "the companion ended the host";
+    Await(controller_->Stop());  // the host's end ended the worker's task
+
+    CloseWindowEnds();  // the companion ends with its first connection
+    ExpectNoAppProcessLeft();
 }
 
 }  // namespace
