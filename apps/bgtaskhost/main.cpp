@@ -7,9 +7,17 @@
 #include "BgTaskHost/EntryPointTable.h"
 #include "BgTaskHost/HostProgram.h"
 #include "BgTaskHost/WorkerComposition.h"
+#include "LinkdeckBtPwa/ScriptClasses.h"
 #include "LinkdeckHosting/ProcessBackings.h"
+#include "LinkdeckPwa/ScriptClasses.h"
+#include "plat/jsengine/ClassRegistry.h"
 
 int main(int argc, char** argv) {
+    // The background script sees the web objects through these declarations.
+    auto& scriptClasses = plat::jsengine::ClassRegistry::Instance();
+    LinkdeckPwa::RegisterScriptClasses(scriptClasses);
+    LinkdeckBtPwa::RegisterScriptClasses(scriptClasses);
+
     // The host runs the tasks handed to it: none of them goes out of process again.
     LinkdeckHosting::ProcessBackingsOptions options;
     options.outOfProcessTasks = false;

@@ -102,6 +102,9 @@ TEST_F(WorkerContainerTest, ConsumerBindsThePipeAndTheNamedKeeper) {
     const auto container = ClassContainer::Required();
     const auto pipe = container->Resolve<IAppServicePipe>("appservice.background.desktop");
     const auto asyncPipe = container->Resolve<IIpcConnectableDuplexPipe>();
+    // The tray icon's handler and the other companion-facing objects take it by this type.
+    EXPECT_EQ(std::dynamic_pointer_cast<IIpcConnectableDuplexPipe>(container->Resolve<Brindlewave::Ipc::IIpcDuplexPipe>()),
+              asyncPipe);
 
     auto [client, activation] = bus_.Connect();
     ui_.Run([&] {

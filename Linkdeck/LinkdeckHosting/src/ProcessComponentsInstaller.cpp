@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Common/Logging/Logger.h"
+#include "LinkdeckSession/Ipc/Impl/FamilyNameValidator.h"
 #include "plat/appmodel/ApiInformation.h"
 #include "plat/appmodel/FullTrustProcessLauncher.h"
 #include "plat/ioc/Component.h"
@@ -35,7 +36,9 @@ void ProcessComponentsInstaller::Install(plat::ioc::Container& container) {
         Component<plat::bluetooth::IRfcomm>().UsingFactory(
             [rfcomm = parts_.rfcomm](plat::ioc::Resolver&) { return rfcomm; }),
         Component<BgTaskPipeSettings>().UsingFactory(
-            [pipe = parts_.pipe](plat::ioc::Resolver&) { return std::make_shared<BgTaskPipeSettings>(pipe); }));
+            [pipe = parts_.pipe](plat::ioc::Resolver&) { return std::make_shared<BgTaskPipeSettings>(pipe); }),
+        // Both ends' peer check over the settings' binary directory.
+        Component<LinkdeckSession::Ipc::Impl::FamilyNameValidator>());
 }
 
 }  // namespace LinkdeckHosting

@@ -9,6 +9,7 @@
 #include "LinkdeckCompanion/Companion.h"
 #include "TempFolder.h"
 #include "LinkdeckHosting/ProcessBackings.h"
+#include "LinkdeckSession/Ipc/Impl/FamilyNameValidator.h"
 #include "corepwa/host.h"
 #include "plat/EventLoop.h"
 #include "plat/Exception.h"
@@ -180,6 +181,7 @@ TEST_F(ProcessBackingsTest, TheInstallerRegistersTheShellsComponents) {
     const auto pipe = container.Resolve<LinkdeckSession::Ipc::Impl::BgTaskPipeSettings>();
     EXPECT_EQ(pipe->backgroundHostPath, backings.BackgroundHostPath().string());
     EXPECT_EQ(pipe->socketPath, backings.PipeSettings().socketPath);
+    EXPECT_NE(container.Resolve<LinkdeckSession::Ipc::Impl::FamilyNameValidator>(), nullptr);
     container.Dispose();
 }
 

@@ -18,6 +18,8 @@
 #include "LinkdeckSession/Configuration/BuildConfig.h"
 #include "LinkdeckSession/LocalSettings/BuildConfigurationSettings.h"
 #include "LinkdeckHosting/ProcessBackings.h"
+#include "LinkdeckSession/DesktopProcess/TrayIconEventHandler.h"
+#include "LinkdeckSession/Ipc/Interfaces/IPipeServerValidator.h"
 #include "plat/EventLoop.h"
 #include "plat/Exception.h"
 #include "plat/ioc/Container.h"
@@ -110,6 +112,10 @@ TEST(WorkerCompositionTest, TheWorkersContainerResolvesOverTheProcessBackings) {
         EXPECT_NO_THROW((void)ClassContainer::Resolve<BackgroundWork::ISession>());
         EXPECT_NO_THROW((void)ClassContainer::Resolve<BackgroundWork::AppService::IDesktopAppServiceStarter>());
         EXPECT_NO_THROW((void)ClassContainer::Resolve<plat::net::UnixListener>());
+        // What the session builds later, when it starts: the pipe server's peer check, and the
+        // web objects that talk to the companion.
+        EXPECT_NO_THROW((void)ClassContainer::Resolve<LinkdeckSession::Ipc::Interfaces::IPipeServerValidator>());
+        EXPECT_NO_THROW((void)ClassContainer::Resolve<LinkdeckSession::DesktopProcess::TrayIconEventHandler>());
         ClassContainer::Unregister();
     });
     Brindlewave::Patterns::Singleton<LinkdeckSession::Configuration::BuildConfig>::SetInstance(

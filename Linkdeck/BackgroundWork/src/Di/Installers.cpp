@@ -85,8 +85,10 @@ void DesktopAppServiceInstaller::Install(plat::ioc::Container& container) {
         // One store per two-phase pipe: a disconnection cancels every wait of its store.
         Component<PendingTasksStore>().LifestyleTransient(),
         Component<AppServicePipe>().For<IAppServicePipe, IIpcConnectableDuplexPipe>().Named(pipe),
+        // Also the plain duplex pipe the session's companion-facing objects (the tray icon's
+        // handler) take: in the worker it is the one link to the companion.
         Component<AsyncIpcPipe>()
-            .For<IIpcConnectableDuplexPipe>()
+            .For<IIpcConnectableDuplexPipe, Brindlewave::Ipc::IIpcDuplexPipe>()
             .DependsOn<IIpcConnectableDuplexPipe>(pipe)
             .IsDefault(),
         Component<AppServiceConsumer>()

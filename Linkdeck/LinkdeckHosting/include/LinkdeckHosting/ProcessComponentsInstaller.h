@@ -7,6 +7,7 @@
 //   plat::appmodel::IApiInformation               LinuxApiInformation
 //   plat::bluetooth::IRfcomm                      the process's Bluetooth platform's RFCOMM
 //   LinkdeckSession::Ipc::Impl::BgTaskPipeSettings the background-task pipe's two ends
+//   LinkdeckSession::Ipc::Impl::FamilyNameValidator the pipe's peer check over them
 //
 // Threads: installed on the thread that builds the container.
 
