@@ -1,6 +1,7 @@
 #include "BleClient/BleConnectionManager.h"
 
 #include <exception>
+#include <utility>
 
 #include "BluetoothUtils/BtExceptionExtenstions.h"
 #include "BluetoothUtils/Threading/BtThreading.h"
@@ -310,11 +311,19 @@ void BleConnectionManager::AbortConnection() {
 }
 
 void BleConnectionManager::DisposePeripheralAndCentral(Peripheral& peripheral) {
-    if (_central) {
+    // The central holds this manager as its pairing validator, so it is let go of first,
+    // whatever its release does: kept, the two would keep each other alive.
+    if (const auto central = std::exchange(_central, nullptr)) {
         Logger::Log("Disposing central", "DisposePeripheralAndCentral");
-        _central->ConnectionStatusChanged().Remove(_centralToken);
-        _sessionFactory->Release(_central);
-        _central.reset();
+        central->ConnectionStatusChanged().Remove(_centralToken);
+        try {
+            _sessionFactory->Release(central);
+        } catch (const std::exception&) {
+            // A container already torn down has disposed the central itself; the peripheral
+            // must still be closed.
+            Logger::Log(level_enum::warn, ExceptionUtils::ToStringNoStack(std::current_exception()),
+                        "DisposePeripheralAndCentral");
+        }
     }
     if (peripheral) {
         Logger::Log("Disposing peripheral", "DisposePeripheralAndCentral");

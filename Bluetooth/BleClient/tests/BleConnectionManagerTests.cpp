@@ -112,6 +112,22 @@ TEST_F(ConnectionManagerTest, ANameThePcDoesNotKnowIsSearchedForAndConnected) {
         nullptr);
 }
 
+// The central holds the manager as its pairing validator: a container torn down while the link
+// is up must still let both go and close the peripheral.
+TEST_F(ConnectionManagerTest, TearingDownTheContainerWhileConnectedLetsTheManagerAndCentralGo) {
+    Compose();
+    ConnectByName();
+    phone->Advertise("Pixel LE", {}, -50);
+    loop->RunUntilIdle();
+    ExpectStates({State::SEARCHING_DEVICE, State::CONNECTING, State::CONNECTED});
+    const std::weak_ptr<IBleConnectionManager> weak = manager;
+    manager.reset();
+    composition.reset();
+    loop->RunUntilIdle();
+    EXPECT_TRUE(weak.expired());
+    EXPECT_EQ(Logged("Disposing peripheral"), 1U);
+}
+
 TEST_F(ConnectionManagerTest, ADropWhilePairedRetriesTheSameCentralAfterASecondOfChecks) {
     PairPhone();
     Compose();

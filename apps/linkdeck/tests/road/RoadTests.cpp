@@ -24,17 +24,6 @@
 #include "plat/EventLoop.h"
 #include "plat/bluetooth/LoopbackRfcomm.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-// Not mended yet: the LE connection manager and its central, disposed with the container while
-// the LE link is up, keep each other (and the wait on the link's signals) alive.
-extern "C" const char* linkdeck_suite_lsan_suppressions();
-extern "C" const char* linkdeck_suite_lsan_suppressions() {
-    return "leak:BleConnectionManager::Create\n"
-           "leak:BleCentral::Create\n"
-           "leak:BleCentral::WaitForDisconnection\n";
-}
-#endif
-
 #if defined(__SANITIZE_THREAD__)
 // The page runs in JavaScriptCore, which is not built for ThreadSanitizer: its own locks and
 // allocator are invisible to it, so only reports with one of its frames are ignored.
@@ -207,12 +196,11 @@ protected:
         EXPECT_EQ(app->WaitForExit(kStepDeadline), std::optional<int>(0)) << "step quit";
         EXPECT_EQ(app->RegisteredTasks(), 0U) << "step quit: the user's quit leaves no trigger task behind";
         EXPECT_TRUE(app->WebViewReleased()) << "step quit: the page's web view outlived the app";
-        // The PC closed every GATT session and service it opened on the phone. (One LE device
-        // stays open: the connection manager's leaked central still holds it, see above.)
+        // The PC closed every GATT session, service and LE device it opened on the phone.
         const auto open = world.platform->OpenCounts();
         EXPECT_EQ(open.Sessions, 0U) << "step quit: the phone";
         EXPECT_EQ(open.Services, 0U) << "step quit: the phone";
-        EXPECT_LE(open.Devices, 1U) << "step quit: the phone";
+        EXPECT_EQ(open.Devices, 0U) << "step quit: the phone";
         app.reset();
         // (A second window in the process finds the first one's leftovers already running.)
         const auto left = ThreadsLeft();
