@@ -15,15 +15,15 @@ function(linkdeck_library name)
   linkdeck_warnings(${name})
 endfunction()
 
-# linkdeck_tests(<name> [TSAN] SOURCES ... DEPS ... [ENVIRONMENT VAR=value ...])
+# linkdeck_tests(<name> [TSAN] [SERIAL] SOURCES ... DEPS ... [ENVIRONMENT VAR=value ...])
 # One GoogleTest executable per library, discovered by CTest. TSAN marks a suite whose
 # concurrency scripts/test also runs under ThreadSanitizer (label "tsan"); add the target
-# to scripts/test's tsan list as well. ENVIRONMENT is set on every discovered test.
+# to scripts/test's tsan list as well. SERIAL runs its tests alone. ENVIRONMENT is set on every discovered test.
 function(linkdeck_tests name)
   if(NOT LINKDECK_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "TSAN" "" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "TSAN;SERIAL" "" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main
                                         linkdeck_test_sanitizer_options)
@@ -36,8 +36,14 @@ function(linkdeck_tests name)
   if(ARG_ENVIRONMENT)
     set(env_property ENVIRONMENT "${ARG_ENVIRONMENT}")
   endif()
+  # SERIAL: end-to-end suites whose many timed steps a fully loaded machine can starve run
+  # with no other test beside them.
+  set(serial_property)
+  if(ARG_SERIAL)
+    set(serial_property RUN_SERIAL TRUE)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 300 LABELS ${label} ${env_property})
+                       PROPERTIES TIMEOUT 300 LABELS ${label} ${env_property} ${serial_property})
 endfunction()
 
 # linkdeck_test_data(<macro> <folder> <source>...): names a fixture folder to the sources that

@@ -116,21 +116,25 @@ protected:
         return report;
     }
 
-    // The threads that run now and did not before the app started.
+    // The threads of ours that run now and did not before the app started. The libraries' own
+    // pools are left out: JavaScriptCore's compiler threads and GLib's worker pool ("pool-N")
+    // live for the process and grow with the machine's load, and threads that carry no name
+    // of their own (the program's name) cannot be told from theirs.
     [[nodiscard]] std::multiset<std::string> ThreadsLeft() const {
         std::multiset<std::string> left;
         const auto after = ThreadNames();
         std::set_difference(after.begin(), after.end(), threadsBefore.begin(), threadsBefore.end(),
                             std::inserter(left, left.begin()));
+        std::erase_if(left, [](const std::string& name) {
+            return name == "JITWorker" || name.starts_with("pool-") || name == "linkdeck_road_t";
+        });
         return left;
     }
-    // What still runs after a clean quit: JavaScriptCore's compiler threads (the library's own,
-    // for the process's life) and, not mended yet, threads of process-wide platform objects
-    // the app leaves behind (the failure sources' loop, the toast platform, the WebRTC
-    // engine's three threads) and three unnamed ones. A thread beyond these is a new fault.
+    // What of ours still runs after a clean quit, not mended yet: threads of process-wide
+    // platform objects the app leaves behind (the failure sources' loop, the toast platform, the
+    // WebRTC engine's three threads). A thread beyond these is a new fault.
     [[nodiscard]] static std::multiset<std::string> KnownLeftoverThreads() {
-        return {"FailureSources", "JITWorker", "JITWorker", "JITWorker", "ToastPlatform", "linkdeck_road_t",
-                "linkdeck_road_t", "linkdeck_road_t", "pc_network_thre", "pc_signaling_th", "pc_worker_threa"};
+        return {"FailureSources", "ToastPlatform", "pc_network_thre", "pc_signaling_th", "pc_worker_threa"};
     }
 
     // The app's last log lines, for a failure's message.
