@@ -104,7 +104,14 @@ void SimCore::After(Duration delay, std::function<void()> work) {
         return;
     }
     std::weak_ptr<SimCore> weak = shared_from_this();
-    std::lock_guard lock(Mutex);
+    std::unique_lock lock(Mutex);
+    if (ShutDown) {
+        // No timer after Shutdown (nothing would stop it, and on a manual clock its work would
+        // keep the core alive for good): the work runs now, so what waits on it still ends.
+        lock.unlock();
+        Deliver(std::move(work));
+        return;
+    }
     ++Pending;
     Timers.push_back(Options.Clock->CreateTimer(
         [weak, work = std::move(work)] {
@@ -190,6 +197,7 @@ void SimCore::Shutdown() {
     std::vector<std::shared_ptr<net::TcpStreamSocketListener>> listeners;
     {
         std::lock_guard lock(Mutex);
+        ShutDown = true;
         timers.swap(Timers);
         hung.swap(Hung);
         for (const auto& phone : Phones) {

@@ -135,6 +135,8 @@ public:
     // Hung calls keep their sources so they stay pending instead of ending canceled.
     std::vector<std::shared_ptr<void>> Hung;
     std::vector<std::unique_ptr<ITimer>> Timers;
+    // Set by Shutdown: delayed work asked for later runs at once instead of on a timer.
+    bool ShutDown = false;
     std::map<std::string, devices::DeviceRecord> RecordTable;
     std::vector<std::weak_ptr<SimWatcher>> Watchers;
     Event<> RadioStateChanged;
