@@ -106,10 +106,11 @@ void SimCore::After(Duration delay, std::function<void()> work) {
     std::weak_ptr<SimCore> weak = shared_from_this();
     std::unique_lock lock(Mutex);
     if (ShutDown) {
-        // No timer after Shutdown (nothing would stop it, and on a manual clock its work would
-        // keep the core alive for good): the work runs now, so what waits on it still ends.
+        // No timer or posted item after Shutdown (nothing would stop it, and on a manual clock
+        // or loop its work would keep the core alive for good): the work runs now, on the
+        // thread that asked, so what waits on it still ends.
         lock.unlock();
-        Deliver(std::move(work));
+        work();
         return;
     }
     ++Pending;
